@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A path of the drive-letter form the program speaks: "C:\Music\a.mp3", "C:\" at a root.
+struct DrivePath {
+    QChar drive;       // upper case letter A to Z
+    QStringList parts; // folder and file names below the root, none empty, no "." or ".."
+
+    // "C:\Music\a.mp3"; "C:\" for the root. No trailing separator except at the root.
+    QString text() const;
+
+    friend bool operator==(const DrivePath&, const DrivePath&) = default;
+};
+
+// Parses a letter, a colon and a path. "\" and "/" both separate, runs of them count as one,
+// "." and ".." are resolved on the text and never climb above the root. A text without
+// a separator after the colon ("c:") is a drive text and gives nullopt, as does anything that
+// does not start with a letter and a colon.
+std::optional<DrivePath> parseDrivePath(const QString& text);
+
+// The drive letter that a drive text or path starts with ("c: [label]" gives 'C'); nullopt when
+// the first character is not a letter A to Z in either case.
+std::optional<QChar> driveLetterOf(const QString& text);

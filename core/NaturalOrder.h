@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Natural, case-insensitive order: runs of digits compare by value, so track2 sorts before
+// track10. Ties are broken by the plain text so that the order is total.
+int naturalCompare(const QString& a, const QString& b);
+
+// The same order on names already case folded, for sorting many names folded once each.
+int naturalCompareFolded(const QString& foldedA, const QString& foldedB);

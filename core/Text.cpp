@@ -1,0 +1,17 @@
+#include "Text.h"
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString leftChars(const QString& text, qsizetype n)
+{
+    return n <= 0 ? QString() : text.left(n);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Removes leading and trailing blanks (code 32) only; tabs and other white space stay.
+QString trimBlanks(const QString& text);
+
+// The first n code units of text; all of it when n is at least its length, nothing when n <= 0.
+QString leftChars(const QString& text, qsizetype n);

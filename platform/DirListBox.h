@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QHash>
+#include <QListView>
+
+class DriveTable;
+class FileSystem;
+class QStandardItemModel;
+
+// The folder list: the current folder's ancestors from the drive's root, then its subfolders.
+// Opening an entry (double-click or Enter) makes it the current folder.
+class DirListBox : public QListView {
+    Q_OBJECT
+public:
+    DirListBox(const DriveTable& drives, FileSystem& files, QWidget* parent = nullptr);
+
+    // The current folder: "C:\Music", "C:\" at a root.
+    QString path() const;
+    // A folder path, or a drive text ("c:", "d: [label]"), which shows that drive's current folder:
+    // the one last shown on it in this run, else the process's current folder when it lies on that
+    // drive, else its root. Fails with 68 for a drive that is not ready, 76 for a missing folder.
+    // A change of folder raises changed() before it returns.
+    Failure setPath(const QString& text);
+
+signals:
+    void changed();
+
+private:
+    const DriveTable& m_drives;
+    FileSystem& m_files;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QComboBox>
+
+class DriveTable;
+
+// A drop-down list of the drive table's drives.
+class DriveListBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveListBox(const DriveTable& drives, QWidget* parent = nullptr);
+
+    // The current drive as the list shows it: "c:" or "d: [label]".
+    QString drive() const;
+    // Selects the drive named by the first letter of `text` ("c:\", a stored drive text). An
+    // unknown letter fails with 68 and changes nothing. A change raises changed() before it returns.
+    Failure setDrive(const QString& text);
+
+signals:
+    // The current drive changed, by the user or by setDrive.
+    void changed();
+
+private:
+    const DriveTable& m_drives;
+};

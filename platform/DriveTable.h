@@ -1,0 +1,52 @@
+#pragma once
+
+#include "DrivePath.h"
+#include "FileError.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QString>
+
+#include <optional>
+#include <variant>
+#include <vector>
+
+// One drive as the user sees it: a letter standing for a folder of the host.
+struct Drive {
+    QChar letter;     // upper case
+    QString hostRoot; // absolute host folder, "/" for drive C
+    QString label;    // volume label, may be empty
+    bool mounted = true;
+};
+
+// The drives the program offers and the mapping between drive-letter paths and host paths.
+// It is given to the components, never global, so tests map drives onto temporary folders.
+class DriveTable {
+public:
+    explicit DriveTable(std::vector<Drive> drives);
+
+    // Drive C as the host's root, then the mounted volumes under /media, /run/media and /mnt
+    // (and those listed in fstab but not mounted, as not ready) from D on, in a stable order.
+    static DriveTable fromHost();
+
+    const std::vector<Drive>& drives() const { return m_drives; }
+    const Drive* find(QChar letter) const; // any case
+
+    // "c:" or "d: [label]": what the drive list shows and reports.
+    static QString driveText(const Drive& drive);
+
+    // A drive is ready when its volume is mounted and its root folder can be read; checked now.
+    bool isReady(const Drive& drive) const;
+
+    // The host path of a drive-letter path: 68 when the drive is unknown or not ready,
+    // 52 when the text is no drive-letter path.
+    std::variant<QByteArray, FileError> toHost(const QString& path) const;
+    std::variant<QByteArray, FileError> toHost(const DrivePath& path) const;
+
+    // The drive-letter path of a host path: the drive whose root holds it most closely,
+    // nullopt when none does or a name cannot be carried by the drive-letter form.
+    std::optional<DrivePath> fromHost(const QString& hostPath) const;
+
+private:
+    std::vector<Drive> m_drives;
+};

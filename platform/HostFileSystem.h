@@ -1,0 +1,20 @@
+#pragma once
+
+#include "FileSystem.h"
+
+class DriveTable;
+
+// The file operations on the host's file system, through the drive table's mapping.
+class HostFileSystem final : public FileSystem {
+public:
+    explicit HostFileSystem(const DriveTable& drives);
+
+    Failure rename(const QString& oldPath, const QString& newPath) override;
+    Failure remove(const QString& path) override;
+    FolderListing listFiles(const QString& folderPath) override;
+    FolderListing listFolders(const QString& folderPath) override;
+    Failure checkFolder(const QString& folderPath) override;
+
+private:
+    const DriveTable& m_drives;
+};

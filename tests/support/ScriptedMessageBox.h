@@ -1,0 +1,34 @@
+#pragma once
+
+#include "MessageBox.h"
+
+#include <QList>
+#include <QString>
+
+// A message box for tests: records every box and answers from a queue. A box that comes when
+// no answer is queued fails the current test (and answers No, so the program takes the safe way).
+class ScriptedMessageBox final : public MessageBox {
+public:
+    struct Shown {
+        QString prompt;
+        Buttons buttons;
+        Icon icon;
+        QString title; // as the box shows it: the program title when none was given
+    };
+
+    // Queue the answer for the next box.
+    void expect(int answer) { m_answers.append(answer); }
+    int show(const QString& prompt, Buttons buttons, Icon icon, const QString& title = QString()) override;
+
+    const QList<Shown>& shown() const { return m_shown; }
+    int pending() const { return int(m_answers.size()); }
+    void clear()
+    {
+        m_shown.clear();
+        m_answers.clear();
+    }
+
+private:
+    QList<int> m_answers;
+    QList<Shown> m_shown;
+};

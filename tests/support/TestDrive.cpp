@@ -1,0 +1,61 @@
+#include "TestDrive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+TestDrive::TestDrive()
+    : m_drives({Drive{QLatin1Char('C'), m_root.path(), QString(), true},
+                Drive{QLatin1Char('D'), m_root.path() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"), false}})
+{
+}
+
+QString TestDrive::host(const QString& relative) const
+{
+    return relative.isEmpty() ? m_root.path() : m_root.path() + QLatin1Char('/') + relative;
+}
+
+QString TestDrive::drivePath(const QString& relative)
+{
+    QString path = QStringLiteral("C:\\") + relative;
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return path;
+}
+
+void TestDrive::createFile(const QString& relative, const QByteArray& content)
+{
+    const QString path = host(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+void TestDrive::createFiles(const QStringList& relativePaths)
+{
+    for (const QString& relative : relativePaths)
+        createFile(relative, relative.toUtf8());
+}
+
+void TestDrive::createFolder(const QString& relative)
+{
+    QVERIFY(QDir().mkpath(host(relative)));
+}
+
+QStringList TestDrive::filesIn(const QString& relative) const
+{
+    QStringList names = QDir(host(relative)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QFile::encodeName(a) < QFile::encodeName(b);
+    });
+    return names;
+}
+
+QByteArray TestDrive::content(const QString& relative) const
+{
+    QFile file(host(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}

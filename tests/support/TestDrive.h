@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DriveTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A temporary folder that stands for drive C, with a drive table over it. Drive D is listed but
+// not ready (its volume is not mounted), for the paths that must fail with 68.
+class TestDrive {
+public:
+    TestDrive();
+
+    bool isValid() const { return m_root.isValid(); }
+    const DriveTable& drives() const { return m_drives; }
+    DriveTable& drives() { return m_drives; }
+
+    // The host path of the drive's root folder.
+    QString hostRoot() const { return m_root.path(); }
+    // The host path of a drive-relative path written with "/" ("Music/a.mp3").
+    QString host(const QString& relative) const;
+    // The drive-letter path of a drive-relative path ("Music" gives "C:\Music", "" gives "C:\").
+    static QString drivePath(const QString& relative);
+
+    // Creates files (with their names as content unless given) and the folders they need.
+    void createFiles(const QStringList& relativePaths);
+    void createFile(const QString& relative, const QByteArray& content);
+    void createFolder(const QString& relative);
+    // The names of the plain files in a folder, sorted bytewise.
+    QStringList filesIn(const QString& relative = QString()) const;
+    QByteArray content(const QString& relative) const;
+
+private:
+    QTemporaryDir m_root;
+    DriveTable m_drives;
+};
