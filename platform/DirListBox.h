@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrivePath.h"
 #include "FileError.h"
 
 #include <QHash>
@@ -14,6 +15,12 @@ class QStandardItemModel;
 class DirListBox : public QListView {
     Q_OBJECT
 public:
+    // What each entry of the model carries besides its name.
+    enum Role {
+        FolderPathRole = Qt::UserRole + 1, // the entry's folder: "C:\Music"
+        LevelRole,                         // indentation steps: 0 for the root
+    };
+
     DirListBox(const DriveTable& drives, FileSystem& files, QWidget* parent = nullptr);
 
     // The current folder: "C:\Music", "C:\" at a root.
@@ -27,7 +34,19 @@ public:
 signals:
     void changed();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
+    DrivePath currentFolderOf(QChar letter);
+    Failure show(const DrivePath& folder);
+    void fill(const QStringList& subfolders);
+    void open(const QModelIndex& index);
+
     const DriveTable& m_drives;
     FileSystem& m_files;
+    QStandardItemModel* m_model;
+    DrivePath m_current;
+    QHash<QChar, DrivePath> m_lastShown; // per drive letter, this run
 };

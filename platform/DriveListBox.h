@@ -23,5 +23,7 @@ signals:
     void changed();
 
 private:
+    int indexOfLetter(QChar letter) const;
+
     const DriveTable& m_drives;
 };

@@ -7,7 +7,9 @@
 
 #include <vector>
 
+class FileListModel;
 class FileSystem;
+class QItemSelection;
 
 // The file list: the files of one folder that match a pattern, in natural order, with extended
 // selection. Entries change only through setPath, setPattern and refresh.
@@ -33,14 +35,34 @@ public:
     void setEntrySelected(int index, bool selected);
     // The entry holding the focus mark, selected or not; -1 when the list is empty.
     int listIndex() const;
+    // Moves the focus mark without touching the selection; an index out of range is ignored.
     void setListIndex(int index);
     // The current entry's name; empty when there is none.
     QString fileName() const;
 
 signals:
+    // The user pressed the left button on an entry, or moved the focus mark with the keyboard.
     void entryClicked();
     void entryDoubleClicked();
+    // Before the key reaches the list, for each key press that carries a character.
     void keyPressed(int characterCode); // 13 for Enter
-    void mouseReleased(int button);     // 1 left, 2 right, 4 middle
+    // After the list has handled the release.
+    void mouseReleased(int button); // 1 left, 2 right, 4 middle
     void folderChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    Failure read();
+    void mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected);
+
+    FileSystem& m_files;
+    FileListModel* m_model;
+    QString m_path;
+    FilePattern m_pattern;
+    std::vector<char> m_selected; // one flag per entry, kept in step with the selection model
 };

@@ -1,0 +1,189 @@
+#include "DirListBox.h"
+
+#include "DriveTable.h"
+#include "FileSystem.h"
+#include "NaturalOrder.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace {
+
+// Shifts each entry right by its level, so that the folders read as a path from the root down.
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(shifted.rect.left() + indent(option, index));
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += indent(option, index);
+        return size;
+    }
+
+private:
+    static int indent(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
+        const int step = std::max(4, option.decorationSize.width() / 2);
+        return step * index.data(DirListBox::LevelRole).toInt();
+    }
+};
+
+bool isDriveText(const QString& text)
+{
+    // "c:" or "c: [label]"
+    return text.size() >= 2 && driveLetterOf(text) && text.at(1) == QLatin1Char(':') &&
+           (text.size() == 2 || text.at(2) == QLatin1Char(' '));
+}
+
+} // namespace
+
+DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* parent)
+    : QListView(parent)
+    , m_drives(drives)
+    , m_files(files)
+    , m_model(new QStandardItemModel(this))
+{
+    setModel(m_model);
+    setItemDelegate(new IndentDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+
+    // The process's current folder, else the root of the first drive.
+    if (const auto current = m_drives.fromHost(QDir::currentPath()); current && !show(*current))
+        return;
+    if (!m_drives.drives().empty()) {
+        const DrivePath root{m_drives.drives().front().letter, {}};
+        if (show(root)) {
+            // An unreadable root still shows itself, so that the list names where it stands.
+            m_current = root;
+            m_lastShown.insert(root.drive, root);
+            fill({});
+        }
+    }
+}
+
+QString DirListBox::path() const
+{
+    return m_current.text();
+}
+
+Failure DirListBox::setPath(const QString& text)
+{
+    const std::optional<DrivePath> folder = parseDrivePath(text);
+    if (!folder && !isDriveText(text))
+        return FileError::of(ErrorNumber::PathNotFound);
+
+    const QChar letter = folder ? folder->drive : driveLetterOf(text)->toUpper();
+    const Drive* drive = m_drives.find(letter);
+    if (!drive || !m_drives.isReady(*drive))
+        return FileError::of(ErrorNumber::DeviceUnavailable);
+
+    return show(folder ? *folder : currentFolderOf(letter));
+}
+
+DrivePath DirListBox::currentFolderOf(QChar letter)
+{
+    // A remembered folder may have gone since; the next choice then stands in for it.
+    const auto readable = [this](const DrivePath& folder) { return !m_files.checkFolder(folder.text()); };
+    if (const auto last = m_lastShown.constFind(letter); last != m_lastShown.constEnd() && readable(*last))
+        return *last;
+    if (const auto current = m_drives.fromHost(QDir::currentPath());
+        current && current->drive == letter && readable(*current))
+        return *current;
+    return DrivePath{letter, {}};
+}
+
+Failure DirListBox::show(const DrivePath& folder)
+{
+    if (Failure failure = m_files.checkFolder(folder.text()))
+        return failure;
+    FolderListing listing = m_files.listFolders(folder.text());
+    if (listing.failure)
+        return listing.failure;
+
+    const bool moved = folder != m_current;
+    m_current = folder;
+    m_lastShown.insert(folder.drive, folder);
+    fill(QStringList(listing.names.begin(), listing.names.end()));
+    if (moved)
+        emit changed();
+    return std::nullopt;
+}
+
+void DirListBox::fill(const QStringList& subfolders)
+{
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const auto entry = [](const QIcon& icon, const QString& name, const DrivePath& folder, int level) {
+        auto* item = new QStandardItem(icon, name);
+        item->setData(folder.text(), FolderPathRole);
+        item->setData(level, LevelRole);
+        item->setEditable(false);
+        return item;
+    };
+
+    m_model->clear();
+    DrivePath ancestor{m_current.drive, {}};
+    m_model->appendRow(entry(openIcon, ancestor.text(), ancestor, 0));
+    for (const QString& name : m_current.parts) {
+        ancestor.parts.append(name);
+        m_model->appendRow(entry(openIcon, name, ancestor, int(ancestor.parts.size())));
+    }
+    const int currentRow = m_model->rowCount() - 1;
+
+    QStringList sorted = subfolders;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
+    const int level = int(m_current.parts.size()) + 1;
+    for (const QString& name : sorted) {
+        DrivePath child = m_current;
+        child.parts.append(name);
+        m_model->appendRow(entry(closedIcon, name, child, level));
+    }
+
+    const QModelIndex current = m_model->index(currentRow, 0);
+    setCurrentIndex(current);
+    scrollTo(current);
+}
+
+void DirListBox::open(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    // A folder that has vanished since the list was filled is not opened; reading the current folder
+    // again drops it from the list.
+    if (setPath(index.data(FolderPathRole).toString()))
+        show(m_current);
+}
+
+void DirListBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        open(currentIndex());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void DirListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QListView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        open(indexAt(event->position().toPoint()));
+}

@@ -1,0 +1,52 @@
+#include "DriveListBox.h"
+
+#include "DrivePath.h"
+#include "DriveTable.h"
+
+#include <QDir>
+
+DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
+    : QComboBox(parent)
+    , m_drives(drives)
+{
+    setEditable(false);
+    for (const Drive& drive : m_drives.drives())
+        addItem(DriveTable::driveText(drive), QVariant(drive.letter));
+
+    // The drive of the process's current folder, else the first drive.
+    int initial = 0;
+    if (const auto current = m_drives.fromHost(QDir::currentPath())) {
+        const int found = indexOfLetter(current->drive);
+        if (found >= 0)
+            initial = found;
+    }
+    setCurrentIndex(count() > 0 ? initial : -1);
+
+    // Connected after the initial choice, so that building the list raises nothing.
+    connect(this, &QComboBox::currentIndexChanged, this, &DriveListBox::changed);
+}
+
+QString DriveListBox::drive() const
+{
+    return currentText();
+}
+
+Failure DriveListBox::setDrive(const QString& text)
+{
+    const auto letter = driveLetterOf(text);
+    const int index = letter ? indexOfLetter(*letter) : -1;
+    if (index < 0)
+        return FileError::of(ErrorNumber::DeviceUnavailable);
+    setCurrentIndex(index); // raises changed() at once when the drive is another one
+    return std::nullopt;
+}
+
+int DriveListBox::indexOfLetter(QChar letter) const
+{
+    const QChar upper = letter.toUpper();
+    for (int i = 0; i < count(); ++i) {
+        if (itemData(i).toChar() == upper)
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,149 @@
+#include "DriveTable.h"
+
+#include "HostDrives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QChar upperAscii(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
+}
+
+// The names of an absolute host path; ".." is kept as a name, callers decide about it.
+QStringList hostNames(const QString& hostPath) {
+    QStringList names = hostPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("."));
+    return names;
+}
+
+bool isValidPart(const QString& part) {
+    return !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..") &&
+           !part.contains(QChar(0)) && !part.contains(QLatin1Char('/')) && !part.contains(QLatin1Char('\\'));
+}
+
+// A host name the drive-letter form can carry without acting on another file than it shows.
+// U+FFFD is what decoding leaves of bytes that are no UTF-8: the original name is lost.
+bool isCarriedName(const QString& name) {
+    return !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
+           !name.contains(QChar(QChar::ReplacementCharacter)) &&
+           QFile::decodeName(QFile::encodeName(name)) == name;
+}
+} // namespace
+
+DriveTable::DriveTable(std::vector<Drive> drives)
+    : m_drives(std::move(drives)) {
+    for (Drive& drive : m_drives)
+        drive.letter = upperAscii(drive.letter);
+}
+
+const Drive* DriveTable::find(QChar letter) const {
+    const QChar upper = upperAscii(letter);
+    for (const Drive& drive : m_drives) {
+        if (drive.letter == upper)
+            return &drive;
+    }
+    return nullptr;
+}
+
+QString DriveTable::driveText(const Drive& drive) {
+    QString text = drive.letter.toLower() + QLatin1Char(':');
+    if (!drive.label.isEmpty())
+        text += QLatin1String(" [") + drive.label + QLatin1Char(']');
+    return text;
+}
+
+bool DriveTable::isReady(const Drive& drive) const {
+    if (!drive.mounted || !drive.hostRoot.startsWith(QLatin1Char('/')))
+        return false;
+    const QByteArray root = QFile::encodeName(drive.hostRoot);
+    if (root.contains('\0'))
+        return false;
+    struct stat info;
+    if (::stat(root.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    // Listing needs read; opening anything below needs search.
+    return ::access(root.constData(), R_OK | X_OK) == 0;
+}
+
+std::variant<QByteArray, FileError> DriveTable::toHost(const QString& path) const {
+    const std::optional<DrivePath> parsed = parseDrivePath(path);
+    if (!parsed)
+        return FileError::of(ErrorNumber::BadFileName);
+    return toHost(*parsed);
+}
+
+std::variant<QByteArray, FileError> DriveTable::toHost(const DrivePath& path) const {
+    // A path made by hand may break what parsing guarantees; ".." must never climb out of a drive.
+    for (const QString& part : path.parts) {
+        if (!isValidPart(part))
+            return FileError::of(ErrorNumber::BadFileName);
+    }
+    const Drive* drive = find(path.drive);
+    if (!drive || !isReady(*drive))
+        return FileError::of(ErrorNumber::DeviceUnavailable);
+
+    QString host = drive->hostRoot;
+    while (host.size() > 1 && host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    for (const QString& part : path.parts) {
+        if (!host.endsWith(QLatin1Char('/')))
+            host += QLatin1Char('/');
+        host += part;
+    }
+    return QFile::encodeName(host);
+}
+
+std::optional<DrivePath> DriveTable::fromHost(const QString& hostPath) const {
+    if (!hostPath.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QStringList names = hostNames(hostPath);
+    // Resolving ".." on the text would be wrong across symbolic links.
+    if (names.contains(QStringLiteral("..")))
+        return std::nullopt;
+
+    const Drive* best = nullptr;
+    qsizetype bestDepth = -1;
+    for (const Drive& drive : m_drives) {
+        // A path below an unmounted volume's mount point lies on the drive holding that folder.
+        if (!drive.mounted || !drive.hostRoot.startsWith(QLatin1Char('/')))
+            continue;
+        const QStringList rootNames = hostNames(drive.hostRoot);
+        if (rootNames.size() <= bestDepth || rootNames.size() > names.size())
+            continue;
+        if (std::equal(rootNames.begin(), rootNames.end(), names.begin())) {
+            best = &drive;
+            bestDepth = rootNames.size();
+        }
+    }
+    if (!best)
+        return std::nullopt;
+
+    DrivePath path{best->letter, names.mid(bestDepth)};
+    for (const QString& name : path.parts) {
+        if (!isCarriedName(name))
+            return std::nullopt;
+    }
+    return path;
+}
+
+DriveTable DriveTable::fromHost() {
+    std::vector<HostVolume> volumes;
+    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
+        if (storage.isValid() && isUserVolumeRoot(storage.rootPath()))
+            volumes.push_back({storage.rootPath(), storage.name(), true});
+    }
+    QFile fstab(QStringLiteral("/etc/fstab"));
+    if (fstab.open(QIODevice::ReadOnly)) {
+        for (HostVolume& volume : noautoVolumesOfFstab(fstab.readAll())) {
+            volume.mounted = false;
+            volumes.push_back(std::move(volume));
+        }
+    }
+    return DriveTable(drivesOfVolumes(std::move(volumes)));
+}

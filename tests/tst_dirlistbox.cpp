@@ -1,0 +1,306 @@
+#include "DirListBox.h"
+#include "DriveTable.h"
+#include "HostFileSystem.h"
+#include "TestDrive.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Drive C and a second ready drive E, each over its own temporary folder.
+struct TwoDrives {
+    QTemporaryDir c;
+    QTemporaryDir e;
+    DriveTable table{{Drive{QLatin1Char('C'), c.path(), QString(), true},
+                      Drive{QLatin1Char('E'), e.path(), QStringLiteral("Data"), true}}};
+    HostFileSystem files{table};
+};
+
+QStringList entryTexts(const DirListBox& list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        texts << list.model()->index(row, 0).data().toString();
+    return texts;
+}
+
+QModelIndex entryNamed(const DirListBox& list, const QString& name)
+{
+    for (int row = 0; row < list.model()->rowCount(); ++row) {
+        const QModelIndex index = list.model()->index(row, 0);
+        if (index.data().toString() == name)
+            return index;
+    }
+    return QModelIndex();
+}
+
+void doubleClick(DirListBox& list, const QModelIndex& index)
+{
+    QVERIFY(index.isValid());
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, list.visualRect(index).center());
+}
+
+} // namespace
+
+class TestDirListBox : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_startFolder = QDir::currentPath(); }
+    void cleanup()
+    {
+        QDir::setCurrent(m_startFolder);
+        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    }
+
+    void startsInTheCurrentFolder()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Music/Rock");
+        QVERIFY(QDir::setCurrent(drive.host("Music/Rock")));
+        DirListBox list(drive.drives(), files);
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music\\Rock"));
+    }
+
+    void startsAtTheRootWhenTheCurrentFolderIsOnNoDrive()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        QTemporaryDir outside;
+        QVERIFY(QDir::setCurrent(outside.path()));
+        DirListBox list(drive.drives(), files);
+        QCOMPARE(list.path(), QStringLiteral("C:\\"));
+    }
+
+    void entriesAreAncestorsThenSubfoldersInNaturalOrder()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Music/Rock/track10");
+        drive.createFolder("Music/Rock/track2");
+        drive.createFolder("Music/Rock/Beta");
+        drive.createFolder("Music/Rock/alpha");
+        drive.createFolder("Music/Rock/.hidden");
+        drive.createFiles({"Music/Rock/song.mp3", "Music/top.mp3"});
+        DirListBox list(drive.drives(), files);
+        QCOMPARE(list.setPath("C:\\Music\\Rock"), Failure());
+
+        const QStringList texts = entryTexts(list);
+        QCOMPARE(texts.mid(0, 3), (QStringList{"C:\\", "Music", "Rock"}));
+        QStringList subfolders = texts.mid(3); // no files among them
+        QVERIFY(subfolders.removeOne(".hidden"));
+        QCOMPARE(subfolders, (QStringList{"alpha", "Beta", "track2", "track10"}));
+
+        QStringList paths;
+        QList<int> levels;
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            paths << list.model()->index(row, 0).data(DirListBox::FolderPathRole).toString();
+            levels << list.model()->index(row, 0).data(DirListBox::LevelRole).toInt();
+        }
+        QCOMPARE(paths.mid(0, 3), (QStringList{"C:\\", "C:\\Music", "C:\\Music\\Rock"}));
+        QCOMPARE(entryNamed(list, "track10").data(DirListBox::FolderPathRole).toString(),
+                 QStringLiteral("C:\\Music\\Rock\\track10"));
+        QCOMPARE(levels, (QList<int>{0, 1, 2, 3, 3, 3, 3, 3}));
+        QCOMPARE(list.currentIndex().row(), 2); // the current folder
+        QVERIFY(!list.model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
+    }
+
+    void rootListsItsSubfolders()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Music");
+        DirListBox list(drive.drives(), files);
+        QCOMPARE(list.setPath("c:/Music/.."), Failure());
+        QCOMPARE(list.path(), QStringLiteral("C:\\"));
+        QCOMPARE(entryTexts(list), (QStringList{"C:\\", "Music"}));
+        QCOMPARE(list.currentIndex().row(), 0);
+    }
+
+    void pathIsWrittenInOneForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "C:\\Music\\Rock" << "C:\\Music\\Rock";
+        QTest::newRow("trailing separator") << "C:\\Music\\Rock\\" << "C:\\Music\\Rock";
+        QTest::newRow("lower case, slashes, runs") << "c:/Music//Rock" << "C:\\Music\\Rock";
+        QTest::newRow("dot segments") << "C:\\Music\\.\\Rock\\..\\Rock" << "C:\\Music\\Rock";
+        QTest::newRow("root") << "c:\\" << "C:\\";
+    }
+    void pathIsWrittenInOneForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Music/Rock");
+        DirListBox list(drive.drives(), files);
+        QCOMPARE(list.setPath(text), Failure());
+        QCOMPARE(list.path(), expected);
+    }
+
+    void failedWriteChangesNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("error");
+        QTest::newRow("drive text, not ready") << "d: [CD]" << 68;
+        QTest::newRow("drive letter, not ready") << "D:" << 68;
+        QTest::newRow("folder on a drive not ready") << "D:\\Music" << 68;
+        QTest::newRow("unknown drive") << "q:" << 68;
+        QTest::newRow("missing folder") << "C:\\Music\\Jazz" << 76;
+        QTest::newRow("a file, not a folder") << "C:\\Music\\song.mp3" << 76;
+        QTest::newRow("no drive-letter path") << "Music" << 76;
+        QTest::newRow("empty") << "" << 76;
+    }
+    void failedWriteChangesNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, error);
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFiles({"Music/song.mp3", "Music/Rock/a.mp3"});
+        DirListBox list(drive.drives(), files);
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        const QStringList before = entryTexts(list);
+
+        QSignalSpy changed(&list, &DirListBox::changed);
+        const Failure failure = list.setPath(text);
+        QVERIFY(failure);
+        QCOMPARE(failure->number, error);
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
+        QCOMPARE(entryTexts(list), before);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void changedOnEveryChangeOfFolderOnly()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Music/Rock");
+        DirListBox list(drive.drives(), files);
+        QCOMPARE(list.setPath("C:\\"), Failure());
+
+        QSignalSpy changed(&list, &DirListBox::changed);
+        QStringList seenInHandler;
+        connect(&list, &DirListBox::changed, &list, [&] { seenInHandler << list.path(); });
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(list.setPath("c:\\Music\\"), Failure()); // the same folder
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(list.setPath("c:"), Failure()); // the drive's current folder is this one
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(list.setPath("C:\\Music\\Rock"), Failure());
+        QCOMPARE(seenInHandler, (QStringList{"C:\\Music", "C:\\Music\\Rock"}));
+    }
+
+    void driveTextShowsTheDrivesCurrentFolder()
+    {
+        TwoDrives drives;
+        QVERIFY(QDir().mkpath(drives.c.path() + "/Music"));
+        QVERIFY(QDir().mkpath(drives.e.path() + "/Photos/2024"));
+        QTemporaryDir outside;
+        QVERIFY(QDir::setCurrent(outside.path()));
+        DirListBox list(drives.table, drives.files);
+        QCOMPARE(list.path(), QStringLiteral("C:\\"));
+
+        // Never shown, the process's folder elsewhere: the root.
+        QCOMPARE(list.setPath("e: [Data]"), Failure());
+        QCOMPARE(list.path(), QStringLiteral("E:\\"));
+        QCOMPARE(list.setPath("E:\\Photos\\2024"), Failure());
+        QCOMPARE(list.setPath("c:"), Failure());
+        QCOMPARE(list.path(), QStringLiteral("C:\\"));
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        // Each drive keeps the folder it showed last.
+        QCOMPARE(list.setPath("e: [Data]"), Failure());
+        QCOMPARE(list.path(), QStringLiteral("E:\\Photos\\2024"));
+        QCOMPARE(list.setPath("C:"), Failure());
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
+
+        // A remembered folder that has gone gives way to the drive's root.
+        QVERIFY(QDir(drives.e.path() + "/Photos").removeRecursively());
+        QCOMPARE(list.setPath("e:"), Failure());
+        QCOMPARE(list.path(), QStringLiteral("E:\\"));
+    }
+
+    void driveTextShowsTheProcessFolderOnItsDrive()
+    {
+        TwoDrives drives;
+        QVERIFY(QDir().mkpath(drives.e.path() + "/Photos"));
+        QTemporaryDir outside;
+        QVERIFY(QDir::setCurrent(outside.path()));
+        DirListBox list(drives.table, drives.files);
+        QVERIFY(QDir::setCurrent(drives.e.path() + "/Photos"));
+        QCOMPARE(list.setPath("e:"), Failure());
+        QCOMPARE(list.path(), QStringLiteral("E:\\Photos"));
+        // Not on drive C: C shows what it showed last.
+        QCOMPARE(list.setPath("c:"), Failure());
+        QCOMPARE(list.path(), QStringLiteral("C:\\"));
+    }
+
+    void userOpensEntries()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Music/Rock");
+        drive.createFolder("Music/Jazz");
+        DirListBox list(drive.drives(), files);
+        list.resize(200, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QSignalSpy changed(&list, &DirListBox::changed);
+
+        doubleClick(list, entryNamed(list, "Rock"));
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music\\Rock"));
+        QCOMPARE(changed.count(), 1);
+
+        doubleClick(list, entryNamed(list, "C:\\"));
+        QCOMPARE(list.path(), QStringLiteral("C:\\"));
+        QCOMPARE(changed.count(), 2);
+
+        // The keyboard moves the highlight without opening; Enter opens.
+        QCOMPARE(list.currentIndex().data().toString(), QStringLiteral("C:\\"));
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(list.path(), QStringLiteral("C:\\"));
+        QCOMPARE(changed.count(), 2);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
+        QCOMPARE(changed.count(), 3);
+        QTest::keyClick(&list, Qt::Key_Down); // Jazz, before Rock
+        QTest::keyClick(&list, Qt::Key_Enter);
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music\\Jazz"));
+        QCOMPARE(changed.count(), 4);
+        list.close();
+    }
+
+    void openingAVanishedFolderDropsItFromTheList()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Music/Rock");
+        drive.createFolder("Music/Jazz");
+        DirListBox list(drive.drives(), files);
+        list.resize(200, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QSignalSpy changed(&list, &DirListBox::changed);
+
+        QVERIFY(QDir(drive.host("Music/Rock")).removeRecursively());
+        doubleClick(list, entryNamed(list, "Rock"));
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(entryTexts(list), (QStringList{"C:\\", "Music", "Jazz"}));
+        list.close();
+    }
+
+private:
+    QString m_startFolder;
+};
+
+QTEST_MAIN(TestDirListBox)
+#include "tst_dirlistbox.moc"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// While a batch runs, the input that could change what it acts on (the lists, the filter, the
+// boxes, the options, the Rename buttons) is held back; painting, Exit and the close box go on.
+class BatchInputGuard : public QObject {
+public:
+    explicit BatchInputGuard(QObject* parent) : QObject(parent) {}
+
+    // Holds back input to these widgets and everything inside them until release().
+    void hold(const QList<QWidget*>& widgets);
+    void release();
+    bool holding() const { return !m_held.isEmpty(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool isHeld(const QObject* object) const;
+    QList<QPointer<QWidget>> m_held;
+};

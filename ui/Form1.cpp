@@ -1,0 +1,292 @@
+#include "Form1.h"
+
+#include "Artwork.h"
+#include "BatchInputGuard.h"
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "FileListBox.h"
+#include "Form1Layout.h"
+#include "Form2.h"
+#include "Form3.h"
+#include "Program.h"
+#include "Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+template<typename W>
+W* make(QWidget* parent, const char* name)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name)
+{
+    auto* frame = make<QGroupBox>(parent, name);
+    frame->setFocusPolicy(Qt::NoFocus);
+    return frame;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name)
+{
+    auto* label = make<QLabel>(parent, name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* makeImage(QWidget* parent, const char* name, const QPixmap& picture)
+{
+    auto* image = make<QLabel>(parent, name);
+    image->setPixmap(picture);
+    image->setAttribute(Qt::WA_TranslucentBackground);
+    return image;
+}
+
+QPushButton* makePictureButton(QWidget* parent, const char* name, const QString& word, qreal dpr)
+{
+    auto* button = make<QPushButton>(parent, name);
+    button->setIcon(QIcon(Artwork::wordPicture(word, dpr)));
+    button->setIconSize(QSize(48, 48));
+    button->setAccessibleName(word);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+Form1::Form1(const Platform& platform, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_platform(platform)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QLatin1String(Form1Layout::caption));
+    setWindowIcon(Artwork::programIcon());
+    setFont(fontFor(FontRole::Default));
+    setFixedSize(Twips::size(Form1Layout::clientWidth, Form1Layout::clientHeight));
+
+    buildControls();
+    buildMenu();
+    placeControls();
+    m_guard = new BatchInputGuard(this);
+    connectHandlers();
+}
+
+Form1::~Form1()
+{
+    // The small windows have no owner; they go with the main window.
+    delete m_form2.data();
+    delete m_form3.data();
+}
+
+void Form1::buildControls()
+{
+    const qreal dpr = devicePixelRatioF();
+
+    Frame1 = makeFrame(this, "Frame1");
+    Drive1 = new DriveListBox(m_platform.drives, Frame1);
+    Drive1->setObjectName(QStringLiteral("Drive1"));
+    Dir1 = new DirListBox(m_platform.drives, m_platform.files, Frame1);
+    Dir1->setObjectName(QStringLiteral("Dir1"));
+    File1 = new FileListBox(m_platform.files, Frame1);
+    File1->setObjectName(QStringLiteral("File1"));
+    Combo1 = make<QComboBox>(Frame1, "Combo1");
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setCompleter(nullptr); // the typed text is the filter, exactly as typed
+    Label3 = makeLabel(Frame1, "Label3");
+
+    Frame4 = makeFrame(this, "Frame4");
+    Label1 = makeLabel(Frame4, "Label1");
+    Text1 = make<QLineEdit>(Frame4, "Text1");
+    Label2 = makeLabel(Frame4, "Label2");
+    Text2 = make<QLineEdit>(Frame4, "Text2");
+    Text2->setAlignment(Qt::AlignCenter);
+    Text2->setEnabled(false);
+
+    Frame2 = makeFrame(this, "Frame2");
+    Option5 = make<QRadioButton>(Frame2, "Option5");
+    Option4 = make<QRadioButton>(Frame2, "Option4");
+    Option3 = make<QRadioButton>(Frame2, "Option3");
+    Option2 = make<QRadioButton>(Frame2, "Option2");
+    Option1 = make<QRadioButton>(Frame2, "Option1");
+    Option6 = make<QRadioButton>(Frame2, "Option6");
+    Option5->setChecked(true);
+    Text3 = make<QLineEdit>(Frame2, "Text3");
+    Text3->setEnabled(false);
+    Label5 = makeLabel(Frame2, "Label5");
+    Text4 = make<QLineEdit>(Frame2, "Text4");
+    Text4->setEnabled(false);
+
+    Frame3 = makeFrame(this, "Frame3");
+    Check1 = make<QCheckBox>(Frame3, "Check1");
+    Check2 = make<QCheckBox>(Frame3, "Check2");
+    Check2->setChecked(true);
+    Command1 = makePictureButton(Frame3, "Command1", QStringLiteral("Rename"), dpr);
+    Command3 = makePictureButton(Frame3, "Command3", QStringLiteral("Exit"), dpr);
+
+    Picture1 = make<QFrame>(this, "Picture1");
+    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Picture1->setLineWidth(2);
+    Picture1->setAutoFillBackground(true);
+    QPalette white = Picture1->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Picture1->setPalette(white);
+    Banner = makeImage(Picture1, "Banner", Artwork::banner(dpr));
+    Image2 = makeImage(Picture1, "Image2", Artwork::chip(dpr));
+    Label4 = makeLabel(Picture1, "Label4");
+    QPalette darkRed = Label4->palette();
+    darkRed.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    Label4->setPalette(darkRed);
+    Label4->setAlignment(Qt::AlignCenter);
+    Image1 = makeImage(Picture1, "Image1", Artwork::redLamp(dpr));
+    Image3 = makeImage(Picture1, "Image3", Artwork::greenLamp(dpr)); // made last: it lies in front
+}
+
+void Form1::placeControls()
+{
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const Form1Layout::Control& row : Form1Layout::controls()) {
+        auto* widget = findChild<QWidget*>(QLatin1String(row.name));
+        Q_ASSERT(widget);
+        QRect geometry = Twips::rect(row.left, row.top, row.width, row.height);
+        if (auto* frame = qobject_cast<QFrame*>(widget->parentWidget()); frame == Picture1)
+            geometry.translate(frame->frameWidth(), frame->frameWidth()); // inside the sunken border
+        widget->setGeometry(geometry);
+        widget->setFont(fontFor(row.font));
+        if (row.text) {
+            const QString text = QString::fromUtf8(row.text);
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                label->setText(text);
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                button->setText(text);
+            else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                edit->setText(text);
+            else if (auto* combo = qobject_cast<QComboBox*>(widget))
+                combo->setEditText(text);
+        }
+        if (row.toolTip)
+            widget->setToolTip(QString::fromUtf8(row.toolTip));
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull() && label != Banner)
+            label->adjustSize(); // labels size themselves to their text, left edge fixed
+        if (row.tabIndex != Form1Layout::noTab && widget->focusPolicy() != Qt::NoFocus)
+            tabOrder.emplace_back(row.tabIndex, widget);
+    }
+    Picture1->setFocusPolicy(Qt::NoFocus);
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setFocusPolicy(Qt::NoFocus);
+    std::erase_if(tabOrder, [](const auto& entry) { return entry.second->focusPolicy() == Qt::NoFocus; });
+    std::sort(tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+}
+
+void Form1::buildMenu()
+{
+    // The one top-level menu stays invisible: it serves the file list as a pop-up menu.
+    MenuBar = make<QMenuBar>(this, "MenuBar");
+    MyMenu = MenuBar->addMenu(QLatin1String(Form1Layout::menuCaption));
+    MyMenu->setObjectName(QLatin1String(Form1Layout::menuName));
+    MyMenu->menuAction()->setVisible(false);
+    MenuBar->setVisible(false);
+    for (const Form1Layout::MenuItem& item : Form1Layout::menuItems()) {
+        QAction* action = QLatin1String(item.caption) == QLatin1String("-")
+                              ? MyMenu->addSeparator()
+                              : MyMenu->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QLatin1String(item.name));
+    }
+    Rename = MyMenu->findChild<QAction*>(QStringLiteral("Rename"));
+    Sp = MyMenu->findChild<QAction*>(QStringLiteral("Sp"));
+    Delete = MyMenu->findChild<QAction*>(QStringLiteral("Delete"));
+}
+
+template<typename Sender, typename Signal, typename Handler>
+void Form1::on(Sender* sender, Signal signal, Handler handler)
+{
+    // Once the program is ending no further handler runs, even for events still queued.
+    connect(sender, signal, this, [this, handler](auto&&... args) {
+        if (!m_platform.program.isEnding())
+            handler(std::forward<decltype(args)>(args)...);
+    });
+}
+
+void Form1::connectHandlers()
+{
+    on(Drive1, &DriveListBox::changed, [this] { Drive1_Change(); });
+    on(Dir1, &DirListBox::changed, [this] { Dir1_Change(); });
+    on(File1, &FileListBox::folderChanged, [this] { File1_PathChange(); });
+    on(Combo1, &QComboBox::editTextChanged, [this](const QString&) { Combo1_Change(); });
+    on(Combo1, &QComboBox::activated, [this](int) { Combo1_Click(); });
+    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, Option6})
+        on(option, &QRadioButton::toggled, [this, option](bool checked) {
+            if (checked)
+                OptionClick(option);
+        });
+    on(Check1, &QCheckBox::toggled, [this](bool) { Check1_Click(); });
+    on(Command1, &QPushButton::clicked, [this](bool) { Command1_Click(); });
+    on(Command3, &QPushButton::clicked, [this](bool) { Command3_Click(); });
+    on(File1, &FileListBox::entryClicked, [this] { File1_Click(); });
+    on(File1, &FileListBox::entryDoubleClicked, [this] { File1_DblClick(); });
+    on(File1, &FileListBox::keyPressed, [this](int code) { File1_KeyPress(code); });
+    on(File1, &FileListBox::mouseReleased, [this](int button) { File1_MouseUp(button); });
+    on(Rename, &QAction::triggered, [this](bool) { Rename_Click(); });
+    on(Delete, &QAction::triggered, [this](bool) { Delete_Click(); });
+}
+
+void Form1::showCentred()
+{
+    if (QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        QRect frame = frameGeometry();
+        frame.moveCenter(available.center());
+        move(frame.topLeft());
+    }
+    show();
+    Text1->setFocus();
+}
+
+void Form1::setLabel4(const QString& text)
+{
+    Label4->setText(text);
+    Label4->adjustSize();
+}
+
+Form2& Form1::form2()
+{
+    if (!m_form2) {
+        m_form2 = new Form2(*this);
+        connect(m_form2, &Form2::closing, this, [this] { m_form2 = nullptr; });
+    }
+    return *m_form2;
+}
+
+Form3& Form1::form3()
+{
+    if (!m_form3) {
+        m_form3 = new Form3(*this);
+        connect(m_form3, &Form3::closing, this, [this] { m_form3 = nullptr; });
+    }
+    return *m_form3;
+}
+
+void Form1::closeForm2()
+{
+    if (m_form2)
+        m_form2->close();
+}

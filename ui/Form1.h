@@ -1,0 +1,152 @@
+#pragma once
+
+#include "FileError.h"
+#include "Platform.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class DirListBox;
+class DriveListBox;
+class FileListBox;
+class Form2;
+class Form3;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class BatchInputGuard;
+
+// The main window. Its members are its controls, its methods the event handlers and the named
+// operations; the only state beside the controls is the five window variables.
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(const Platform& platform, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: restores the settings and the lists. The window is shown after it.
+    void Form_Load();
+    // Shows the window centred on its screen with the focus in the prefix box.
+    void showCentred();
+
+    // Named operations.
+    void SelectAllFile();
+    void ChkExt();
+    QString ProperCase(const QString& name) const;
+    QString ReplaceStr(const QString& name) const;
+    int ShowSelected() const;
+    Failure RenamePrefix();
+    Failure RenameIncrement();
+    Failure RenameUpper();
+    Failure RenameLower();
+    Failure RenameProper();
+    Failure RenameReplace();
+
+    // The two small windows, created hidden and placed on first reference.
+    Form2& form2();
+    Form3& form3();
+    bool form2Exists() const { return !m_form2.isNull(); }
+    bool form3Exists() const { return !m_form3.isNull(); }
+    void closeForm2();
+
+    bool batchRunning() const { return m_batchRunning; }
+
+    // Window variables.
+    int FileCount = 0;
+    QString PadText;
+    QString ExtText;
+    qsizetype PatternLen = 0;
+    int DotPos = 0;
+
+    // Controls.
+    QGroupBox* Frame1;
+    DriveListBox* Drive1;
+    DirListBox* Dir1;
+    FileListBox* File1;
+    QComboBox* Combo1;
+    QLabel* Label3;
+    QGroupBox* Frame4;
+    QLabel* Label1;
+    QLineEdit* Text1;
+    QLabel* Label2;
+    QLineEdit* Text2;
+    QGroupBox* Frame2;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QRadioButton* Option3;
+    QRadioButton* Option4;
+    QRadioButton* Option5;
+    QRadioButton* Option6;
+    QLineEdit* Text3;
+    QLabel* Label5;
+    QLineEdit* Text4;
+    QGroupBox* Frame3;
+    QCheckBox* Check1;
+    QCheckBox* Check2;
+    QPushButton* Command1;
+    QPushButton* Command3;
+    QFrame* Picture1;
+    QLabel* Banner;
+    QLabel* Image2;
+    QLabel* Label4;
+    QLabel* Image1;
+    QLabel* Image3;
+    QMenuBar* MenuBar;
+    QMenu* MyMenu;
+    QAction* Rename;
+    QAction* Sp;
+    QAction* Delete;
+
+    const Platform& platform() const { return m_platform; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void placeControls();
+    void buildMenu();
+    void connectHandlers();
+    template<typename Sender, typename Signal, typename Handler>
+    void on(Sender* sender, Signal signal, Handler handler);
+
+    // Event handlers.
+    void Form_Unload();
+    void Form_Resize();
+    void Drive1_Change();
+    void Dir1_Change();
+    void File1_PathChange();
+    void Combo1_Change();
+    void Combo1_Click();
+    void OptionClick(const QRadioButton* option);
+    void Check1_Click();
+    void Command1_Click();
+    void Command3_Click();
+    void File1_Click();
+    void File1_DblClick();
+    void File1_KeyPress(int characterCode);
+    void File1_MouseUp(int button);
+    void Rename_Click();
+    void Delete_Click();
+
+    void applyFilter();
+    void setLabel4(const QString& text);
+    Failure runBatch(); // the steps of the Rename command between its questions and its lamp
+    template<typename NewName, typename Renamed>
+    Failure renameSelected(NewName newName, Renamed renamedOne, bool typedCount);
+    void showRenameDialog();
+
+    Platform m_platform;
+    QPointer<Form2> m_form2;
+    QPointer<Form3> m_form3;
+    BatchInputGuard* m_guard = nullptr;
+    bool m_batchRunning = false;
+};

@@ -1,0 +1,180 @@
+// The Rename command and the six batch methods.
+#include "Form1.h"
+
+#include "BatchInputGuard.h"
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "FileListBox.h"
+#include "FileSystem.h"
+#include "Form2.h"
+#include "MessageBox.h"
+#include "NamingRules.h"
+#include "Program.h"
+#include "Prompts.h"
+#include "StartNumber.h"
+#include "Text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+QString Form1::ProperCase(const QString& name) const
+{
+    return properCase(name);
+}
+
+QString Form1::ReplaceStr(const QString& name) const
+{
+    return replaceChar(name, Text3->text(), Text4->text());
+}
+
+int Form1::ShowSelected() const
+{
+    int selected = 0;
+    const int count = File1->count();
+    for (int i = 0; i < count; ++i) {
+        if (File1->isEntrySelected(i))
+            ++selected;
+    }
+    return selected;
+}
+
+void Form1::Command1_Click()
+{
+    if (ShowSelected() == 0) {
+        m_platform.messages.show(Prompts::selectFiles, MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+        return;
+    }
+    if (Check2->isChecked()
+        && m_platform.messages.show(Prompts::confirmRename(ShowSelected()), MessageBox::Buttons::YesNo,
+                                    MessageBox::Icon::Exclamation)
+               == MessageBox::No)
+        return;
+
+    Image3->hide();
+    m_batchRunning = true;
+    QList<QWidget*> held{Command1, Drive1, Dir1, File1, Combo1, Text1, Text2, Text3,
+                         Text4, Option1, Option2, Option3, Option4, Option5, Option6};
+    if (m_form2)
+        held.append(m_form2);
+    m_guard->hold(held);
+
+    const Failure failure = runBatch();
+
+    m_guard->release();
+    m_batchRunning = false;
+    if (m_platform.program.isEnding())
+        return; // the program ended between two entries: no report, no further step
+    if (failure)
+        m_platform.messages.show(Prompts::batchError(failure->description), MessageBox::Buttons::Ok,
+                                 MessageBox::Icon::Information, Prompts::errorTitle);
+    Image3->show();
+}
+
+Failure Form1::runBatch()
+{
+    // The options are tested one after the other, each after the previous method has finished.
+    if (Option1->isChecked()) {
+        if (Failure failure = RenamePrefix())
+            return failure;
+    }
+    if (Option2->isChecked()) {
+        const QString prefix = trimBlanks(Text1->text());
+        if (!prefix.isEmpty()
+            && m_platform.messages.show(Prompts::addPrefix(prefix), MessageBox::Buttons::YesNo,
+                                        MessageBox::Icon::Information, Prompts::confirmTitle)
+                   != MessageBox::Yes)
+            Text1->clear();
+        if (Failure failure = RenameIncrement())
+            return failure;
+    }
+    const std::pair<QRadioButton*, Failure (Form1::*)()> later[] = {
+        {Option3, &Form1::RenameUpper},
+        {Option4, &Form1::RenameLower},
+        {Option5, &Form1::RenameProper},
+        {Option6, &Form1::RenameReplace},
+    };
+    for (const auto& [option, method] : later) {
+        if (m_platform.program.isEnding())
+            return std::nullopt;
+        if (option->isChecked()) {
+            if (Failure failure = (this->*method)())
+                return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+// The loop every method runs: one hand-off per entry, the paths formed from the folder list's
+// path at that moment, a rename for each selected entry, the count shown after every entry.
+// `typedCount` methods show "0" before their first rename, the others nothing.
+template<typename NewName, typename Renamed>
+Failure Form1::renameSelected(NewName newName, Renamed renamedOne, bool typedCount)
+{
+    FileCount = File1->count();
+    int renamed = 0;
+    for (int i = 0; i < FileCount; ++i) {
+        m_platform.program.handOff();
+        if (m_platform.program.isEnding())
+            return std::nullopt;
+        const QString entry = File1->entry(i);
+        const QString folder = Dir1->path() + QLatin1Char('\\');
+        const QString target = newName(entry);
+        if (File1->isEntrySelected(i)) {
+            if (Failure failure = m_platform.files.rename(folder + entry, folder + target))
+                return failure;
+            ++renamed;
+            renamedOne();
+        }
+        setLabel4(typedCount || renamed > 0 ? QString::number(renamed) : QString());
+    }
+    return File1->refresh();
+}
+
+namespace {
+constexpr auto nothing = [] {};
+} // namespace
+
+Failure Form1::RenamePrefix()
+{
+    return renameSelected([this](const QString& entry) { return prefixedName(Text1->text(), entry); }, nothing,
+                          true);
+}
+
+Failure Form1::RenameUpper()
+{
+    return renameSelected([](const QString& entry) { return upperName(entry); }, nothing, true);
+}
+
+Failure Form1::RenameLower()
+{
+    return renameSelected([](const QString& entry) { return lowerName(entry); }, nothing, true);
+}
+
+Failure Form1::RenameProper()
+{
+    return renameSelected([this](const QString& entry) { return ProperCase(entry); }, nothing, true);
+}
+
+Failure Form1::RenameReplace()
+{
+    return renameSelected([this](const QString& entry) { return ReplaceStr(entry); }, nothing, false);
+}
+
+Failure Form1::RenameIncrement()
+{
+    const StartNumber start = readStartNumber(Text2->text());
+    if (start.overflow)
+        return FileError::of(ErrorNumber::Overflow);
+    // Only a renamed entry uses up a number; it goes on past 32767.
+    qint64 number = start.value;
+    const auto newName = [this, &number](const QString&) {
+        PadText = padText(number);
+        ChkExt(); // the extension follows the filter's current text
+        return incrementName(Text1->text(), PadText, number, ExtText);
+    };
+    return renameSelected(newName, [&number] { ++number; }, false);
+}

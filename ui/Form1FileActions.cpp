@@ -1,0 +1,124 @@
+// What the file list does for single files: preview, the prefix from a name, the Rename File
+// dialog, the pop-up menu and "Delete this file"; and the preview switch and minimise rule.
+#include "Form1.h"
+
+#include "DirListBox.h"
+#include "FileListBox.h"
+#include "FileSystem.h"
+#include "Form2.h"
+#include "Form3.h"
+#include "MessageBox.h"
+#include "PictureLoader.h"
+#include "Program.h"
+#include "Prompts.h"
+#include "Text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+#include <array>
+
+namespace {
+// The filters whose entries are previewed, compared exactly as typed.
+bool previewsPictures(const QString& trimmedFilter, int entryCount)
+{
+    static const std::array<QString, 3> pictureFilters{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                                       QStringLiteral("*.bmp")};
+    for (const QString& filter : pictureFilters) {
+        if (trimmedFilter == filter)
+            return true;
+    }
+    return trimmedFilter == QLatin1String("*.ico") && entryCount > 0;
+}
+} // namespace
+
+void Form1::File1_Click()
+{
+    // Every step that fails is skipped silently.
+    setLabel4(QStringLiteral(" "));
+    if (previewsPictures(trimBlanks(Combo1->currentText()), File1->count())) {
+        const auto loaded = m_platform.pictures.load(Dir1->path() + QLatin1Char('\\') + File1->fileName());
+        if (const QImage* picture = std::get_if<QImage>(&loaded))
+            form3().setPicture(*picture);
+    }
+    if (form2().isShown())
+        form2().setName(File1->fileName());
+}
+
+void Form1::File1_DblClick()
+{
+    const QString name = File1->fileName();
+    const qsizetype n = name.size() - trimBlanks(Combo1->currentText()).size() + 1;
+    // A filter longer than the name gives no sensible cut: the prefix box keeps what it holds.
+    if (n < 0)
+        return;
+    Text1->setText(leftChars(name, n));
+}
+
+void Form1::showRenameDialog()
+{
+    form2().showDialog();
+    form2().setName(File1->fileName());
+}
+
+void Form1::File1_KeyPress(int characterCode)
+{
+    if (characterCode == 13)
+        showRenameDialog();
+}
+
+void Form1::Rename_Click()
+{
+    showRenameDialog();
+}
+
+void Form1::File1_MouseUp(int button)
+{
+    if (button != 2)
+        return;
+    if (File1->count() > 0 && File1->isEntrySelected(File1->listIndex()))
+        MyMenu->popup(QCursor::pos());
+}
+
+void Form1::Delete_Click()
+{
+    if (m_platform.messages.show(Prompts::deleteFile, MessageBox::Buttons::YesNo, MessageBox::Icon::Information,
+                                 Prompts::deleteTitle)
+        != MessageBox::Yes)
+        return;
+    // At a drive's root the folder is cut to the drive, so the path holds a single separator.
+    QString base = Dir1->path();
+    if (const QString trimmed = trimBlanks(base); trimmed.size() < 4)
+        base = trimmed.left(2);
+    (void)m_platform.files.remove(base + QLatin1Char('\\') + File1->fileName());
+    (void)File1->refresh();
+}
+
+void Form1::Check1_Click()
+{
+    if (Check1->isChecked())
+        form3().showPreview();
+    else
+        form3().hidePreview();
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !m_platform.program.isEnding())
+        Form_Resize();
+}
+
+void Form1::Form_Resize()
+{
+    if (isMinimized()) {
+        closeForm2();
+        form3().hidePreview();
+    } else if (Check1->isChecked()) {
+        form3().showPreview();
+    }
+}

@@ -1,0 +1,91 @@
+// Start-up, the remembered settings and the end of the program.
+#include "Form1.h"
+
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "Form1Layout.h"
+#include "Form2.h"
+#include "Form3.h"
+#include "MessageBox.h"
+#include "Program.h"
+#include "Prompts.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include <utility>
+
+namespace {
+// Inserts keeping the list sorted, as the filter box's list does.
+void addSorted(QComboBox* combo, const QString& text)
+{
+    int row = 0;
+    while (row < combo->count() && combo->itemText(row) <= text)
+        ++row;
+    combo->insertItem(row, text);
+}
+} // namespace
+
+void Form1::Form_Load()
+{
+    // Each step that fails is skipped; the control keeps what it showed and the next step runs.
+    SettingsStore& store = m_platform.settings;
+    const QString drive = store.read(Settings::application, Settings::section, Settings::lastDrive, QString());
+    const QString folder = store.read(Settings::application, Settings::section, Settings::lastFolder, QString());
+    const QString fileType =
+        store.read(Settings::application, Settings::section, Settings::fileType, Settings::defaultFileType);
+
+    {
+        // Filling the list is no edit of the filter text: it keeps its text and raises nothing.
+        const QSignalBlocker quiet(Combo1);
+        const QString shown = Combo1->currentText();
+        for (const char* entry : Form1Layout::filterEntries())
+            addSorted(Combo1, QString::fromLatin1(entry));
+        Combo1->setEditText(shown);
+    }
+
+    (void)Drive1->setDrive(drive);
+    (void)Dir1->setPath(folder);
+    Combo1->setEditText(fileType);
+    SelectAllFile();
+}
+
+void Form1::Form_Unload()
+{
+    const std::pair<const QString&, QString> values[] = {
+        {Settings::lastDrive, Drive1->drive()},
+        {Settings::lastFolder, Dir1->path()},
+        {Settings::fileType, Combo1->currentText()},
+    };
+    for (const auto& [key, value] : values) {
+        const Failure failure = m_platform.settings.store(Settings::application, Settings::section, key, value);
+        if (failure) {
+            // The values after a refused one are not stored; the program ends all the same.
+            m_platform.messages.show(Prompts::settingNotStored(key, failure->description),
+                                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+            break;
+        }
+    }
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (m_platform.program.isEnding())
+        return;
+    Form_Unload();
+    // Every window goes with the program, without running its own handlers.
+    if (m_form2)
+        m_form2->hide();
+    if (m_form3)
+        m_form3->hide();
+    m_platform.program.end();
+}
+
+void Form1::Command3_Click()
+{
+    close();
+}

@@ -1,0 +1,56 @@
+// Drive, folder and filter: the handlers that keep the three lists and the Rename button together.
+#include "Form1.h"
+
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "FileListBox.h"
+#include "MessageBox.h"
+#include "Prompts.h"
+#include "Text.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+void Form1::SelectAllFile()
+{
+    // A folder that cannot be read leaves the file list empty, so no batch can act on stale
+    // entries; the failure itself is not reported.
+    (void)File1->setPath(Dir1->path());
+}
+
+void Form1::Drive1_Change()
+{
+    const Failure failure = Dir1->setPath(Drive1->drive());
+    if (failure && failure->number == ErrorNumber::DeviceUnavailable) {
+        m_platform.messages.show(Prompts::driveNotReady, MessageBox::Buttons::Ok, MessageBox::Icon::Information);
+        (void)Drive1->setDrive(QStringLiteral("c:\\"));
+    }
+}
+
+void Form1::Dir1_Change()
+{
+    SelectAllFile();
+}
+
+void Form1::File1_PathChange()
+{
+    Command1->setEnabled(File1->count() != 0);
+}
+
+void Form1::applyFilter()
+{
+    (void)File1->setPattern(trimBlanks(Combo1->currentText()));
+    Command1->setEnabled(File1->count() != 0);
+    ChkExt();
+    SelectAllFile();
+}
+
+void Form1::Combo1_Change()
+{
+    applyFilter();
+}
+
+void Form1::Combo1_Click()
+{
+    applyFilter();
+}

@@ -1,0 +1,72 @@
+#include "Form3.h"
+
+#include "Artwork.h"
+#include "Form1.h"
+#include "Twips.h"
+#include "WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+constexpr int clientWidth = 3375;
+constexpr int clientHeight = 2550;
+const QString caption = QStringLiteral("Preview");
+const QString imageToolTip = QStringLiteral(" Double Click on filename to see preview ");
+} // namespace
+
+Form3::Form3(Form1& main)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_main(main)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(caption);
+    setWindowIcon(Artwork::programIcon());
+    setFixedSize(Twips::size(clientWidth, clientHeight));
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Twips::rect(90, 90, 3180, 2325));
+    Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Image1->setLineWidth(1);
+    Image1->setScaledContents(true); // fills the rectangle, proportions not kept
+    Image1->setToolTip(imageToolTip);
+
+    // Placed once, at creation: 5 twips right of the main window, top edges aligned.
+    const QRect mainOuter = WindowPlacement::outerTwips(&main, WindowPlacement::frameMargins(&main));
+    WindowPlacement::moveOuterTo(this, mainOuter.left() + mainOuter.width() + 5, mainOuter.top());
+}
+
+void Form3::setPicture(const QImage& picture)
+{
+    Image1->setPixmap(QPixmap::fromImage(picture));
+}
+
+void Form3::showPreview()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form3::hidePreview()
+{
+    hide();
+}
+
+int Form3::outerHeightTwips() const
+{
+    return WindowPlacement::outerTwips(this, WindowPlacement::frameMargins(&m_main)).height();
+}
+
+void Form3::closeEvent(QCloseEvent* event)
+{
+    // The close box: untick "Preview Images", which hides this window, then destroy it.
+    event->accept();
+    m_main.Check1->setChecked(false);
+    emit closing();
+    deleteLater();
+}

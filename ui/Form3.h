@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QWidget>
+
+class Form1;
+class QImage;
+class QLabel;
+
+// The Preview window: one picture, stretched to its frame, beside the main window.
+class Form3 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form3(Form1& main);
+
+    void setPicture(const QImage& picture);
+    // Shows the window as a modeless window without owner and makes it the active window.
+    void showPreview();
+    void hidePreview();
+    // The outer height in twips, title bar and borders included.
+    int outerHeightTwips() const;
+
+    QLabel* Image1;
+
+signals:
+    // The window is going away; the main window forgets it now, not when it is deleted later.
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Form1& m_main;
+};

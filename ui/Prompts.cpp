@@ -1,0 +1,44 @@
+#include "Prompts.h"
+
+#include <QStringList>
+
+namespace Prompts {
+
+namespace {
+const QChar cr(13);
+const QString rule(37, QLatin1Char('='));
+} // namespace
+
+QString confirmRename(int selectedCount)
+{
+    // The count in the form a number takes when it is joined to text: a leading blank for its sign.
+    return QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected : ")
+           + QLatin1Char(' ') + QString::number(selectedCount) + QStringLiteral(" Files");
+}
+
+QString addPrefix(const QString& trimmedPrefix)
+{
+    return QStringLiteral("Do you want to add prefix [") + trimmedPrefix + QStringLiteral("] to Selected files ");
+}
+
+QString batchError(const QString& description)
+{
+    const QStringList lines{
+        QStringLiteral("Cannot Continue, The following may be the cause for error : "),
+        rule,
+        QStringLiteral("1. Badfilename or Extension (Special characters)"),
+        QStringLiteral("2. Files on a CD (Read only files)"),
+        QStringLiteral("3. Filename already exists (Try a different Prefix)"),
+        QStringLiteral("4. File is beign used by other application (Close open files)"),
+        QStringLiteral("5. Error : ") + description,
+        rule,
+    };
+    return lines.join(cr);
+}
+
+QString settingNotStored(const QString& key, const QString& reason)
+{
+    return QStringLiteral("The setting ") + key + QStringLiteral(" could not be stored: ") + reason;
+}
+
+} // namespace Prompts

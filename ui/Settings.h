@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Where the three remembered settings live.
+namespace Settings {
+inline const QString application = QStringLiteral("Peltomark");
+inline const QString section = QStringLiteral("Quorvane");
+inline const QString lastDrive = QStringLiteral("LastDrive");
+inline const QString lastFolder = QStringLiteral("LastFolder");
+inline const QString fileType = QStringLiteral("FileType");
+inline const QString defaultFileType = QStringLiteral("Mp3");
+} // namespace Settings

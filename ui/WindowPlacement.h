@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+class QWidget;
+
+// Outer edges of windows, title bar and borders included, for placing the small windows
+// beside the main one. A window manager tells a window its frame only once it is shown, so a
+// window not shown yet is taken to have the main window's frame margins.
+namespace WindowPlacement {
+
+QMargins frameMargins(const QWidget* window);
+
+// The outer rectangle of a window, in twips from the screen's top-left corner.
+QRect outerTwips(const QWidget* window, const QMargins& assumedMargins);
+
+// Moves a window so that its outer top-left corner is at (left, top) twips.
+void moveOuterTo(QWidget* window, int leftTwips, int topTwips);
+
+} // namespace WindowPlacement
