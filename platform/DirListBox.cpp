@@ -20,30 +20,27 @@ class IndentDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem shifted(option);
         shifted.rect.setLeft(shifted.rect.left() + indent(option, index));
         QStyledItemDelegate::paint(painter, shifted, index);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.rwidth() += indent(option, index);
         return size;
     }
 
 private:
-    static int indent(const QStyleOptionViewItem& option, const QModelIndex& index)
-    {
+    static int indent(const QStyleOptionViewItem& option, const QModelIndex& index) {
         const int step = std::max(4, option.decorationSize.width() / 2);
         return step * index.data(DirListBox::LevelRole).toInt();
     }
 };
 
-bool isDriveText(const QString& text)
-{
+bool isDriveText(const QString& text) {
     // "c:" or "c: [label]"
     return text.size() >= 2 && driveLetterOf(text) && text.at(1) == QLatin1Char(':') &&
            (text.size() == 2 || text.at(2) == QLatin1Char(' '));
@@ -55,8 +52,7 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     : QListView(parent)
     , m_drives(drives)
     , m_files(files)
-    , m_model(new QStandardItemModel(this))
-{
+    , m_model(new QStandardItemModel(this)) {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -64,11 +60,11 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     setUniformItemSizes(true);
 
     // The process's current folder, else the root of the first drive.
-    if (const auto current = m_drives.fromHost(QDir::currentPath()); current && !show(*current))
+    if (const auto current = m_drives.fromHost(QDir::currentPath()); current && !showFolder(*current))
         return;
     if (!m_drives.drives().empty()) {
         const DrivePath root{m_drives.drives().front().letter, {}};
-        if (show(root)) {
+        if (showFolder(root)) {
             // An unreadable root still shows itself, so that the list names where it stands.
             m_current = root;
             m_lastShown.insert(root.drive, root);
@@ -77,13 +73,11 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     }
 }
 
-QString DirListBox::path() const
-{
+QString DirListBox::path() const {
     return m_current.text();
 }
 
-Failure DirListBox::setPath(const QString& text)
-{
+Failure DirListBox::setPath(const QString& text) {
     const std::optional<DrivePath> folder = parseDrivePath(text);
     if (!folder && !isDriveText(text))
         return FileError::of(ErrorNumber::PathNotFound);
@@ -93,11 +87,10 @@ Failure DirListBox::setPath(const QString& text)
     if (!drive || !m_drives.isReady(*drive))
         return FileError::of(ErrorNumber::DeviceUnavailable);
 
-    return show(folder ? *folder : currentFolderOf(letter));
+    return showFolder(folder ? *folder : currentFolderOf(letter));
 }
 
-DrivePath DirListBox::currentFolderOf(QChar letter)
-{
+DrivePath DirListBox::currentFolderOf(QChar letter) {
     // A remembered folder may have gone since; the next choice then stands in for it.
     const auto readable = [this](const DrivePath& folder) { return !m_files.checkFolder(folder.text()); };
     if (const auto last = m_lastShown.constFind(letter); last != m_lastShown.constEnd() && readable(*last))
@@ -108,8 +101,7 @@ DrivePath DirListBox::currentFolderOf(QChar letter)
     return DrivePath{letter, {}};
 }
 
-Failure DirListBox::show(const DrivePath& folder)
-{
+Failure DirListBox::showFolder(const DrivePath& folder) {
     if (Failure failure = m_files.checkFolder(folder.text()))
         return failure;
     FolderListing listing = m_files.listFolders(folder.text());
@@ -125,8 +117,7 @@ Failure DirListBox::show(const DrivePath& folder)
     return std::nullopt;
 }
 
-void DirListBox::fill(const QStringList& subfolders)
-{
+void DirListBox::fill(const QStringList& subfolders) {
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
     const auto entry = [](const QIcon& icon, const QString& name, const DrivePath& folder, int level) {
@@ -161,18 +152,16 @@ void DirListBox::fill(const QStringList& subfolders)
     scrollTo(current);
 }
 
-void DirListBox::open(const QModelIndex& index)
-{
+void DirListBox::open(const QModelIndex& index) {
     if (!index.isValid())
         return;
     // A folder that has vanished since the list was filled is not opened; reading the current folder
     // again drops it from the list.
     if (setPath(index.data(FolderPathRole).toString()))
-        show(m_current);
+        showFolder(m_current);
 }
 
-void DirListBox::keyPressEvent(QKeyEvent* event)
-{
+void DirListBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         open(currentIndex());
         event->accept();
@@ -181,8 +170,7 @@ void DirListBox::keyPressEvent(QKeyEvent* event)
     QListView::keyPressEvent(event);
 }
 
-void DirListBox::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void DirListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         open(indexAt(event->position().toPoint()));

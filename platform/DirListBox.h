@@ -40,7 +40,7 @@ protected:
 
 private:
     DrivePath currentFolderOf(QChar letter);
-    Failure show(const DrivePath& folder);
+    Failure showFolder(const DrivePath& folder);
     void fill(const QStringList& subfolders);
     void open(const QModelIndex& index);
 

@@ -18,20 +18,17 @@ class FileListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : int(m_names.size());
     }
 
-    QVariant data(const QModelIndex& index, int role) const override
-    {
+    QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(m_names.size()))
             return QVariant();
         return m_names[std::size_t(index.row())];
     }
 
-    void setNames(std::vector<QString> names)
-    {
+    void setNames(std::vector<QString> names) {
         beginResetModel();
         m_names = std::move(names);
         endResetModel();
@@ -45,8 +42,7 @@ private:
 
 namespace {
 
-int buttonCode(Qt::MouseButton button)
-{
+int buttonCode(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
         return 1;
@@ -60,8 +56,7 @@ int buttonCode(Qt::MouseButton button)
 }
 
 // Path texts name the same folder when they parse to the same path ("c:\Music\" and "C:\Music").
-QString normalised(const QString& folderPath)
-{
+QString normalised(const QString& folderPath) {
     const auto parsed = parseDrivePath(folderPath);
     return parsed ? parsed->text() : folderPath;
 }
@@ -71,8 +66,7 @@ QString normalised(const QString& folderPath)
 FileListBox::FileListBox(FileSystem& files, QWidget* parent)
     : QListView(parent)
     , m_files(files)
-    , m_model(new FileListModel(this))
-{
+    , m_model(new FileListModel(this)) {
     setModel(m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -80,13 +74,11 @@ FileListBox::FileListBox(FileSystem& files, QWidget* parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::mirrorSelection);
 }
 
-QString FileListBox::path() const
-{
+QString FileListBox::path() const {
     return m_path;
 }
 
-Failure FileListBox::setPath(const QString& folderPath)
-{
+Failure FileListBox::setPath(const QString& folderPath) {
     const QString path = normalised(folderPath);
     const bool moved = path != m_path;
     m_path = path;
@@ -96,68 +88,58 @@ Failure FileListBox::setPath(const QString& folderPath)
     return failure;
 }
 
-QString FileListBox::pattern() const
-{
+QString FileListBox::pattern() const {
     return m_pattern.text();
 }
 
-Failure FileListBox::setPattern(const QString& pattern)
-{
+Failure FileListBox::setPattern(const QString& pattern) {
     m_pattern = FilePattern(pattern);
     return read();
 }
 
-Failure FileListBox::refresh()
-{
+Failure FileListBox::refresh() {
     return read();
 }
 
-int FileListBox::count() const
-{
+int FileListBox::count() const {
     return int(m_model->names().size());
 }
 
-QString FileListBox::entry(int index) const
-{
+QString FileListBox::entry(int index) const {
     if (index < 0 || index >= count())
         return QString();
     return m_model->names()[std::size_t(index)];
 }
 
-bool FileListBox::isEntrySelected(int index) const
-{
+bool FileListBox::isEntrySelected(int index) const {
     return index >= 0 && index < int(m_selected.size()) && m_selected[std::size_t(index)] != 0;
 }
 
-void FileListBox::setEntrySelected(int index, bool selected)
-{
+void FileListBox::setEntrySelected(int index, bool selected) {
     if (index < 0 || index >= count())
         return;
     selectionModel()->select(m_model->index(index),
                              selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
-int FileListBox::listIndex() const
-{
+int FileListBox::listIndex() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void FileListBox::setListIndex(int index)
-{
+void FileListBox::setListIndex(int index) {
     if (index < 0 || index >= count())
         return;
     selectionModel()->setCurrentIndex(m_model->index(index), QItemSelectionModel::NoUpdate);
 }
 
-QString FileListBox::fileName() const
-{
+QString FileListBox::fileName() const {
     return entry(listIndex());
 }
 
-Failure FileListBox::read()
-{
-    FolderListing listing = m_files.listFiles(m_path);
+Failure FileListBox::read() {
+    // No folder yet: nothing to list, and nothing has failed.
+    FolderListing listing = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
     if (listing.failure)
         listing.names.clear(); // no stale entries from the folder shown before
 
@@ -187,8 +169,7 @@ Failure FileListBox::read()
     return listing.failure;
 }
 
-void FileListBox::mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected)
-{
+void FileListBox::mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected) {
     const auto apply = [this](const QItemSelection& ranges, char value) {
         for (const QItemSelectionRange& range : ranges) {
             const int top = std::max(range.top(), 0);
@@ -201,8 +182,7 @@ void FileListBox::mirrorSelection(const QItemSelection& selected, const QItemSel
     apply(selected, 1);
 }
 
-void FileListBox::keyPressEvent(QKeyEvent* event)
-{
+void FileListBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         emit keyPressed(13);
     else if (!event->text().isEmpty())
@@ -214,8 +194,7 @@ void FileListBox::keyPressEvent(QKeyEvent* event)
         emit entryClicked();
 }
 
-void FileListBox::mousePressEvent(QMouseEvent* event)
-{
+void FileListBox::mousePressEvent(QMouseEvent* event) {
     // Only the left button selects and moves the focus mark: the right button's menu acts on the
     // current entry, not on the one under the pointer.
     if (event->button() != Qt::LeftButton) {
@@ -227,8 +206,7 @@ void FileListBox::mousePressEvent(QMouseEvent* event)
         emit entryClicked();
 }
 
-void FileListBox::mouseReleaseEvent(QMouseEvent* event)
-{
+void FileListBox::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         QListView::mouseReleaseEvent(event);
     else
@@ -237,8 +215,7 @@ void FileListBox::mouseReleaseEvent(QMouseEvent* event)
         emit mouseReleased(code);
 }
 
-void FileListBox::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void FileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         event->accept();
         return;

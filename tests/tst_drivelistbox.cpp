@@ -12,24 +12,22 @@
 struct ThreeDrives {
     QTemporaryDir c;
     QTemporaryDir e;
-    DriveTable table{{Drive{QLatin1Char('C'), c.path(), QString(), true},
-                      Drive{QLatin1Char('D'), c.path() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"),
-                            false},
-                      Drive{QLatin1Char('E'), e.path(), QStringLiteral("Data"), true}}};
+    DriveTable table{
+        {Drive{QLatin1Char('C'), c.path(), QString(), true},
+         Drive{QLatin1Char('D'), c.path() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"), false},
+         Drive{QLatin1Char('E'), e.path(), QStringLiteral("Data"), true}}};
 };
 
 class TestDriveListBox : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { m_startFolder = QDir::currentPath(); }
-    void cleanup()
-    {
+    void cleanup() {
         QDir::setCurrent(m_startFolder);
         QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
-    void listsEveryDriveAsItsText()
-    {
+    void listsEveryDriveAsItsText() {
         ThreeDrives drives;
         DriveListBox list(drives.table);
         QStringList texts;
@@ -39,16 +37,17 @@ private slots:
         QVERIFY(!list.isEditable());
     }
 
-    void startsOnTheDriveOfTheCurrentFolder_data()
-    {
+    void startsOnTheDriveOfTheCurrentFolder_data() {
         QTest::addColumn<QString>("where"); // "c", "e" or "outside"
         QTest::addColumn<QString>("expected");
-        QTest::newRow("on C") << "c" << "c:";
-        QTest::newRow("below E") << "e" << "e: [Data]";
-        QTest::newRow("on no drive: the first") << "outside" << "c:";
+        QTest::newRow("on C") << "c"
+                              << "c:";
+        QTest::newRow("below E") << "e"
+                                 << "e: [Data]";
+        QTest::newRow("on no drive: the first") << "outside"
+                                                << "c:";
     }
-    void startsOnTheDriveOfTheCurrentFolder()
-    {
+    void startsOnTheDriveOfTheCurrentFolder() {
         QFETCH(QString, where);
         QFETCH(QString, expected);
         ThreeDrives drives;
@@ -62,24 +61,31 @@ private slots:
         QCOMPARE(list.drive(), expected);
     }
 
-    void setDrive_data()
-    {
+    void setDrive_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("events");
         QTest::addColumn<int>("error");
-        QTest::newRow("same drive as a root path") << "c:\\" << "c:" << 0 << 0;
-        QTest::newRow("same drive, upper case") << "C:" << "c:" << 0 << 0;
-        QTest::newRow("drive text with label") << "e: [Data]" << "e: [Data]" << 1 << 0;
-        QTest::newRow("letter alone counts") << "E" << "e: [Data]" << 1 << 0;
-        QTest::newRow("a stored path") << "e:\\Photos\\2024" << "e: [Data]" << 1 << 0;
-        QTest::newRow("not ready is still a drive") << "d: [CD]" << "d: [CD]" << 1 << 0;
-        QTest::newRow("unknown letter") << "x:" << "c:" << 0 << 68;
-        QTest::newRow("empty") << "" << "c:" << 0 << 68;
-        QTest::newRow("no letter") << "1:" << "c:" << 0 << 68;
+        QTest::newRow("same drive as a root path") << "c:\\"
+                                                   << "c:" << 0 << 0;
+        QTest::newRow("same drive, upper case") << "C:"
+                                                << "c:" << 0 << 0;
+        QTest::newRow("drive text with label") << "e: [Data]"
+                                               << "e: [Data]" << 1 << 0;
+        QTest::newRow("letter alone counts") << "E"
+                                             << "e: [Data]" << 1 << 0;
+        QTest::newRow("a stored path") << "e:\\Photos\\2024"
+                                       << "e: [Data]" << 1 << 0;
+        QTest::newRow("not ready is still a drive") << "d: [CD]"
+                                                    << "d: [CD]" << 1 << 0;
+        QTest::newRow("unknown letter") << "x:"
+                                        << "c:" << 0 << 68;
+        QTest::newRow("empty") << ""
+                               << "c:" << 0 << 68;
+        QTest::newRow("no letter") << "1:"
+                                   << "c:" << 0 << 68;
     }
-    void setDrive()
-    {
+    void setDrive() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QFETCH(int, events);
@@ -100,8 +106,7 @@ private slots:
         QCOMPARE(seenInHandler, events ? QStringList{expected} : QStringList{});
     }
 
-    void userPickRaisesChanged()
-    {
+    void userPickRaisesChanged() {
         ThreeDrives drives;
         DriveListBox list(drives.table);
         QSignalSpy changed(&list, &DriveListBox::changed);

@@ -159,7 +159,7 @@ void TestDrivePath::randomTextsKeepTheInvariants() {
         if (!path)
             continue;
         ++parsed;
-        QVERIFY2(path->drive == QLatin1Char('C'), qPrintable(text));
+        QVERIFY2(path->drive == text.at(0).toUpper(), qPrintable(text));
         for (const QString& part : path->parts) {
             QVERIFY2(!part.isEmpty(), qPrintable(text));
             QVERIFY2(part != QLatin1String(".") && part != QLatin1String(".."), qPrintable(text));

@@ -10,6 +10,23 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
+// The real hand-off, with a hook that runs after it: a test acts there between two entries of a
+// batch, as a user or another program would.
+class TestProgram : public Program {
+public:
+    std::function<void()> afterHandOff;
+    int handOffs = 0;
+    void handOff() override
+    {
+        Program::handOff();
+        ++handOffs;
+        if (afterHandOff)
+            afterHandOff();
+    }
+};
+
 // The real platform over a test drive, with settings in a temporary folder and a scripted
 // message box.
 class TestPlatform {
@@ -24,5 +41,5 @@ public:
     QtSettingsStore settings;
     HostPictureLoader pictures;
     ScriptedMessageBox messages;
-    Program program;
+    TestProgram program;
 };

@@ -1,0 +1,329 @@
+#include "HostFileSystem.h"
+
+#include "DrivePath.h"
+#include "DriveTable.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+Failure fail(int number) {
+    return FileError::of(number);
+}
+
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+// The entry name as written: what follows the last separator. Parsing resolves "." and ".."
+// and drops a trailing separator, so "C:\Music\" or "C:\Music\.." would otherwise quietly name
+// a folder instead of the empty or dotted name the caller gave.
+QStringView writtenName(const QString& path) {
+    qsizetype i = path.size();
+    while (i > 0 && !isSeparator(path.at(i - 1)))
+        --i;
+    return QStringView(path).mid(i);
+}
+
+bool isDotName(QStringView name) {
+    return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+// A drive-letter path of an entry (not a root) mapped onto the host.
+struct EntryPath {
+    DrivePath path;
+    QByteArray host;
+};
+
+// Errors of naming an entry: `badName` for an empty or dotted last name (53 for an old path,
+// which would name a folder, 52 for a new one).
+std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QString& text, int badName) {
+    std::optional<DrivePath> parsed = parseDrivePath(text);
+    if (!parsed)
+        return FileError::of(ErrorNumber::BadFileName);
+    const QStringView name = writtenName(text);
+    if (name.isEmpty() || isDotName(name) || parsed->parts.isEmpty())
+        return FileError::of(badName);
+    auto host = drives.toHost(*parsed);
+    if (auto* error = std::get_if<FileError>(&host))
+        return *error;
+    return EntryPath{std::move(*parsed), std::get<QByteArray>(std::move(host))};
+}
+
+QByteArray parentOf(const QByteArray& host) {
+    const qsizetype slash = host.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : host.left(slash);
+}
+
+// What the host's refusal of a change of a folder's entries means to the program.
+int entryChangeError(int error) {
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+    case EISDIR: // the new name is taken by a folder
+        return ErrorNumber::FileAlreadyExists;
+    case ENOENT:
+    case ENOTDIR:
+        return ErrorNumber::PathNotFound;
+    case EACCES:
+    case EPERM:
+        return ErrorNumber::PermissionDenied;
+    case EXDEV:
+        return ErrorNumber::DifferentDrive;
+    case ENAMETOOLONG:
+    case EINVAL:
+        return ErrorNumber::BadFileName;
+    default: // EROFS, EBUSY, ETXTBSY, EIO, ENOSPC, ...
+        return ErrorNumber::PathFileAccess;
+    }
+}
+
+// The failure of looking at the old path of a rename or delete.
+int oldPathError(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ErrorNumber::FileNotFound;
+    case EACCES:
+        return ErrorNumber::PermissionDenied;
+    case ENAMETOOLONG:
+        return ErrorNumber::BadFileName;
+    default:
+        return ErrorNumber::PathFileAccess;
+    }
+}
+
+// The failure of opening a folder to list it.
+int folderError(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ErrorNumber::PathNotFound;
+    case EACCES:
+    case EPERM:
+        return ErrorNumber::PermissionDenied;
+    default:
+        return ErrorNumber::PathFileAccess;
+    }
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether two host paths reach the one folder entry: a name that differs in letter case alone on
+// a volume that ignores case, a folder reached through a link, or the identical path. Two hard
+// links of one file are two entries, and the new one is taken.
+bool sameEntry(const QByteArray& oldHost, const struct stat& oldInfo, const QByteArray& newHost) {
+    struct stat newInfo;
+    if (::lstat(newHost.constData(), &newInfo) != 0 || !sameFile(oldInfo, newInfo))
+        return false;
+    if (oldInfo.st_nlink <= 1)
+        return true;
+    struct stat oldParent, newParent;
+    if (::stat(parentOf(oldHost).constData(), &oldParent) != 0 ||
+        ::stat(parentOf(newHost).constData(), &newParent) != 0 || !sameFile(oldParent, newParent))
+        return false;
+    const auto nameOf = [](const QByteArray& host) { return host.mid(host.lastIndexOf('/') + 1); };
+    return nameOf(oldHost) == nameOf(newHost);
+}
+
+// Rename that never replaces: renameat2 with RENAME_NOREPLACE. File systems without that flag
+// (NFS, some FUSE ones) answer EINVAL; there a hard link to the new name followed by unlinking
+// the old one is just as atomic about not replacing, since link() fails when the name exists.
+// A check followed by a plain rename would let a file created in between be overwritten.
+int renameNoReplace(const char* oldHost, const char* newHost) {
+    if (::renameat2(AT_FDCWD, oldHost, AT_FDCWD, newHost, RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return entryChangeError(error);
+
+    if (::link(oldHost, newHost) != 0) {
+        // EPERM from link() is mostly a file system without hard links: no atomic way is left.
+        const int linkError = errno;
+        return linkError == EPERM ? ErrorNumber::PathFileAccess : entryChangeError(linkError);
+    }
+    if (::unlink(oldHost) != 0) {
+        const int unlinkError = errno;
+        ::unlink(newHost); // leave things as they were
+        return entryChangeError(unlinkError);
+    }
+    return 0;
+}
+
+// A host name the drive-letter form can carry: no backslash, and it survives the round trip to
+// QString and back, so acting on the listed name acts on this very entry.
+bool decodeCarriedName(const char* bytes, size_t length, QString& name) {
+    bool ascii = true;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\\')
+            return false; // never part of a multi-byte sequence
+        if (c >= 0x80)
+            ascii = false;
+    }
+    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(length));
+    if (ascii) {
+        name = QString::fromLatin1(raw);
+        return true;
+    }
+    name = QFile::decodeName(raw);
+    return QFile::encodeName(name) == raw;
+}
+
+enum class EntryKind { File, Folder };
+
+FolderListing listEntries(const DriveTable& drives, const QString& folderPath, EntryKind wanted) {
+    FolderListing listing;
+    auto host = drives.toHost(folderPath);
+    if (auto* error = std::get_if<FileError>(&host)) {
+        listing.failure = *error;
+        return listing;
+    }
+    const QByteArray& folder = std::get<QByteArray>(host);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) {
+        listing.failure = fail(folderError(errno));
+        return listing;
+    }
+    const int fd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0) {
+                listing.failure = fail(ErrorNumber::PathFileAccess);
+                listing.names.clear();
+            }
+            break;
+        }
+        const char* rawName = entry->d_name;
+        if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
+            continue;
+
+        // The type from the folder itself spares a stat per entry; links and file systems that do
+        // not tell need one, following the link.
+        bool isFile = entry->d_type == DT_REG;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            if (::fstatat(fd, rawName, &info, 0) != 0)
+                continue; // a dangling link
+            isFile = S_ISREG(info.st_mode);
+            isFolder = S_ISDIR(info.st_mode);
+        }
+        if (wanted == EntryKind::File ? !isFile : !isFolder)
+            continue;
+
+        QString name;
+        if (decodeCarriedName(rawName, std::strlen(rawName), name))
+            listing.names.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    return listing;
+}
+} // namespace
+
+HostFileSystem::HostFileSystem(const DriveTable& drives)
+    : m_drives(drives) {}
+
+Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath) {
+    auto oldMapped = mapEntry(m_drives, oldPath, ErrorNumber::FileNotFound);
+    if (auto* error = std::get_if<FileError>(&oldMapped))
+        return *error;
+    const std::optional<DrivePath> newParsed = parseDrivePath(newPath);
+    if (!newParsed)
+        return fail(ErrorNumber::BadFileName);
+    const EntryPath& from = std::get<EntryPath>(oldMapped);
+    if (from.path.drive != newParsed->drive)
+        return fail(ErrorNumber::DifferentDrive);
+    auto newMapped = mapEntry(m_drives, newPath, ErrorNumber::BadFileName);
+    if (auto* error = std::get_if<FileError>(&newMapped))
+        return *error;
+    const EntryPath& to = std::get<EntryPath>(newMapped);
+
+    // lstat: a link is renamed as itself, not the file it leads to.
+    struct stat oldInfo;
+    if (::lstat(from.host.constData(), &oldInfo) != 0)
+        return fail(oldPathError(errno));
+    if (S_ISDIR(oldInfo.st_mode))
+        return fail(ErrorNumber::FileNotFound);
+
+    if (sameEntry(from.host, oldInfo, to.host)) {
+        // The new name is the old entry itself, so nothing can be replaced.
+        if (::rename(from.host.constData(), to.host.constData()) != 0)
+            return fail(entryChangeError(errno));
+        return std::nullopt;
+    }
+
+    if (const int error = renameNoReplace(from.host.constData(), to.host.constData())) {
+        // ENOENT means either end is missing: the old file may have gone since it was looked at.
+        struct stat again;
+        if (error == ErrorNumber::PathNotFound && ::lstat(from.host.constData(), &again) != 0)
+            return fail(ErrorNumber::FileNotFound);
+        return fail(error);
+    }
+    return std::nullopt;
+}
+
+Failure HostFileSystem::remove(const QString& path) {
+    auto mapped = mapEntry(m_drives, path, ErrorNumber::FileNotFound);
+    if (auto* error = std::get_if<FileError>(&mapped))
+        return *error;
+    const QByteArray& host = std::get<EntryPath>(mapped).host;
+
+    struct stat info;
+    if (::lstat(host.constData(), &info) != 0)
+        return fail(oldPathError(errno));
+    if (S_ISDIR(info.st_mode))
+        return fail(ErrorNumber::FileNotFound);
+
+    // A file nobody may write is what a read-only attribute means; root passes access(), so the
+    // mode bits decide as well. A link's own mode says nothing, and access() would follow it.
+    if (!S_ISLNK(info.st_mode)) {
+        if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return fail(ErrorNumber::PathFileAccess);
+        if (::access(host.constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+            return fail(ErrorNumber::PathFileAccess);
+    }
+
+    if (::unlink(host.constData()) != 0) {
+        const int error = errno;
+        return fail(error == ENOENT ? ErrorNumber::FileNotFound : entryChangeError(error));
+    }
+    return std::nullopt;
+}
+
+FolderListing HostFileSystem::listFiles(const QString& folderPath) {
+    return listEntries(m_drives, folderPath, EntryKind::File);
+}
+
+FolderListing HostFileSystem::listFolders(const QString& folderPath) {
+    return listEntries(m_drives, folderPath, EntryKind::Folder);
+}
+
+Failure HostFileSystem::checkFolder(const QString& folderPath) {
+    auto host = m_drives.toHost(folderPath);
+    if (auto* error = std::get_if<FileError>(&host))
+        return *error;
+    const QByteArray& folder = std::get<QByteArray>(host);
+    struct stat info;
+    if (::stat(folder.constData(), &info) != 0)
+        return fail(folderError(errno));
+    if (!S_ISDIR(info.st_mode))
+        return fail(ErrorNumber::PathNotFound);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return fail(folderError(errno));
+    ::closedir(dir);
+    return std::nullopt;
+}

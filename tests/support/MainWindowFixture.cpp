@@ -1,0 +1,69 @@
+#include "MainWindowFixture.h"
+
+#include "FileListBox.h"
+#include "Settings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QtTest>
+
+MainWindowFixture::MainWindowFixture() : m_previousFolder(QDir::currentPath())
+{
+    QDir::setCurrent(env.drive.hostRoot());
+}
+
+MainWindowFixture::~MainWindowFixture()
+{
+    m_form.reset();
+    QDir::setCurrent(m_previousFolder);
+}
+
+void MainWindowFixture::storeSetting(const QString& key, const QString& value)
+{
+    QVERIFY(!env.settings.store(Settings::application, Settings::section, key, value));
+}
+
+QString MainWindowFixture::storedSetting(const QString& key)
+{
+    return env.settings.read(Settings::application, Settings::section, key, QStringLiteral("<absent>"));
+}
+
+Form1& MainWindowFixture::start()
+{
+    m_form = std::make_unique<Form1>(env.platform());
+    m_form->Form_Load();
+    m_form->showCentred();
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        qWarning("main window not exposed");
+    return *m_form;
+}
+
+void MainWindowFixture::typeFilter(const QString& text)
+{
+    QLineEdit* edit = m_form->Combo1->lineEdit();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void MainWindowFixture::selectEntries(const QStringList& names)
+{
+    FileListBox* list = m_form->File1;
+    bool first = true;
+    for (int i = 0; i < list->count(); ++i) {
+        if (!names.contains(list->entry(i)))
+            continue;
+        const QModelIndex index = list->model()->index(i, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                          list->visualRect(index).center());
+        first = false;
+    }
+}
+
+void MainWindowFixture::selectAll()
+{
+    m_form->File1->setFocus();
+    m_form->File1->selectAll();
+}

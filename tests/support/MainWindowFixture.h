@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Form1.h"
+#include "TestPlatform.h"
+
+#include <QString>
+
+#include <memory>
+
+// A main window over a test platform: drive C on a temporary folder, settings in another,
+// scripted message boxes. The process's current folder is the drive's root while it lives.
+class MainWindowFixture {
+public:
+    MainWindowFixture();
+    ~MainWindowFixture();
+
+    // Writes a setting the next start reads.
+    void storeSetting(const QString& key, const QString& value);
+    QString storedSetting(const QString& key);
+
+    // Creates the window, runs its load handler and shows it, as the program does.
+    Form1& start();
+    Form1& form() { return *m_form; }
+
+    // Puts text into the filter box as a user typing it would, one character at a time.
+    void typeFilter(const QString& text);
+    // Selects the entries of the file list with these names (clicking, Ctrl for the rest).
+    void selectEntries(const QStringList& names);
+    void selectAll();
+
+    TestPlatform env;
+
+private:
+    QString m_previousFolder;
+    std::unique_ptr<Form1> m_form;
+};

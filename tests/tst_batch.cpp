@@ -1,0 +1,396 @@
+// The Rename command end to end: real files, the real window, scripted answers.
+#include "DirListBox.h"
+#include "FileListBox.h"
+#include "MainWindowFixture.h"
+#include "Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+namespace {
+const QChar cr(13);
+
+QString report(const QString& description)
+{
+    const QString rule(37, QLatin1Char('='));
+    return QStringList{QStringLiteral("Cannot Continue, The following may be the cause for error : "), rule,
+                       QStringLiteral("1. Badfilename or Extension (Special characters)"),
+                       QStringLiteral("2. Files on a CD (Read only files)"),
+                       QStringLiteral("3. Filename already exists (Try a different Prefix)"),
+                       QStringLiteral("4. File is beign used by other application (Close open files)"),
+                       QStringLiteral("5. Error : ") + description, rule}
+        .join(cr);
+}
+
+QStringList entries(Form1& form)
+{
+    QStringList names;
+    for (int i = 0; i < form.File1->count(); ++i)
+        names << form.File1->entry(i);
+    return names;
+}
+
+// A window on folder Music of the test drive, with the filter given, not asking for confirmation.
+Form1& startOn(MainWindowFixture& fixture, const QStringList& files, const QString& filter,
+               const QString& folder = QStringLiteral("Music"))
+{
+    QStringList paths;
+    for (const QString& file : files)
+        paths << (folder.isEmpty() ? file : folder + QLatin1Char('/') + file);
+    fixture.env.drive.createFiles(paths);
+    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(folder));
+    fixture.storeSetting(Settings::fileType, filter);
+    Form1& form = fixture.start();
+    form.Check2->setChecked(false);
+    return form;
+}
+} // namespace
+
+class TestBatch : public QObject {
+    Q_OBJECT
+private slots:
+    void methods_data();
+    void methods();
+    void confirmationAnsweredNoChangesNothing();
+    void nothingSelectedOnlyTellsSo();
+    void collisionStopsWithoutLosingAFile();
+    void failureAtThirdEntryKeepsTheFirstTwo();
+    void secondBatchOnUnrefreshedListFailsAtFirstEntry();
+    void startNumberOverflowRenamesNothing();
+    void prefixQuestionAnsweredNo();
+    void countShownAfterEveryEntry_data();
+    void countShownAfterEveryEntry();
+    void rootFolderWithDoubledSeparator();
+    void exitDuringBatchStopsBetweenEntries();
+    void inputHeldWhileBatchRuns();
+};
+
+void TestBatch::methods_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("inputs"); // Text1 .. Text4
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("after"); // the folder's files afterwards, sorted bytewise
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("prefix") << "Option1" << QStringList{" Hits_ ", "1", "", ""} << " *.mp3"
+                            << QStringList{"other.mp3", "song.mp3"} << QStringList{"song.mp3"}
+                            << QStringList{"Hits_song.mp3", "other.mp3"} << "1";
+    QTest::newRow("incremental") << "Option2" << QStringList{" Track ", "8", "", ""} << " *.mp3"
+                                 << QStringList{"w.mp3", "x.mp3", "y.mp3", "z.mp3"}
+                                 << QStringList{"w.mp3", "x.mp3", "z.mp3"}
+                                 << QStringList{"Track008.mp3", "Track009.mp3", "Track010.mp3", "y.mp3"} << "3";
+    QTest::newRow("incremental takes the filter's extension")
+        << "Option2" << QStringList{"", "98", "", ""} << " *.mp3" << QStringList{"a.MP3", "b.mp3", "c.mp3"}
+        << QStringList{"a.MP3", "b.mp3", "c.mp3"} << QStringList{"098.mp3", "099.mp3", "100.mp3"} << "3";
+    QTest::newRow("incremental negative") << "Option2" << QStringList{"", "-2", "", ""} << " *.txt"
+                                          << QStringList{"a.txt", "b.txt", "c.txt"}
+                                          << QStringList{"a.txt", "b.txt", "c.txt"}
+                                          << QStringList{"00-1.txt", "00-2.txt", "000.txt"} << "3";
+    QTest::newRow("upper") << "Option3" << QStringList{"", "1", "", ""} << " *.mp3"
+                           << QStringList{"My Song.mp3", "café.mp3"} << QStringList{"My Song.mp3", "café.mp3"}
+                           << QStringList{"CAFÉ.MP3", "MY SONG.MP3"} << "2";
+    QTest::newRow("lower") << "Option4" << QStringList{"", "1", "", ""} << " *.mp3"
+                           << QStringList{"My Song.MP3"} << QStringList{"My Song.MP3"}
+                           << QStringList{"my song.mp3"} << "1";
+    QTest::newRow("proper") << "Option5" << QStringList{"", "1", "", ""} << " *.mp3"
+                            << QStringList{"01-hello_world.MP3", "my SONG.mp3"}
+                            << QStringList{"01-hello_world.MP3", "my SONG.mp3"}
+                            << QStringList{"01-Hello_World.Mp3", "My Song.Mp3"} << "2";
+    QTest::newRow("replace") << "Option6" << QStringList{"", "1", "_", " "} << " *.mp3"
+                             << QStringList{"my_new_song.mp3"} << QStringList{"my_new_song.mp3"}
+                             << QStringList{"my new song.mp3"} << "1";
+    QTest::newRow("unchanged names still count") << "Option3" << QStringList{"", "1", "", ""} << " *.mp3"
+                                                  << QStringList{"A.MP3", "B.MP3"} << QStringList{"A.MP3", "B.MP3"}
+                                                  << QStringList{"A.MP3", "B.MP3"} << "2";
+}
+
+void TestBatch::methods()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, after);
+    QFETCH(QString, label);
+
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, files, filter);
+    form.Check2->setChecked(true);
+    QTest::mouseClick(form.findChild<QRadioButton*>(option), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    const QList<QLineEdit*> boxes{form.Text1, form.Text2, form.Text3, form.Text4};
+    for (int i = 0; i < boxes.size(); ++i)
+        boxes[i]->setText(inputs[i]);
+    fixture.selectEntries(selected);
+    QCOMPARE(form.ShowSelected(), int(selected.size()));
+
+    fixture.env.messages.expect(MessageBox::Yes); // confirm
+    if (option == QLatin1String("Option2") && !inputs[0].trimmed().isEmpty())
+        fixture.env.messages.expect(MessageBox::Yes); // the prefix question
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+    QCOMPARE(fixture.env.messages.pending(), 0);
+    const auto& confirm = fixture.env.messages.shown().first();
+    QCOMPARE(confirm.prompt, QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected :  ")
+                                 + QString::number(selected.size()) + QStringLiteral(" Files"));
+    QCOMPARE(confirm.buttons, MessageBox::Buttons::YesNo);
+    QCOMPARE(confirm.icon, MessageBox::Icon::Exclamation);
+    QCOMPARE(confirm.title, QStringLiteral("Kestrune"));
+    if (fixture.env.messages.shown().size() > 1) {
+        const auto& prefix = fixture.env.messages.shown().at(1);
+        QCOMPARE(prefix.prompt, QStringLiteral("Do you want to add prefix [") + inputs[0].trimmed()
+                                    + QStringLiteral("] to Selected files "));
+        QCOMPARE(prefix.icon, MessageBox::Icon::Information);
+        QCOMPARE(prefix.title, QStringLiteral("Confirm"));
+    }
+    QCOMPARE(fixture.env.drive.filesIn("Music"), after);
+    QCOMPARE(form.Label4->text(), label);
+    QVERIFY(form.Image3->isVisible());
+    // Refreshed at the end: the list shows the new names.
+    QStringList listed = entries(form);
+    std::sort(listed.begin(), listed.end());
+    QStringList expectedListed;
+    for (const QString& name : after) {
+        if (FilePattern(filter.trimmed()).matches(name))
+            expectedListed << name;
+    }
+    std::sort(expectedListed.begin(), expectedListed.end());
+    QCOMPARE(listed, expectedListed);
+    form.close();
+}
+
+void TestBatch::confirmationAnsweredNoChangesNothing()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral(" *.mp3"));
+    form.Check2->setChecked(true);
+    form.Option3->setChecked(true);
+    fixture.selectAll();
+    fixture.env.messages.expect(MessageBox::No);
+    bool lampHidden = false;
+    fixture.env.program.afterHandOff = [&] { lampHidden = true; };
+    form.Command1->click();
+    QCOMPARE(fixture.env.messages.shown().size(), 1);
+    QCOMPARE(fixture.env.messages.shown().first().prompt.section(cr, 1), QStringLiteral("selected :  3 Files"));
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+    QVERIFY(!lampHidden);
+    QVERIFY(form.Image3->isVisible());
+    QCOMPARE(form.Label4->text(), QString());
+    form.close();
+}
+
+void TestBatch::nothingSelectedOnlyTellsSo()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"a.mp3"}, QStringLiteral(" *.mp3"));
+    fixture.env.messages.expect(MessageBox::Ok);
+    form.Command1->click();
+    QCOMPARE(fixture.env.messages.shown().size(), 1);
+    const auto& box = fixture.env.messages.shown().first();
+    QCOMPARE(box.prompt, QStringLiteral("Please Select the files you want to rename"));
+    QCOMPARE(box.buttons, MessageBox::Buttons::Ok);
+    QCOMPARE(box.icon, MessageBox::Icon::Information);
+    QCOMPARE(box.title, QStringLiteral("Kestrune"));
+    QCOMPARE(fixture.env.program.handOffs, 0);
+    QCOMPARE(fixture.env.drive.filesIn("Music"), QStringList{"a.mp3"});
+    form.close();
+}
+
+void TestBatch::collisionStopsWithoutLosingAFile()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {}, QStringLiteral(" *.mp3"));
+    fixture.env.drive.createFile("Music/A.MP3", "upper");
+    fixture.env.drive.createFile("Music/a.mp3", "lower");
+    QVERIFY(!form.File1->refresh());
+    QCOMPARE(form.File1->count(), 2);
+    form.Option3->setChecked(true);
+    fixture.selectAll();
+    fixture.env.messages.expect(MessageBox::Ok);
+    form.Command1->click();
+
+    QCOMPARE(fixture.env.messages.shown().size(), 1);
+    const auto& box = fixture.env.messages.shown().first();
+    QCOMPARE(box.prompt, report(QStringLiteral("File already exists")));
+    QCOMPARE(box.title, QStringLiteral("QuorVane - Error"));
+    QCOMPARE(box.icon, MessageBox::Icon::Information);
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"A.MP3", "a.mp3"}));
+    QCOMPARE(fixture.env.drive.content("Music/A.MP3"), QByteArray("upper"));
+    QCOMPARE(fixture.env.drive.content("Music/a.mp3"), QByteArray("lower"));
+    QVERIFY(form.Image3->isVisible());
+    form.close();
+}
+
+void TestBatch::failureAtThirdEntryKeepsTheFirstTwo()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"1.txt", "2.txt", "3.txt", "4.txt", "p_3.txt"}, QStringLiteral("?.txt"));
+    form.Option1->setChecked(true);
+    form.Text1->setText(QStringLiteral("p_"));
+    fixture.selectAll();
+    fixture.env.messages.expect(MessageBox::Ok);
+    form.Command1->click();
+
+    QCOMPARE(fixture.env.messages.shown().last().prompt, report(QStringLiteral("File already exists")));
+    QCOMPARE(form.Label4->text(), QStringLiteral("2"));
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"3.txt", "4.txt", "p_1.txt", "p_2.txt", "p_3.txt"}));
+    QCOMPARE(fixture.env.drive.content("Music/p_3.txt"), QByteArray("Music/p_3.txt"));
+    QCOMPARE(entries(form), (QStringList{"1.txt", "2.txt", "3.txt", "4.txt"})); // not refreshed
+    QCOMPARE(form.ShowSelected(), 4);
+    QVERIFY(form.Image3->isVisible());
+    form.close();
+}
+
+void TestBatch::secondBatchOnUnrefreshedListFailsAtFirstEntry()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"1.txt", "2.txt", "p_2.txt"}, QStringLiteral("?.txt"));
+    form.Option1->setChecked(true);
+    form.Text1->setText(QStringLiteral("p_"));
+    fixture.selectAll();
+    fixture.env.messages.expect(MessageBox::Ok);
+    form.Command1->click(); // 1.txt renamed, 2.txt collides
+    QCOMPARE(form.Label4->text(), QStringLiteral("1"));
+
+    form.Text1->setText(QStringLiteral("q_"));
+    fixture.env.messages.expect(MessageBox::Ok);
+    form.Command1->click(); // 1.txt is gone: the list was not refreshed
+    QCOMPARE(fixture.env.messages.shown().size(), 2);
+    QCOMPARE(fixture.env.messages.shown().last().prompt, report(QStringLiteral("File not found")));
+    QCOMPARE(form.Label4->text(), QStringLiteral("0"));
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"2.txt", "p_1.txt", "p_2.txt"}));
+    form.close();
+}
+
+void TestBatch::startNumberOverflowRenamesNothing()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, QStringLiteral(" *.mp3"));
+    form.Option2->setChecked(true);
+    form.Text2->setText(QStringLiteral("40000"));
+    form.Label4->setText(QStringLiteral("7"));
+    fixture.selectAll();
+    fixture.env.messages.expect(MessageBox::Ok);
+    form.Command1->click();
+    QCOMPARE(fixture.env.messages.shown().last().prompt, report(QStringLiteral("Overflow")));
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"a.mp3", "b.mp3"}));
+    QCOMPARE(form.Label4->text(), QStringLiteral("7"));
+    QCOMPARE(fixture.env.program.handOffs, 0);
+    form.close();
+}
+
+void TestBatch::prefixQuestionAnsweredNo()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, QStringLiteral(" *.mp3"));
+    form.Option2->setChecked(true);
+    form.Text1->setText(QStringLiteral("Track"));
+    fixture.selectAll();
+    fixture.env.messages.expect(MessageBox::No);
+    form.Command1->click();
+    QCOMPARE(fixture.env.messages.shown().size(), 1);
+    QCOMPARE(form.Text1->text(), QString());
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"001.mp3", "002.mp3"}));
+    form.close();
+}
+
+void TestBatch::countShownAfterEveryEntry_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("labels"); // Label4 as each hand-off finds it
+    // Entries a, b unselected, c, d selected.
+    QTest::newRow("prefix counts from 0") << "Option1" << QStringList{"", "0", "0", "1", "2"};
+    QTest::newRow("upper counts from 0") << "Option3" << QStringList{"", "0", "0", "1", "2"};
+    QTest::newRow("incremental stays empty") << "Option2" << QStringList{"", "", "", "1", "2"};
+    QTest::newRow("replace stays empty") << "Option6" << QStringList{"", "", "", "1", "2"};
+}
+
+void TestBatch::countShownAfterEveryEntry()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, labels);
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, QStringLiteral(" *.mp3"));
+    form.findChild<QRadioButton*>(option)->setChecked(true);
+    form.Text1->setText(QStringLiteral("x"));
+    form.Text3->setText(QStringLiteral("c"));
+    fixture.selectEntries({"c.mp3", "d.mp3"});
+    QStringList seen;
+    fixture.env.program.afterHandOff = [&] { seen << form.Label4->text(); };
+    if (option == QLatin1String("Option2"))
+        fixture.env.messages.expect(MessageBox::Yes);
+    form.Command1->click();
+    seen << form.Label4->text();
+    QCOMPARE(seen, labels);
+    QStringList files = fixture.env.drive.filesIn("Music");
+    QVERIFY(files.contains("a.mp3") && files.contains("b.mp3")); // unselected, untouched
+    form.close();
+}
+
+void TestBatch::rootFolderWithDoubledSeparator()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"song.mp3"}, QStringLiteral(" *.mp3"), QString());
+    QCOMPARE(form.Dir1->path(), QStringLiteral("C:\\"));
+    form.Option3->setChecked(true);
+    fixture.selectAll();
+    form.Command1->click();
+    QCOMPARE(fixture.env.drive.filesIn(), QStringList{"SONG.MP3"});
+    QCOMPARE(form.Label4->text(), QStringLiteral("1"));
+    form.close();
+}
+
+void TestBatch::exitDuringBatchStopsBetweenEntries()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, QStringLiteral(" *.mp3"));
+    form.Option3->setChecked(true);
+    fixture.selectAll();
+    fixture.env.program.afterHandOff = [&] {
+        if (fixture.env.program.handOffs == 3)
+            QTest::mouseClick(form.Command3, Qt::LeftButton); // Exit still works
+    };
+    form.Command1->click();
+    QVERIFY(fixture.env.program.isEnding());
+    QVERIFY(fixture.env.messages.shown().isEmpty()); // no report
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"A.MP3", "B.MP3", "c.mp3", "d.mp3"}));
+    QCOMPARE(fixture.storedSetting(Settings::lastFolder), TestDrive::drivePath("Music"));
+    QCOMPARE(fixture.storedSetting(Settings::fileType), QStringLiteral(" *.mp3"));
+}
+
+void TestBatch::inputHeldWhileBatchRuns()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"Other/a.mp3"});
+    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, QStringLiteral(" *.mp3"));
+    form.Option1->setChecked(true);
+    form.Text1->setText(QStringLiteral("p"));
+    fixture.selectAll();
+    fixture.env.program.afterHandOff = [&] {
+        if (fixture.env.program.handOffs != 1)
+            return;
+        QTest::keyClicks(form.Text1, QStringLiteral("zz"));
+        QTest::mouseClick(form.Option3, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+        QTest::keyClicks(form.Combo1->lineEdit(), QStringLiteral("x"));
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+    };
+    form.Command1->click();
+    QCOMPARE(form.Text1->text(), QStringLiteral("p"));
+    QVERIFY(form.Option1->isChecked());
+    QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.mp3"));
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"pa.mp3", "pb.mp3"}));
+    QCOMPARE(fixture.env.drive.filesIn("Other"), QStringList{"a.mp3"});
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    form.close();
+}
+
+QTEST_MAIN(TestBatch)
+#include "tst_batch.moc"

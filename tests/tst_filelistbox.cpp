@@ -1,0 +1,452 @@
+#include "FileListBox.h"
+#include "HostFileSystem.h"
+#include "TestDrive.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes a host entry by its raw bytes: names that QFile cannot write, such as invalid UTF-8.
+bool createRawFile(const QByteArray& hostPath) {
+    const int fd = ::open(hostPath.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+// Removes, at the end of a test, the host entries that QTemporaryDir cannot remove by name.
+class RawNames {
+public:
+    ~RawNames() {
+        for (const QByteArray& path : m_paths)
+            ::unlink(path.constData());
+    }
+    bool create(const QByteArray& hostPath) {
+        m_paths << hostPath;
+        return createRawFile(hostPath);
+    }
+
+private:
+    QList<QByteArray> m_paths;
+};
+
+// What a user's double-click sends: press, release, double-click, release.
+void doubleClick(QWidget* widget, Qt::MouseButton button, const QPoint& position) {
+    QTest::mouseClick(widget, button, Qt::NoModifier, position);
+    QTest::mouseDClick(widget, button, Qt::NoModifier, position);
+    QTest::mouseRelease(widget, button, Qt::NoModifier, position);
+}
+
+QStringList entries(const FileListBox& list) {
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.entry(i);
+    return names;
+}
+
+QList<int> selectedEntries(const FileListBox& list) {
+    QList<int> rows;
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.isEntrySelected(i))
+            rows << i;
+    }
+    return rows;
+}
+
+// The flags must agree with what the view itself holds as selected.
+bool mirrorsTheView(const FileListBox& list) {
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.isEntrySelected(i) != list.selectionModel()->isSelected(list.model()->index(i, 0)))
+            return false;
+    }
+    return true;
+}
+
+QPoint centreOf(const FileListBox& list, int row) {
+    return list.visualRect(list.model()->index(row, 0)).center();
+}
+
+// A shown list over C:\Music holding a.mp3 to e.mp3.
+struct ShownList {
+    TestDrive drive;
+    HostFileSystem files{drive.drives()};
+    FileListBox list{files};
+
+    ShownList() {
+        drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/d.mp3", "Music/e.mp3"});
+        list.resize(200, 300);
+        list.show();
+    }
+};
+
+} // namespace
+
+class TestFileListBox : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+
+    void patternDecidesWhatIsListed_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("expected"); // sorted bytewise
+        const QStringList all{".hidden.mp3", "MP3",       "a.MP3",    "b.mp3",    "link.mp3",
+                              "mp3",         "notes.txt", "song.wav", "x.mp3.bak"};
+        QTest::newRow("initial: every name") << QString() << all;
+        QTest::newRow("star dot star") << "*.*" << all;
+        QTest::newRow("extension in any case")
+            << "*.mp3" << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3"};
+        QTest::newRow("upper-case pattern")
+            << "*.MP3" << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3"};
+        QTest::newRow("a bare name matches only that name") << "Mp3" << QStringList{"MP3", "mp3"};
+        QTest::newRow("two patterns")
+            << "*.mp3;*.wav" << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3", "song.wav"};
+        QTest::newRow("question mark") << "?.mp3" << QStringList{"a.MP3", "b.mp3"};
+        QTest::newRow("nothing matches") << "*.jpg" << QStringList{};
+    }
+    void patternDecidesWhatIsListed() {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, expected);
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFiles({"Music/.hidden.mp3", "Music/a.MP3", "Music/b.mp3", "Music/mp3", "Music/MP3",
+                           "Music/notes.txt", "Music/song.wav", "Music/x.mp3.bak"});
+        drive.createFolder("Music/folder.mp3");
+        const QByteArray music = QFile::encodeName(drive.host("Music"));
+        QCOMPARE(::symlink("a.MP3", music + "/link.mp3"), 0);
+        QCOMPARE(::symlink("folder.mp3", music + "/dirlink.mp3"), 0);
+        QCOMPARE(::symlink("gone.mp3", music + "/dangling.mp3"), 0);
+        QCOMPARE(::mkfifo(music + "/pipe.mp3", 0644), 0);
+        RawNames raw;
+        QVERIFY(raw.create(music + "/back\\slash.mp3"));
+        QVERIFY(raw.create(music + "/bad\xff.mp3"));
+
+        FileListBox list(files);
+        if (!pattern.isNull())
+            QCOMPARE(list.setPattern(pattern), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.pattern(), pattern);
+
+        QStringList listed = entries(list);
+        std::sort(listed.begin(), listed.end(),
+                  [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+        QCOMPARE(listed, expected);
+        QCOMPARE(list.listIndex(), expected.isEmpty() ? -1 : 0);
+        QCOMPARE(list.fileName(), expected.isEmpty() ? QString() : list.entry(0));
+    }
+
+    void entriesAreInNaturalOrder() {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFiles({"Music/track10.mp3", "Music/track2.mp3", "Music/Track1.mp3", "Music/beta.mp3",
+                           "Music/Alpha.mp3", "Music/track2.MP3"});
+        FileListBox list(files);
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        const QStringList listed = entries(list);
+        QCOMPARE(listed.mid(0, 3), (QStringList{"Alpha.mp3", "beta.mp3", "Track1.mp3"}));
+        // The two names that differ in case alone stand together, in either order.
+        QCOMPARE((QSet<QString>{listed.at(3), listed.at(4)}), (QSet<QString>{"track2.mp3", "track2.MP3"}));
+        QCOMPARE(listed.at(5), QStringLiteral("track10.mp3"));
+    }
+
+    void rereadSelectsNothingAndStartsAtTheFirstEntry_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("refresh") << "refresh";
+        QTest::newRow("new pattern") << "pattern";
+        QTest::newRow("same path again") << "same path";
+        QTest::newRow("new path") << "new path";
+    }
+    void rereadSelectsNothingAndStartsAtTheFirstEntry() {
+        QFETCH(QString, how);
+        ShownList shown;
+        shown.drive.createFiles({"Other/x.mp3", "Other/y.mp3"});
+        FileListBox& list = shown.list;
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        list.setEntrySelected(1, true);
+        list.setEntrySelected(3, true);
+        list.setListIndex(4);
+        QCOMPARE(selectedEntries(list), (QList<int>{1, 3}));
+        QCOMPARE(list.listIndex(), 4);
+        QCOMPARE(list.fileName(), QStringLiteral("e.mp3"));
+
+        Failure failure;
+        if (how == "refresh")
+            failure = list.refresh();
+        else if (how == "pattern")
+            failure = list.setPattern("*.mp3");
+        else if (how == "same path")
+            failure = list.setPath("C:\\Music");
+        else
+            failure = list.setPath("C:\\Other");
+        QCOMPARE(failure, Failure());
+
+        QVERIFY(list.count() > 0);
+        QCOMPARE(selectedEntries(list), QList<int>{});
+        QVERIFY(!list.selectionModel()->hasSelection());
+        QCOMPARE(list.listIndex(), 0);
+        QCOMPARE(list.fileName(), list.entry(0));
+    }
+
+    void emptyFolderHasNoCurrentEntry() {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Empty");
+        FileListBox list(files);
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(list.listIndex(), -1);
+        QCOMPARE(list.setPath("C:\\Empty"), Failure());
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(list.listIndex(), -1);
+        QCOMPARE(list.fileName(), QString());
+        QCOMPARE(list.entry(0), QString());
+        QVERIFY(!list.isEntrySelected(0));
+    }
+
+    void selectedFlagsFollowTheUser() {
+        ShownList shown;
+        FileListBox& list = shown.list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QWidget* viewport = list.viewport();
+
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
+        QCOMPARE(selectedEntries(list), (QList<int>{1}));
+        QCOMPARE(list.listIndex(), 1);
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centreOf(list, 3));
+        QCOMPARE(selectedEntries(list), (QList<int>{1, 2, 3}));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(list, 2));
+        QCOMPARE(selectedEntries(list), (QList<int>{1, 3}));
+        QCOMPARE(list.listIndex(), 2); // current, though not selected
+        QVERIFY(!list.isEntrySelected(list.listIndex()));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(list, 4));
+        QCOMPARE(selectedEntries(list), (QList<int>{1, 3, 4}));
+        QVERIFY(mirrorsTheView(list));
+
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 0));
+        QCOMPARE(selectedEntries(list), (QList<int>{0}));
+        QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(selectedEntries(list), (QList<int>{0, 1, 2}));
+        QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selectedEntries(list), (QList<int>{0, 1, 2, 3, 4}));
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(selectedEntries(list), (QList<int>{3}));
+        QVERIFY(mirrorsTheView(list));
+
+        // Code selects through the same model.
+        list.setEntrySelected(0, true);
+        list.setEntrySelected(3, false);
+        QCOMPARE(selectedEntries(list), (QList<int>{0}));
+        QVERIFY(!list.isEntrySelected(-1));
+        QVERIFY(!list.isEntrySelected(list.count()));
+        list.close();
+    }
+
+    void folderChangedOnlyForAnotherFolder() {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Other/c.mp3"});
+        FileListBox list(files);
+        QSignalSpy folderChanged(&list, &FileListBox::folderChanged);
+        QList<int> countsInHandler;
+        connect(&list, &FileListBox::folderChanged, &list, [&] { countsInHandler << list.count(); });
+
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(folderChanged.count(), 1);
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("c:/Music/"), Failure()); // the same folder written otherwise
+        QCOMPARE(list.setPattern("*.mp3"), Failure());
+        QCOMPARE(list.refresh(), Failure());
+        QCOMPARE(folderChanged.count(), 1);
+        QCOMPARE(list.setPath("C:\\Other"), Failure());
+        QCOMPARE(folderChanged.count(), 2);
+        // The handler runs inside setPath and sees the entries already read.
+        QCOMPARE(countsInHandler, (QList<int>{2, 1}));
+
+        // A folder that cannot be read is still another folder: the event comes, the list is empty.
+        const Failure failure = list.setPath("C:\\Missing");
+        QVERIFY(failure);
+        QCOMPARE(folderChanged.count(), 3);
+        QCOMPARE(countsInHandler.last(), 0);
+    }
+
+    void vanishedFolderEmptiesTheList() {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
+        FileListBox list(files);
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.count(), 2);
+        list.setEntrySelected(1, true);
+
+        QVERIFY(QDir(drive.host("Music")).removeRecursively());
+        QCOMPARE(list.count(), 2); // nothing changes until the list reads again
+        const Failure failure = list.refresh();
+        QVERIFY(failure);
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(list.listIndex(), -1);
+        QCOMPARE(list.fileName(), QString());
+        QVERIFY(!list.isEntrySelected(1));
+        QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
+    }
+
+    void userClicksAndKeys() {
+        ShownList shown;
+        FileListBox& list = shown.list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QSignalSpy clicked(&list, &FileListBox::entryClicked);
+        QSignalSpy doubleClicked(&list, &FileListBox::entryDoubleClicked);
+        QSignalSpy released(&list, &FileListBox::mouseReleased);
+        QWidget* viewport = list.viewport();
+
+        // The handler of a click sees the clicked entry as current and selected.
+        QList<bool> selectedInHandler;
+        connect(&list, &FileListBox::entryClicked, &list,
+                [&] { selectedInHandler << list.isEntrySelected(list.listIndex()); });
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 2));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(list.listIndex(), 2);
+        QCOMPARE(selectedInHandler, QList<bool>{true});
+        QCOMPARE(released.count(), 1);
+        QCOMPARE(released.last().at(0).toInt(), 1);
+
+        // Below the last entry: no entry, no click, but the release is reported.
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(10, viewport->height() - 2));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(released.count(), 2);
+
+        doubleClick(viewport, Qt::LeftButton, centreOf(list, 3));
+        QCOMPARE(doubleClicked.count(), 1);
+        QCOMPARE(clicked.count(), 2); // its first press
+        QCOMPARE(list.listIndex(), 3);
+
+        // Moving the focus mark with the keyboard is a click; a key that moves nothing is not.
+        const int clicksBefore = int(clicked.count());
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(list.listIndex(), 2);
+        QCOMPARE(clicked.count(), clicksBefore + 1);
+        QTest::keyClick(&list, Qt::Key_Home);
+        QTest::keyClick(&list, Qt::Key_Up);
+        QCOMPARE(clicked.count(), clicksBefore + 2);
+        list.close();
+    }
+
+    void rightAndMiddleButtonsLeaveTheCurrentEntry() {
+        ShownList shown;
+        FileListBox& list = shown.list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QWidget* viewport = list.viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
+        QSignalSpy clicked(&list, &FileListBox::entryClicked);
+        QSignalSpy released(&list, &FileListBox::mouseReleased);
+
+        // The handler of the release finds the list as the user left it, with the menu's entry current.
+        QList<int> currentInHandler;
+        connect(&list, &FileListBox::mouseReleased, &list, [&] { currentInHandler << list.listIndex(); });
+        QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centreOf(list, 3));
+        QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier, centreOf(list, 4));
+        doubleClick(viewport, Qt::RightButton, centreOf(list, 4));
+        QCOMPARE(released.count(), 4);
+        QCOMPARE(released.at(0).at(0).toInt(), 2);
+        QCOMPARE(released.at(1).at(0).toInt(), 4);
+        QCOMPARE(released.at(3).at(0).toInt(), 2);
+        QCOMPARE(currentInHandler, (QList<int>{1, 1, 1, 1}));
+        QCOMPARE(clicked.count(), 0);
+        QCOMPARE(list.listIndex(), 1);
+        QCOMPARE(selectedEntries(list), QList<int>{1});
+        list.close();
+    }
+
+    void keyPressedCarriesTheCharacterBeforeTheListActs_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("Return") << int(Qt::Key_Return) << QString() << QList<int>{13};
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << QString() << QList<int>{13};
+        QTest::newRow("a letter") << 0 << "d" << QList<int>{'d'};
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << QList<int>{27};
+        QTest::newRow("no character: Down") << int(Qt::Key_Down) << QString() << QList<int>{};
+    }
+    void keyPressedCarriesTheCharacterBeforeTheListActs() {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QList<int>, codes);
+        ShownList shown;
+        FileListBox& list = shown.list;
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QSignalSpy pressed(&list, &FileListBox::keyPressed);
+        QList<int> currentInHandler;
+        connect(&list, &FileListBox::keyPressed, &list, [&] { currentInHandler << list.listIndex(); });
+
+        if (text.isEmpty())
+            QTest::keyClick(&list, Qt::Key(key));
+        else
+            QTest::keyClicks(&list, text);
+
+        QList<int> seen;
+        for (const QList<QVariant>& arguments : pressed)
+            seen << arguments.at(0).toInt();
+        QCOMPARE(seen, codes);
+        // The key reached the list after the event: typing "d" finds d.mp3.
+        QCOMPARE(currentInHandler, QList<int>(codes.size(), 0));
+        if (!text.isEmpty())
+            QCOMPARE(list.fileName(), QStringLiteral("d.mp3"));
+        list.close();
+    }
+
+    void listsAHundredThousandFiles() {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Many");
+        const QByteArray folder = QFile::encodeName(drive.host("Many"));
+        constexpr int total = 100000;
+        for (int i = 0; i < total; ++i)
+            QVERIFY(createRawFile(folder + "/file" + QByteArray::number(i) + ".mp3"));
+
+        FileListBox list(files);
+        list.resize(200, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.setPattern("*.mp3"), Failure());
+
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(list.setPath("C:\\Many"), Failure());
+        const qint64 listed = timer.elapsed();
+        QCoreApplication::processEvents(); // lay out and paint the first page
+        const qint64 shownFirst = timer.elapsed();
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const qint64 scrolled = timer.elapsed();
+        qInfo("100000 files: read, matched and sorted in %lld ms, first page shown at %lld ms, "
+              "scrolled to the end at %lld ms",
+              listed, shownFirst, scrolled);
+
+        QCOMPARE(list.count(), total);
+        QCOMPARE(list.entry(0), QStringLiteral("file0.mp3"));
+        QCOMPARE(list.entry(2), QStringLiteral("file2.mp3"));
+        QCOMPARE(list.entry(10), QStringLiteral("file10.mp3"));
+        QCOMPARE(list.entry(total - 1), QStringLiteral("file99999.mp3"));
+        QCOMPARE(list.listIndex(), 0);
+        QVERIFY(list.indexAt(list.viewport()->rect().center()).row() > total - 100);
+
+        QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(list.isEntrySelected(0) && list.isEntrySelected(total - 1));
+        list.close();
+    }
+};
+
+QTEST_MAIN(TestFileListBox)
+#include "tst_filelistbox.moc"

@@ -1,0 +1,201 @@
+// The main window as created and first shown: its controls, their states, the lamps and the menu.
+#include "Form1Layout.h"
+#include "MainWindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlHasItsName();
+    void windowIsFixedWithoutMaximise();
+    void initialStates();
+    void optionCaptionsAndTooltips_data();
+    void optionCaptionsAndTooltips();
+    void lampsShowGreenUntilIdleLampHidden();
+    void menuIsHiddenPopUp();
+    void focusStartsInPrefixAndFollowsTabIndex();
+    void pictureButtonsCarryTheirWords();
+    void cleanup();
+};
+
+void TestMainWindow::everyControlHasItsName()
+{
+    MainWindowFixture fixture;
+    Form1 form(fixture.env.platform());
+    for (const Form1Layout::Control& row : Form1Layout::controls()) {
+        auto* widget = form.findChild<QWidget*>(QLatin1String(row.name));
+        QVERIFY2(widget, row.name);
+        QVERIFY2(widget->isVisibleTo(&form), row.name);
+        QVERIFY2(widget->isEnabled() || QByteArray(row.name).startsWith("Text"), row.name);
+    }
+    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
+}
+
+void TestMainWindow::windowIsFixedWithoutMaximise()
+{
+    MainWindowFixture fixture;
+    Form1& form = fixture.start();
+    QCOMPARE(form.windowTitle(), QStringLiteral("QuorVane Ver 1.7"));
+    QCOMPARE(form.size(), QSize(410, 478)); // 6150 x 7170 twips
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!form.windowIcon().isNull());
+    // Centred on its screen.
+    const QRect screen = form.screen()->availableGeometry();
+    QVERIFY(qAbs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(form.frameGeometry().center().y() - screen.center().y()) <= 1);
+}
+
+void TestMainWindow::initialStates()
+{
+    MainWindowFixture fixture;
+    Form1 form(fixture.env.platform());
+    QCOMPARE(form.Text1->text(), QString());
+    QVERIFY(form.Text1->isEnabled());
+    QCOMPARE(form.Text2->text(), QStringLiteral("1"));
+    QVERIFY(!form.Text2->isEnabled());
+    QVERIFY(form.Text2->alignment() & Qt::AlignHCenter);
+    QVERIFY(form.Text3->text().isEmpty() && !form.Text3->isEnabled());
+    QVERIFY(form.Text4->text().isEmpty() && !form.Text4->isEnabled());
+    QVERIFY(form.Option5->isChecked());
+    QVERIFY(!form.Check1->isChecked());
+    QVERIFY(form.Check2->isChecked());
+    QVERIFY(form.Command1->isEnabled());
+    QCOMPARE(form.Combo1->currentText(), QStringLiteral("Combo1"));
+    QCOMPARE(form.Combo1->count(), 0);
+    QCOMPARE(form.Label4->text(), QString());
+    QCOMPARE(form.Label1->text(), QStringLiteral("Prefix Name :"));
+    QCOMPARE(form.Label2->text(), QStringLiteral("Increment start with :"));
+    QCOMPARE(form.Label3->text(), QStringLiteral("File Type (ext) :"));
+    QCOMPARE(form.Label5->text(), QStringLiteral("with"));
+    QCOMPARE(form.Check1->text(), QStringLiteral("Preview Images"));
+    QCOMPARE(form.Check2->text(), QStringLiteral("Confirm Rename"));
+    QCOMPARE(form.Check1->toolTip(),
+             QStringLiteral(" Enable this and Double Click on filename to see preview (*.jpg,*.jpeg,*.bmp,*.ico)"));
+    QCOMPARE(form.Check2->toolTip(), QStringLiteral(" Make Rename confirmation On/Off  "));
+    QVERIFY(form.Text1->font().bold());
+    QVERIFY(form.Label4->font().bold());
+    QCOMPARE(form.Label4->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    QCOMPARE(form.FileCount, 0);
+    QCOMPARE(form.ExtText, QString());
+    QCOMPARE(form.DotPos, 0);
+    // No control but the options and check boxes has a tooltip.
+    for (QWidget* widget : form.findChildren<QWidget*>()) {
+        if (!qobject_cast<QRadioButton*>(widget) && !qobject_cast<QCheckBox*>(widget))
+            QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+    }
+}
+
+void TestMainWindow::optionCaptionsAndTooltips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("Option1") << "Option1" << "&Prefix Filename Method"
+                             << " Common prefix (eg : Song_File1.xxx , Song_File2.xxx) ";
+    QTest::newRow("Option2") << "Option2" << "&Incremental Method" << " Same name with values  (eg : 001.xxx ,002.xxx) ";
+    QTest::newRow("Option3") << "Option3" << "&Capitalize Naming" << " Uppercase Letters  (eg : FILE1.XXX ,FILE2.XXX)  ";
+    QTest::newRow("Option4") << "Option4" << "&Small Letter Naming" << " Lowercase letters  (eg : file1.xxx ,file2.xxx)  ";
+    QTest::newRow("Option5") << "Option5" << "&Proper Case Naming" << " Propercase Letters  (eg : File1.Xxx ,File2.Xxx)  ";
+    QTest::newRow("Option6") << "Option6" << "&Replace" << " Replace a single character in the filename with given one ";
+}
+
+void TestMainWindow::optionCaptionsAndTooltips()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, toolTip);
+    MainWindowFixture fixture;
+    Form1 form(fixture.env.platform());
+    auto* option = form.findChild<QRadioButton*>(name);
+    QVERIFY(option);
+    QCOMPARE(option->text(), caption);
+    QCOMPARE(option->toolTip(), toolTip);
+}
+
+void TestMainWindow::lampsShowGreenUntilIdleLampHidden()
+{
+    MainWindowFixture fixture;
+    Form1 form(fixture.env.platform());
+    form.resize(form.size());
+    const QPoint lampCentre = form.Image3->geometry().center();
+    const auto colourAtLamp = [&] { return form.Picture1->grab().toImage().pixelColor(lampCentre); };
+
+    QColor shown = colourAtLamp();
+    QVERIFY2(shown.green() > shown.red() + 40, qPrintable(shown.name()));
+    form.Image3->hide();
+    shown = colourAtLamp();
+    QVERIFY2(shown.red() > shown.green() + 40, qPrintable(shown.name()));
+    form.Image3->show();
+    shown = colourAtLamp();
+    QVERIFY2(shown.green() > shown.red() + 40, qPrintable(shown.name()));
+}
+
+void TestMainWindow::menuIsHiddenPopUp()
+{
+    MainWindowFixture fixture;
+    Form1& form = fixture.start();
+    QVERIFY(!form.MenuBar->isVisible());
+    QCOMPARE(form.MyMenu->objectName(), QStringLiteral("MyMenu"));
+    QCOMPARE(form.MyMenu->title(), QStringLiteral("MyMenu"));
+    QVERIFY(!form.MyMenu->isVisible());
+    const QList<QAction*> items = form.MyMenu->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0]->objectName(), QStringLiteral("Rename"));
+    QCOMPARE(items[0]->text(), QStringLiteral("Rename this file"));
+    QCOMPARE(items[1]->objectName(), QStringLiteral("Sp"));
+    QVERIFY(items[1]->isSeparator());
+    QCOMPARE(items[2]->objectName(), QStringLiteral("Delete"));
+    QCOMPARE(items[2]->text(), QStringLiteral("Delete this file"));
+    for (QAction* item : items) {
+        QVERIFY(item->shortcut().isEmpty());
+        QVERIFY(!item->isChecked());
+        QVERIFY(item->isEnabled());
+    }
+}
+
+void TestMainWindow::focusStartsInPrefixAndFollowsTabIndex()
+{
+    MainWindowFixture fixture;
+    Form1& form = fixture.start();
+    QApplication::setActiveWindow(&form);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.Text1));
+    // Tab indexes 0, 2, 3 and 6: Text1, Command1, Command3, Check1.
+    const QList<QWidget*> expected{form.Command1, form.Command3, form.Check1};
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void TestMainWindow::pictureButtonsCarryTheirWords()
+{
+    MainWindowFixture fixture;
+    Form1 form(fixture.env.platform());
+    QCOMPARE(form.Command1->accessibleName(), QStringLiteral("Rename"));
+    QCOMPARE(form.Command3->accessibleName(), QStringLiteral("Exit"));
+    QVERIFY(form.Command1->text().isEmpty());
+    QVERIFY(!form.Command1->icon().isNull());
+    QCOMPARE(form.Command1->size(), QSize(80, 27));
+}
+
+void TestMainWindow::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() || std::none_of(
+        QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+        [](QWidget* w) { return w->isVisible(); }));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,187 @@
+// Drive, folder and filter navigation and the Rename button's state.
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "FileListBox.h"
+#include "MainWindowFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+private slots:
+    void handlersNestInsideTheSetting();
+    void driveNotReadyFallsBackToDriveC();
+    void typedFilterRelistsAfterEveryCharacter();
+    void renameButtonFollowsTheList_data();
+    void renameButtonFollowsTheList();
+    void filterBlanksAreTrimmed();
+    void pickedFilterEqualsTypedFilter();
+    void vanishedFolderLeavesNoStaleEntries();
+};
+
+void TestNavigation::handlersNestInsideTheSetting()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"Music/a.mp3"});
+    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    Form1& form = fixture.start();
+    QVERIFY(!form.Command1->isEnabled());
+
+    // These run after the window's own handler of the same event: an inner chain has finished
+    // before an outer one's handler returns.
+    QStringList order;
+    connect(form.File1, &FileListBox::folderChanged, &form,
+            [&] { order << QStringLiteral("file list, Command1 %1").arg(form.Command1->isEnabled()); });
+    connect(form.Dir1, &DirListBox::changed, &form, [&] { order << QStringLiteral("folder"); });
+
+    QVERIFY(!form.Dir1->setPath(TestDrive::drivePath("Music")));
+    QCOMPARE(order, (QStringList{"file list, Command1 1", "folder"}));
+    QCOMPARE(form.File1->path(), TestDrive::drivePath("Music"));
+    QCOMPARE(form.File1->count(), 1);
+    form.close();
+}
+
+void TestNavigation::driveNotReadyFallsBackToDriveC()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"Music/a.mp3"});
+    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
+    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    Form1& form = fixture.start();
+
+    fixture.env.messages.expect(MessageBox::Ok);
+    const int d = form.Drive1->findText(QStringLiteral("d: [CD]"));
+    QVERIFY(d >= 0);
+    form.Drive1->setCurrentIndex(d); // as the user picking it
+
+    QCOMPARE(fixture.env.messages.shown().size(), 1);
+    const auto& box = fixture.env.messages.shown().first();
+    QCOMPARE(box.prompt, QStringLiteral("Cannot Rename Files on a Removable Devices  "));
+    QCOMPARE(box.buttons, MessageBox::Buttons::Ok);
+    QCOMPARE(box.icon, MessageBox::Icon::Information);
+    QCOMPARE(box.title, QStringLiteral("Kestrune"));
+    QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
+    QCOMPARE(form.Dir1->path(), TestDrive::drivePath("Music")); // the folder last shown on C
+    QCOMPARE(form.File1->count(), 1);
+    form.close();
+}
+
+void TestNavigation::typedFilterRelistsAfterEveryCharacter()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"a.mp3", "b.mp", "c.m", "d.txt"});
+    Form1& form = fixture.start();
+
+    fixture.typeFilter(QString());
+    QStringList counts;
+    connect(form.Combo1, &QComboBox::editTextChanged, &form, [&] {
+        counts << QStringLiteral("%1:%2:%3").arg(form.Combo1->currentText()).arg(form.File1->count())
+                      .arg(form.Command1->isEnabled());
+    });
+    QTest::keyClicks(form.Combo1->lineEdit(), QStringLiteral("*.mp3"));
+    QCOMPARE(counts, (QStringList{"*:4:1", "*.:0:0", "*.m:1:1", "*.mp:1:1", "*.mp3:1:1"}));
+    QCOMPARE(form.File1->entry(0), QStringLiteral("a.mp3"));
+    form.close();
+}
+
+void TestNavigation::renameButtonFollowsTheList_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty folder") << "Empty" << " *.mp3" << false;
+    QTest::newRow("matching files") << "Music" << " *.mp3" << true;
+    QTest::newRow("filter matching none") << "Music" << " *.wav" << false;
+    QTest::newRow("first start text") << "Music" << "Mp3" << false;
+}
+
+void TestNavigation::renameButtonFollowsTheList()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, filter);
+    QFETCH(bool, enabled);
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.MP3"});
+    fixture.env.drive.createFolder("Empty");
+    Form1& form = fixture.start();
+    form.Combo1->setEditText(filter);
+    QVERIFY(!form.Dir1->setPath(TestDrive::drivePath(folder)));
+    QCOMPARE(form.Command1->isEnabled(), enabled);
+    // And back: moving to the folder with matching files under a matching filter enables it.
+    form.Combo1->setEditText(QStringLiteral(" *.mp3"));
+    QVERIFY(!form.Dir1->setPath(TestDrive::drivePath("Music")));
+    QVERIFY(form.Command1->isEnabled());
+    form.close();
+}
+
+void TestNavigation::filterBlanksAreTrimmed()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"a.mp3", "b.wav"});
+    Form1& form = fixture.start();
+    form.Combo1->setEditText(QStringLiteral(" *.mp3 "));
+    QCOMPARE(form.File1->pattern(), QStringLiteral("*.mp3"));
+    QCOMPARE(form.File1->count(), 1);
+    QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.mp3 "));
+    form.close();
+}
+
+void TestNavigation::pickedFilterEqualsTypedFilter()
+{
+    const auto state = [](Form1& form) {
+        QStringList entries;
+        for (int i = 0; i < form.File1->count(); ++i)
+            entries << form.File1->entry(i);
+        return QStringList{form.File1->pattern(), entries.join(QLatin1Char('|')),
+                           QString::number(form.Command1->isEnabled()), form.ExtText,
+                           QString::number(form.Option1->isEnabled()), form.Combo1->currentText()};
+    };
+    QStringList picked;
+    QStringList typed;
+    {
+        MainWindowFixture fixture;
+        fixture.env.drive.createFiles({"a.txt", "b.txt", "c.mp3"});
+        Form1& form = fixture.start();
+        const int row = form.Combo1->findText(QStringLiteral(" *.txt"));
+        QVERIFY(row >= 0);
+        form.Combo1->setCurrentIndex(row); // the pick puts the entry's text into the edit field
+        emit form.Combo1->activated(row);
+        picked = state(form);
+        form.close();
+    }
+    {
+        MainWindowFixture fixture;
+        fixture.env.drive.createFiles({"a.txt", "b.txt", "c.mp3"});
+        Form1& form = fixture.start();
+        fixture.typeFilter(QStringLiteral(" *.txt"));
+        typed = state(form);
+        form.close();
+    }
+    QCOMPARE(picked, typed);
+    QCOMPARE(picked.at(1), QStringLiteral("a.txt|b.txt"));
+}
+
+void TestNavigation::vanishedFolderLeavesNoStaleEntries()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
+    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
+    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    Form1& form = fixture.start();
+    QCOMPARE(form.File1->count(), 2);
+
+    QVERIFY(QDir(fixture.env.drive.host("Music")).removeRecursively());
+    form.Combo1->setEditText(QStringLiteral(" *.mp"));
+    QCOMPARE(form.File1->count(), 0);
+    QVERIFY(!form.Command1->isEnabled());
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    form.close();
+}
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

@@ -1,0 +1,166 @@
+// Start-up from the remembered settings, and storing them at the end.
+#include "DirListBox.h"
+#include "DriveListBox.h"
+#include "FileListBox.h"
+#include "Form1Layout.h"
+#include "MainWindowFixture.h"
+#include "Settings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+#include <QtTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartWithNothingStored();
+    void storedValuesRestoredAndStoredAgain();
+    void missingDriveAndFolderAreSkipped();
+    void storedDriveNotReadyAsksOnceDuringStartUp();
+    void filterListHoldsSeventeenSortedEntries_data();
+    void filterListHoldsSeventeenSortedEntries();
+    void closeBoxStoresTheSameAsExit();
+    void refusedSettingIsReportedAndTheProgramEnds();
+};
+
+void TestStartup::firstStartWithNothingStored()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"a.mp3", "b.MP3"});
+    Form1& form = fixture.start();
+    QCOMPARE(form.Combo1->currentText(), QStringLiteral("Mp3"));
+    QCOMPARE(form.File1->pattern(), QStringLiteral("Mp3"));
+    QCOMPARE(form.File1->count(), 0);
+    QVERIFY(!form.Command1->isEnabled());
+    QVERIFY(!form.Option1->isEnabled() && !form.Option2->isEnabled() && !form.Option6->isEnabled());
+    QCOMPARE(form.ExtText, QString());
+    QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
+    QCOMPARE(form.Dir1->path(), QStringLiteral("C:\\")); // the process's current folder
+    QCOMPARE(form.File1->path(), QStringLiteral("C:\\"));
+    QApplication::setActiveWindow(&form);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.Text1));
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    form.close();
+}
+
+void TestStartup::storedValuesRestoredAndStoredAgain()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"Music/one.MP3", "Music/two.mp3", "Music/x.wav"});
+    fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:"));
+    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
+    fixture.storeSetting(Settings::fileType, QStringLiteral("*.MP3 ")); // typed, not an entry
+    Form1& form = fixture.start();
+
+    QCOMPARE(form.Dir1->path(), TestDrive::drivePath("Music"));
+    QCOMPARE(form.Combo1->currentText(), QStringLiteral("*.MP3 "));
+    QCOMPARE(form.File1->count(), 2);
+    QVERIFY(form.Command1->isEnabled());
+    QVERIFY(form.Text3->isEnabled() && form.Text4->isEnabled()); // the rule ran during start-up
+    QVERIFY(form.Option5->isChecked());
+
+    form.Command3->click();
+    QVERIFY(fixture.env.program.isEnding());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.storedSetting(Settings::lastDrive), QStringLiteral("c:"));
+    QCOMPARE(fixture.storedSetting(Settings::lastFolder), TestDrive::drivePath("Music"));
+    QCOMPARE(fixture.storedSetting(Settings::fileType), QStringLiteral("*.MP3 "));
+}
+
+void TestStartup::missingDriveAndFolderAreSkipped()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"a.txt"});
+    fixture.storeSetting(Settings::lastDrive, QStringLiteral("q: [gone]"));
+    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Removed"));
+    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.txt"));
+    Form1& form = fixture.start();
+    QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
+    QCOMPARE(form.Dir1->path(), QStringLiteral("C:\\"));
+    QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.txt")); // later steps still ran
+    QCOMPARE(form.File1->count(), 1);
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    form.close();
+}
+
+void TestStartup::storedDriveNotReadyAsksOnceDuringStartUp()
+{
+    MainWindowFixture fixture;
+    fixture.storeSetting(Settings::lastDrive, QStringLiteral("d: [CD]"));
+    fixture.env.messages.expect(MessageBox::Ok);
+    Form1 form(fixture.env.platform());
+    form.Form_Load(); // the window is not shown yet when the box comes
+    QCOMPARE(fixture.env.messages.shown().size(), 1);
+    QCOMPARE(fixture.env.messages.shown().first().prompt,
+             QStringLiteral("Cannot Rename Files on a Removable Devices  "));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
+}
+
+void TestStartup::filterListHoldsSeventeenSortedEntries_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("nothing stored") << QString();
+    QTest::newRow("an entry stored") << " *.mp3";
+    QTest::newRow("a typed filter stored") << "*.flac";
+}
+
+void TestStartup::filterListHoldsSeventeenSortedEntries()
+{
+    QFETCH(QString, stored);
+    MainWindowFixture fixture;
+    if (!stored.isEmpty())
+        fixture.storeSetting(Settings::fileType, stored);
+    Form1& form = fixture.start();
+    QStringList entries;
+    for (int i = 0; i < form.Combo1->count(); ++i)
+        entries << form.Combo1->itemText(i);
+    const QStringList expected{" *.avi", " *.bmp", " *.dat", " *.doc", " *.gif", " *.ico", " *.jpg", " *.mp3", " *.mpg",
+                               " *.ppt", " *.ram", " *.rtf", " *.swf", " *.txt", " *.wav", " *.wma", " *.xls"};
+    QCOMPARE(entries, expected);
+    QCOMPARE(form.Combo1->currentText(), stored.isEmpty() ? QStringLiteral("Mp3") : stored);
+    form.close();
+}
+
+void TestStartup::closeBoxStoresTheSameAsExit()
+{
+    const auto run = [](bool useExit) {
+        MainWindowFixture fixture;
+        fixture.env.drive.createFiles({"Songs/a.mp3"});
+        Form1& form = fixture.start();
+        QVERIFY(!form.Dir1->setPath(TestDrive::drivePath("Songs")));
+        form.Combo1->setEditText(QStringLiteral("  *.mp3"));
+        if (useExit)
+            QTest::mouseClick(form.Command3, Qt::LeftButton);
+        else
+            form.windowHandle()->close(); // as the window system does for the close box
+        return QStringList{fixture.storedSetting(Settings::lastDrive), fixture.storedSetting(Settings::lastFolder),
+                           fixture.storedSetting(Settings::fileType),
+                           QString::number(fixture.env.program.isEnding())};
+    };
+    const QStringList byExit = run(true);
+    const QStringList byCloseBox = run(false);
+    QCOMPARE(byExit, (QStringList{"c:", "C:\\Songs", "  *.mp3", "1"}));
+    QCOMPARE(byCloseBox, byExit);
+}
+
+void TestStartup::refusedSettingIsReportedAndTheProgramEnds()
+{
+    MainWindowFixture fixture;
+    Form1& form = fixture.start();
+    // A folder where the settings file should be: no user, root included, can write it.
+    QVERIFY(QDir().mkpath(fixture.env.settingsDir.path() + QStringLiteral("/Peltomark.conf")));
+    fixture.env.messages.expect(MessageBox::Ok);
+    form.close();
+    QCOMPARE(fixture.env.messages.shown().size(), 1); // the first refusal stops the storing
+    const auto& box = fixture.env.messages.shown().first();
+    QVERIFY2(box.prompt.contains(QStringLiteral("LastDrive")), qPrintable(box.prompt));
+    QVERIFY(fixture.env.program.isEnding());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
