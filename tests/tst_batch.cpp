@@ -207,10 +207,9 @@ void TestBatch::nothingSelectedOnlyTellsSo()
 void TestBatch::collisionStopsWithoutLosingAFile()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {}, QStringLiteral(" *.mp3"));
     fixture.env.drive.createFile("Music/A.MP3", "upper");
     fixture.env.drive.createFile("Music/a.mp3", "lower");
-    QVERIFY(!form.File1->refresh());
+    Form1& form = startOn(fixture, {}, QStringLiteral(" *.mp3"));
     QCOMPARE(form.File1->count(), 2);
     form.Option3->setChecked(true);
     fixture.selectAll();
@@ -265,7 +264,7 @@ void TestBatch::secondBatchOnUnrefreshedListFailsAtFirstEntry()
     form.Command1->click(); // 1.txt is gone: the list was not refreshed
     QCOMPARE(fixture.env.messages.shown().size(), 2);
     QCOMPARE(fixture.env.messages.shown().last().prompt, report(QStringLiteral("File not found")));
-    QCOMPARE(form.Label4->text(), QStringLiteral("0"));
+    QCOMPARE(form.Label4->text(), QStringLiteral("1")); // set only after an entry is done
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"2.txt", "p_1.txt", "p_2.txt"}));
     form.close();
 }
@@ -305,12 +304,12 @@ void TestBatch::prefixQuestionAnsweredNo()
 void TestBatch::countShownAfterEveryEntry_data()
 {
     QTest::addColumn<QString>("option");
-    QTest::addColumn<QStringList>("labels"); // Label4 as each hand-off finds it
-    // Entries a, b unselected, c, d selected.
-    QTest::newRow("prefix counts from 0") << "Option1" << QStringList{"", "0", "0", "1", "2"};
-    QTest::newRow("upper counts from 0") << "Option3" << QStringList{"", "0", "0", "1", "2"};
-    QTest::newRow("incremental stays empty") << "Option2" << QStringList{"", "", "", "1", "2"};
-    QTest::newRow("replace stays empty") << "Option6" << QStringList{"", "", "", "1", "2"};
+    QTest::addColumn<QStringList>("labels"); // Label4 as each hand-off finds it, then at the end
+    // Entries a, b unselected, c, d selected; the clicks that selected them blanked the label.
+    QTest::newRow("prefix counts from 0") << "Option1" << QStringList{" ", "0", "0", "1", "2"};
+    QTest::newRow("upper counts from 0") << "Option3" << QStringList{" ", "0", "0", "1", "2"};
+    QTest::newRow("incremental stays empty") << "Option2" << QStringList{" ", "", "", "1", "2"};
+    QTest::newRow("replace stays empty") << "Option6" << QStringList{" ", "", "", "1", "2"};
 }
 
 void TestBatch::countShownAfterEveryEntry()

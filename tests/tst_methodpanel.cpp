@@ -1,6 +1,7 @@
 // The extension rule and the option buttons' boxes, through the real window.
 #include "MainWindowFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>

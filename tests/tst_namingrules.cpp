@@ -34,11 +34,12 @@ void TestNamingRules::properCase_data() {
                                               << "Rock'N'Roll (Live).Wma";
     QTest::newRow("digit starts a word") << "2pac.mp3"
                                          << "2Pac.Mp3";
-    QTest::newRow("accented letter separates") << QString::fromUtf8("élan.txt") << QString::fromUtf8("éLan.Txt");
+    QTest::newRow("accented letter separates")
+        << QString::fromUtf8("élan.txt") << QString::fromUtf8("éLan.Txt");
     QTest::newRow("accented capital lowered, still separates")
         << QString::fromUtf8("ÉLAN.TXT") << QString::fromUtf8("éLan.Txt");
-    QTest::newRow("letter after accented letter") << QString::fromUtf8("CAFÉBAR.mp3")
-                                                  << QString::fromUtf8("CaféBar.Mp3");
+    QTest::newRow("letter after accented letter")
+        << QString::fromUtf8("CAFÉBAR.mp3") << QString::fromUtf8("CaféBar.Mp3");
     QTest::newRow("already proper") << "My Song.Mp3"
                                     << "My Song.Mp3";
     QTest::newRow("tab separates") << "a\tb"
@@ -169,9 +170,9 @@ void TestNamingRules::caseMapping_data() {
                                           << "my song.mp3";
     QTest::newRow("accented letter") << QString::fromUtf8("café.mp3") << QString::fromUtf8("CAFÉ.MP3")
                                      << QString::fromUtf8("café.mp3");
-    QTest::newRow("Greek and Cyrillic") << QString::fromUtf8("Ωμέγα Жук.txt")
-                                        << QString::fromUtf8("ΩΜΈΓΑ ЖУК.TXT")
-                                        << QString::fromUtf8("ωμέγα жук.txt");
+    QTest::newRow("Greek and Cyrillic")
+        << QString::fromUtf8("Ωμέγα Жук.txt") << QString::fromUtf8("ΩΜΈΓΑ ЖУК.TXT")
+        << QString::fromUtf8("ωμέγα жук.txt");
     QTest::newRow("digits and signs unchanged") << "01-_(x).mp3"
                                                 << "01-_(X).MP3"
                                                 << "01-_(x).mp3";

@@ -128,11 +128,12 @@ void TestStartup::filterListHoldsSeventeenSortedEntries()
 
 void TestStartup::closeBoxStoresTheSameAsExit()
 {
-    const auto run = [](bool useExit) {
+    const auto run = [](bool useExit) -> QStringList {
         MainWindowFixture fixture;
         fixture.env.drive.createFiles({"Songs/a.mp3"});
         Form1& form = fixture.start();
-        QVERIFY(!form.Dir1->setPath(TestDrive::drivePath("Songs")));
+        if (form.Dir1->setPath(TestDrive::drivePath("Songs")))
+            return {QStringLiteral("folder not set")};
         form.Combo1->setEditText(QStringLiteral("  *.mp3"));
         if (useExit)
             QTest::mouseClick(form.Command3, Qt::LeftButton);

@@ -251,13 +251,17 @@ void Form1::connectHandlers()
 
 void Form1::showCentred()
 {
-    if (QScreen* screen = this->screen()) {
-        const QRect available = screen->availableGeometry();
-        QRect frame = frameGeometry();
-        frame.moveCenter(available.center());
-        move(frame.topLeft());
-    }
+    const auto centre = [this] {
+        if (QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            if (frame.topLeft() != pos())
+                move(frame.topLeft());
+        }
+    };
+    centre();
     show();
+    centre(); // again, now that the window system may have told the frame
     Text1->setFocus();
 }
 

@@ -29,9 +29,12 @@ QString MainWindowFixture::storedSetting(const QString& key)
     return env.settings.read(Settings::application, Settings::section, key, QStringLiteral("<absent>"));
 }
 
-Form1& MainWindowFixture::start()
+Form1& MainWindowFixture::start(FileSystem* files)
 {
-    m_form = std::make_unique<Form1>(env.platform());
+    Platform platform = env.platform();
+    m_form = std::make_unique<Form1>(files ? Platform{platform.drives, *files, platform.settings, platform.pictures,
+                                                      platform.messages, platform.program}
+                                           : platform);
     m_form->Form_Load();
     m_form->showCentred();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -60,6 +63,20 @@ void MainWindowFixture::selectEntries(const QStringList& names)
                           list->visualRect(index).center());
         first = false;
     }
+}
+
+void MainWindowFixture::clickEntry(const QString& name, Qt::KeyboardModifiers modifiers)
+{
+    FileListBox* list = m_form->File1;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->entry(i) != name)
+            continue;
+        const QModelIndex index = list->model()->index(i, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualRect(index).center());
+        return;
+    }
+    QFAIL(qPrintable(QStringLiteral("no entry ") + name));
 }
 
 void MainWindowFixture::selectAll()

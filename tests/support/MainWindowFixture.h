@@ -18,14 +18,17 @@ public:
     void storeSetting(const QString& key, const QString& value);
     QString storedSetting(const QString& key);
 
-    // Creates the window, runs its load handler and shows it, as the program does.
-    Form1& start();
+    // Creates the window, runs its load handler and shows it, as the program does. `files`
+    // stands in for the real file operations where a test wraps them.
+    Form1& start(FileSystem* files = nullptr);
     Form1& form() { return *m_form; }
 
     // Puts text into the filter box as a user typing it would, one character at a time.
     void typeFilter(const QString& text);
     // Selects the entries of the file list with these names (clicking, Ctrl for the rest).
     void selectEntries(const QStringList& names);
+    // Clicks one entry as a user would, which makes it current and the only one selected.
+    void clickEntry(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void selectAll();
 
     TestPlatform env;

@@ -1,0 +1,438 @@
+#include "HostFileSystem.h"
+#include "TestDrive.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Every file below the drive's root as "path:content", and every folder as "path/", sorted: the
+// whole state of the drive, so that a failed operation can be seen to have changed nothing.
+QStringList driveState(const TestDrive& drive) {
+    QStringList state;
+    const QDir root(drive.hostRoot());
+    QDirIterator it(drive.hostRoot(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (it.fileInfo().isDir())
+            state << relative + QLatin1Char('/');
+        else
+            state << relative + QLatin1Char(':') + QString::fromUtf8(drive.content(relative));
+    }
+    state.sort();
+    return state;
+}
+
+QStringList sorted(const std::vector<QString>& names) {
+    QStringList list(names.begin(), names.end());
+    list.sort();
+    return list;
+}
+
+int errorOf(const Failure& failure) {
+    return failure ? failure->number : 0;
+}
+
+bool makeReadOnly(const QString& hostPath) {
+    return ::chmod(QFile::encodeName(hostPath).constData(), 0444) == 0;
+}
+} // namespace
+
+class TestHostFileSystem : public QObject {
+    Q_OBJECT
+private slots:
+    void rename_data();
+    void rename();
+    void renameActsOnALinkItself();
+    void renameDoesNotMergeHardLinks();
+    void renameToAnotherReadyDrive();
+    void renameAcrossHostFileSystems();
+    void renameInReadOnlyFolder();
+
+    void remove_data();
+    void remove();
+    void removeActsOnALinkItself();
+
+    void listsWhatTheDriveLetterFormCanCarry();
+    void listsNamesOfOtherScripts();
+    void folderFailures_data();
+    void folderFailures();
+    void unreadableFolder();
+    void listsAHugeFolderQuickly();
+};
+
+void TestHostFileSystem::rename_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("oldPath");
+    QTest::addColumn<QString>("newPath");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("after"); // the whole drive: "file:content" and "folder/"
+
+    const QString longName = QString(300, QLatin1Char('x')) + QStringLiteral(".mp3");
+
+    QTest::newRow("plain") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3" << "C:\\b.mp3" << 0
+                           << QStringList{"b.mp3:a.mp3"};
+    QTest::newRow("onto an existing file")
+        << QStringList{"a.mp3", "b.mp3"} << QStringList{} << "C:\\a.mp3" << "C:\\b.mp3" << 58
+        << QStringList{"a.mp3:a.mp3", "b.mp3:b.mp3"};
+    QTest::newRow("onto an existing folder") << QStringList{"a.mp3"} << QStringList{"b.mp3"} << "C:\\a.mp3"
+                                             << "C:\\b.mp3" << 58 << QStringList{"a.mp3:a.mp3", "b.mp3/"};
+    QTest::newRow("letter case only") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3" << "C:\\A.MP3" << 0
+                                      << QStringList{"A.MP3:a.mp3"};
+    QTest::newRow("letter case onto the other-case file")
+        << QStringList{"a.mp3", "A.MP3"} << QStringList{} << "C:\\a.mp3" << "C:\\A.MP3" << 58
+        << QStringList{"A.MP3:A.MP3", "a.mp3:a.mp3"};
+    QTest::newRow("identical path") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3" << "C:\\a.mp3" << 0
+                                    << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("identical path, other spelling") << QStringList{"Music/a.mp3"} << QStringList{}
+                                                    << "c:/Music/./a.mp3" << "C:\\Music\\a.mp3" << 0
+                                                    << QStringList{"Music/", "Music/a.mp3:Music/a.mp3"};
+    QTest::newRow("doubled separator at the root") << QStringList{"a.mp3"} << QStringList{} << "C:\\\\a.mp3"
+                                                   << "C:\\\\b.mp3" << 0 << QStringList{"b.mp3:a.mp3"};
+    QTest::newRow("move to another folder")
+        << QStringList{"a.mp3"} << QStringList{"Music"} << "C:\\a.mp3" << "C:\\Music\\a.mp3" << 0
+        << QStringList{"Music/", "Music/a.mp3:a.mp3"};
+    QTest::newRow("move up with ..") << QStringList{"Music/a.mp3"} << QStringList{} << "C:\\Music\\a.mp3"
+                                     << "C:\\Music\\..\\a.mp3" << 0
+                                     << QStringList{"Music/", "a.mp3:Music/a.mp3"};
+    QTest::newRow("missing old") << QStringList{"b.mp3"} << QStringList{} << "C:\\a.mp3" << "C:\\c.mp3" << 53
+                                 << QStringList{"b.mp3:b.mp3"};
+    QTest::newRow("old below a file") << QStringList{"b.mp3"} << QStringList{} << "C:\\b.mp3\\a.mp3"
+                                      << "C:\\c.mp3" << 53 << QStringList{"b.mp3:b.mp3"};
+    QTest::newRow("folder as old") << QStringList{} << QStringList{"Music"} << "C:\\Music" << "C:\\Songs" << 53
+                                   << QStringList{"Music/"};
+    QTest::newRow("old ends in a separator") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3\\"
+                                             << "C:\\b.mp3" << 53 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("root as old") << QStringList{"a.mp3"} << QStringList{} << "C:\\" << "C:\\b" << 53
+                                 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("missing target folder") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
+                                           << "C:\\Nowhere\\a.mp3" << 76 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("target folder is a file")
+        << QStringList{"a.mp3", "b.mp3"} << QStringList{} << "C:\\a.mp3" << "C:\\b.mp3\\a.mp3" << 76
+        << QStringList{"a.mp3:a.mp3", "b.mp3:b.mp3"};
+    QTest::newRow("to the not-ready drive") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
+                                            << "D:\\a.mp3" << 74 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("on the not-ready drive")
+        << QStringList{} << QStringList{} << "D:\\a.mp3" << "D:\\b.mp3" << 68 << QStringList{};
+    QTest::newRow("unknown drive") << QStringList{} << QStringList{} << "X:\\a.mp3" << "X:\\b.mp3" << 68
+                                   << QStringList{};
+    QTest::newRow("name too long") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3" << "C:\\" + longName
+                                   << 52 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("empty new name") << QStringList{"a.mp3"} << QStringList{"Music"} << "C:\\a.mp3"
+                                    << "C:\\Music\\" << 52 << QStringList{"Music/", "a.mp3:a.mp3"};
+    QTest::newRow("new name ..") << QStringList{"a.mp3"} << QStringList{"Music"} << "C:\\a.mp3"
+                                 << "C:\\Music\\.." << 52 << QStringList{"Music/", "a.mp3:a.mp3"};
+    QTest::newRow("new name with NUL") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
+                                       << QStringLiteral("C:\\b") + QChar(0) + QStringLiteral(".mp3") << 52
+                                       << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("no drive-letter path") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3" << "b.mp3"
+                                          << 52 << QStringList{"a.mp3:a.mp3"};
+}
+
+void TestHostFileSystem::rename() {
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, oldPath);
+    QFETCH(QString, newPath);
+    QFETCH(int, error);
+    QFETCH(QStringList, after);
+
+    TestDrive drive;
+    QVERIFY(drive.isValid());
+    drive.createFiles(files);
+    for (const QString& folder : folders)
+        drive.createFolder(folder);
+    HostFileSystem fs(drive.drives());
+
+    const Failure failure = fs.rename(oldPath, newPath);
+    QCOMPARE(errorOf(failure), error);
+    if (failure)
+        QCOMPARE(failure->description, FileError::of(error).description);
+    after.sort();
+    QCOMPARE(driveState(drive), after);
+}
+
+void TestHostFileSystem::renameActsOnALinkItself() {
+    TestDrive drive;
+    drive.createFiles({"a.mp3"});
+    QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
+    HostFileSystem fs(drive.drives());
+
+    QVERIFY(!fs.rename("C:\\link.mp3", "C:\\moved.mp3"));
+    QCOMPARE(QFileInfo(drive.host("moved.mp3")).symLinkTarget(), drive.host("a.mp3"));
+    QCOMPARE(drive.content("a.mp3"), QByteArray("a.mp3"));
+
+    // A dangling link is still an entry of its own that can be renamed.
+    QVERIFY(QFile::remove(drive.host("a.mp3")));
+    QVERIFY(!fs.rename("C:\\moved.mp3", "C:\\dangling.mp3"));
+    QVERIFY(QFileInfo(drive.host("dangling.mp3")).isSymLink());
+
+    // A link to the old file is another entry: taken.
+    drive.createFiles({"b.mp3"});
+    QVERIFY(QFile::link(drive.host("b.mp3"), drive.host("to-b.mp3")));
+    QCOMPARE(errorOf(fs.rename("C:\\b.mp3", "C:\\to-b.mp3")), 58);
+    QCOMPARE(drive.content("b.mp3"), QByteArray("b.mp3"));
+}
+
+void TestHostFileSystem::renameDoesNotMergeHardLinks() {
+    // Two hard links are one file under two names; a plain rename() would quietly do nothing and
+    // report success with both names left.
+    TestDrive drive;
+    drive.createFiles({"a.mp3"});
+    QCOMPARE(::link(QFile::encodeName(drive.host("a.mp3")).constData(),
+                    QFile::encodeName(drive.host("b.mp3")).constData()),
+             0);
+    HostFileSystem fs(drive.drives());
+    QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "C:\\b.mp3")), 58);
+    QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "C:\\A.MP3")), 0);
+    QCOMPARE(drive.filesIn(), (QStringList{"A.MP3", "b.mp3"}));
+    // The identical path still succeeds and changes nothing.
+    QCOMPARE(errorOf(fs.rename("C:\\b.mp3", "C:\\b.mp3")), 0);
+    QCOMPARE(drive.filesIn(), (QStringList{"A.MP3", "b.mp3"}));
+}
+
+void TestHostFileSystem::renameToAnotherReadyDrive() {
+    QTemporaryDir c, e;
+    QVERIFY(c.isValid() && e.isValid());
+    const DriveTable drives({Drive{QLatin1Char('C'), c.path(), QString(), true},
+                             Drive{QLatin1Char('E'), e.path(), QString(), true}});
+    QFile file(c.filePath("a.mp3"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    HostFileSystem fs(drives);
+
+    QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "e:\\a.mp3")), 74);
+    QVERIFY(QFile::exists(c.filePath("a.mp3")));
+    QVERIFY(!QFile::exists(e.filePath("a.mp3")));
+}
+
+void TestHostFileSystem::renameAcrossHostFileSystems() {
+    // One drive, but a folder on it leads to another host file system: the host cannot rename
+    // there and the program must not copy.
+    TestDrive drive;
+    QTemporaryDir other(QStringLiteral("/dev/shm/qv-XXXXXX"));
+    struct stat driveInfo, otherInfo;
+    if (!other.isValid() || ::stat(QFile::encodeName(drive.hostRoot()).constData(), &driveInfo) != 0 ||
+        ::stat(QFile::encodeName(other.path()).constData(), &otherInfo) != 0 ||
+        driveInfo.st_dev == otherInfo.st_dev)
+        QSKIP("needs /dev/shm on another file system than the temporary folder");
+    drive.createFiles({"a.mp3"});
+    QVERIFY(QFile::link(other.path(), drive.host("Elsewhere")));
+    HostFileSystem fs(drive.drives());
+
+    QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "C:\\Elsewhere\\a.mp3")), 74);
+    QCOMPARE(drive.content("a.mp3"), QByteArray("a.mp3"));
+    QVERIFY(QDir(other.path()).isEmpty());
+}
+
+void TestHostFileSystem::renameInReadOnlyFolder() {
+    if (::geteuid() == 0)
+        QSKIP("running as root: folder permissions are not enforced");
+    TestDrive drive;
+    drive.createFiles({"Locked/a.mp3"});
+    QVERIFY(QFile::setPermissions(drive.host("Locked"), QFile::ReadOwner | QFile::ExeOwner));
+    HostFileSystem fs(drive.drives());
+    const int error = errorOf(fs.rename("C:\\Locked\\a.mp3", "C:\\Locked\\b.mp3"));
+    QFile::setPermissions(drive.host("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(error, 70);
+    QCOMPARE(drive.filesIn("Locked"), QStringList{"a.mp3"});
+}
+
+void TestHostFileSystem::remove_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("readOnly");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("file") << QStringList{"a.mp3", "b.mp3"} << QStringList{} << QStringList{} << "C:\\a.mp3" << 0
+                          << QStringList{"b.mp3:b.mp3"};
+    QTest::newRow("file in a folder, doubled separator")
+        << QStringList{"Music/a.mp3"} << QStringList{} << QStringList{} << "c:\\Music\\\\a.mp3" << 0
+        << QStringList{"Music/"};
+    QTest::newRow("hidden file") << QStringList{".a"} << QStringList{} << QStringList{} << "C:\\.a" << 0
+                                 << QStringList{};
+    QTest::newRow("read-only file stays")
+        << QStringList{"a.mp3"} << QStringList{} << QStringList{"a.mp3"} << "C:\\a.mp3" << 75
+        << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("missing") << QStringList{"b.mp3"} << QStringList{} << QStringList{} << "C:\\a.mp3" << 53
+                             << QStringList{"b.mp3:b.mp3"};
+    QTest::newRow("folder") << QStringList{} << QStringList{"Music"} << QStringList{} << "C:\\Music" << 53
+                            << QStringList{"Music/"};
+    QTest::newRow("ends in a separator") << QStringList{"a.mp3"} << QStringList{} << QStringList{}
+                                         << "C:\\a.mp3\\" << 53 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("root") << QStringList{"a.mp3"} << QStringList{} << QStringList{} << "C:\\" << 53
+                          << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("not-ready drive") << QStringList{} << QStringList{} << QStringList{} << "D:\\a.mp3" << 68
+                                     << QStringList{};
+}
+
+void TestHostFileSystem::remove() {
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, readOnly);
+    QFETCH(QString, path);
+    QFETCH(int, error);
+    QFETCH(QStringList, after);
+
+    TestDrive drive;
+    drive.createFiles(files);
+    for (const QString& folder : folders)
+        drive.createFolder(folder);
+    for (const QString& file : readOnly)
+        QVERIFY(makeReadOnly(drive.host(file)));
+    HostFileSystem fs(drive.drives());
+
+    QCOMPARE(errorOf(fs.remove(path)), error);
+    after.sort();
+    QCOMPARE(driveState(drive), after);
+}
+
+void TestHostFileSystem::removeActsOnALinkItself() {
+    TestDrive drive;
+    drive.createFiles({"a.mp3"});
+    QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
+    HostFileSystem fs(drive.drives());
+    QVERIFY(!fs.remove("C:\\link.mp3"));
+    QCOMPARE(drive.filesIn(), QStringList{"a.mp3"});
+
+    // The target's read-only mark belongs to the target, not to the link.
+    QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
+    QVERIFY(makeReadOnly(drive.host("a.mp3")));
+    QVERIFY(!fs.remove("C:\\link.mp3"));
+    QCOMPARE(drive.filesIn(), QStringList{"a.mp3"});
+}
+
+void TestHostFileSystem::listsWhatTheDriveLetterFormCanCarry() {
+    TestDrive drive;
+    drive.createFiles({"a.mp3", ".hidden", "back\\slash.mp3", "Music/inner.mp3", "x\\y/inner.mp3"});
+    drive.createFolder(".config");
+    QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("to-file.mp3")));
+    QVERIFY(QFile::link(drive.host("Music"), drive.host("to-folder")));
+    QVERIFY(QFile::link(drive.host("gone.mp3"), drive.host("dangling.mp3")));
+    QCOMPARE(::mkfifo(QFile::encodeName(drive.host("pipe")).constData(), 0644), 0);
+    // Bytes that are no UTF-8: the name cannot come back from a QString unchanged.
+    const QByteArray invalid = QFile::encodeName(drive.hostRoot()) + "/bad-\xff\xfe.mp3";
+    const int fd = ::open(invalid.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QVERIFY(::mkdir((QFile::encodeName(drive.hostRoot()) + "/bad-\xc0\xaf").constData(), 0755) == 0);
+
+    HostFileSystem fs(drive.drives());
+    for (const QString& root : {QStringLiteral("C:\\"), QStringLiteral("c:/.")}) {
+        const FolderListing files = fs.listFiles(root);
+        QVERIFY(!files.failure);
+        QCOMPARE(sorted(files.names), (QStringList{".hidden", "a.mp3", "to-file.mp3"}));
+
+        const FolderListing folders = fs.listFolders(root);
+        QVERIFY(!folders.failure);
+        QCOMPARE(sorted(folders.names), (QStringList{".config", "Music", "to-folder"}));
+    }
+    const FolderListing inner = fs.listFiles("C:\\to-folder");
+    QVERIFY(!inner.failure);
+    QCOMPARE(sorted(inner.names), QStringList{"inner.mp3"});
+    QVERIFY(fs.listFolders("C:\\Music").names.empty());
+}
+
+void TestHostFileSystem::listsNamesOfOtherScripts() {
+    const QStringList names{QStringLiteral("Müller.mp3"), QStringLiteral("日本語.jpg"),
+                            QStringLiteral("emoji \U0001F3B5.mp3")};
+    TestDrive drive;
+    drive.createFiles(names);
+    HostFileSystem fs(drive.drives());
+    QStringList expected = names;
+    expected.sort();
+    QCOMPARE(sorted(fs.listFiles("C:\\").names), expected);
+    // The listed name reaches the same file again.
+    QVERIFY(!fs.rename("C:\\Müller.mp3", "C:\\MÜLLER.mp3"));
+    QCOMPARE(drive.content(QStringLiteral("MÜLLER.mp3")), QStringLiteral("Müller.mp3").toUtf8());
+}
+
+void TestHostFileSystem::folderFailures_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("error");
+    QTest::newRow("existing folder") << "C:\\Music" << 0;
+    QTest::newRow("root") << "C:\\" << 0;
+    QTest::newRow("link to a folder") << "C:\\to-folder" << 0;
+    QTest::newRow("missing") << "C:\\Nowhere" << 76;
+    QTest::newRow("below a missing folder") << "C:\\Nowhere\\Deeper" << 76;
+    QTest::newRow("a file") << "C:\\a.mp3" << 76;
+    QTest::newRow("dangling link") << "C:\\dangling" << 76;
+    QTest::newRow("not-ready drive") << "D:\\" << 68;
+    QTest::newRow("unknown drive") << "Q:\\" << 68;
+}
+
+void TestHostFileSystem::folderFailures() {
+    QFETCH(QString, path);
+    QFETCH(int, error);
+    TestDrive drive;
+    drive.createFiles({"a.mp3", "Music/b.mp3"});
+    QVERIFY(QFile::link(drive.host("Music"), drive.host("to-folder")));
+    QVERIFY(QFile::link(drive.host("gone"), drive.host("dangling")));
+    HostFileSystem fs(drive.drives());
+
+    QCOMPARE(errorOf(fs.checkFolder(path)), error);
+    const FolderListing files = fs.listFiles(path);
+    QCOMPARE(errorOf(files.failure), error);
+    QCOMPARE(files.names.empty(), error != 0);
+    QCOMPARE(errorOf(fs.listFolders(path).failure), error);
+}
+
+void TestHostFileSystem::unreadableFolder() {
+    if (::geteuid() == 0)
+        QSKIP("running as root: folder permissions are not enforced");
+    TestDrive drive;
+    drive.createFiles({"Locked/a.mp3"});
+    QVERIFY(QFile::setPermissions(drive.host("Locked"), QFile::WriteOwner | QFile::ExeOwner));
+    HostFileSystem fs(drive.drives());
+    const int checked = errorOf(fs.checkFolder("C:\\Locked"));
+    const int listed = errorOf(fs.listFiles("C:\\Locked").failure);
+    QFile::setPermissions(drive.host("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(checked, 70);
+    QCOMPARE(listed, 70);
+}
+
+void TestHostFileSystem::listsAHugeFolderQuickly() {
+    constexpr int count = 100000;
+    TestDrive drive;
+    drive.createFolder("Big");
+    const QByteArray folder = QFile::encodeName(drive.host("Big")) + '/';
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::open((folder + "track" + QByteArray::number(i) + ".mp3").constData(),
+                              O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    HostFileSystem fs(drive.drives());
+
+    // The best of a few runs, so that a busy machine does not decide.
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const FolderListing listing = fs.listFiles("C:\\Big");
+        best = std::min(best, timer.elapsed());
+        QVERIFY(!listing.failure);
+        QCOMPARE(int(listing.names.size()), count);
+    }
+    qDebug("100000 files listed in %lld ms", best);
+#if !defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(best < 100, qPrintable(QStringLiteral("took %1 ms").arg(best)));
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestHostFileSystem)
+#include "tst_hostfilesystem.moc"
