@@ -1,0 +1,323 @@
+#include "BenchSupport.h"
+
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+int envInt(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value <= 0 || value > 10'000'000) {
+        std::fprintf(stderr, "%s=%s is no positive count; using %d\n", name, text, fallback);
+        return fallback;
+    }
+    return int(value);
+}
+
+int processors() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set);
+    return int(sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+std::unique_ptr<QTemporaryDir>& homeDir() {
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+long statusKiB(const char* field) {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+            value = std::strtol(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
+
+QString formatMs(double ms) {
+    if (ms < 1.0)
+        return QString::asprintf("%.1f us", ms * 1000.0);
+    if (ms < 1000.0)
+        return QString::asprintf("%.2f ms", ms);
+    return QString::asprintf("%.3f s", ms / 1000.0);
+}
+
+QString formatMiB(double kib) {
+    return QString::asprintf("%.1f MiB", kib / 1024.0);
+}
+
+std::pair<double, double> range(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {*low, *high};
+}
+} // namespace
+
+int runs() {
+    return envInt("QV_BENCH_RUNS", 5);
+}
+
+int files(int defaultCount) {
+    return envInt("QV_BENCH_FILES", defaultCount);
+}
+
+QString platformName() {
+    return QGuiApplication::platformName();
+}
+
+void isolateHome() {
+    if (homeDir())
+        return;
+    homeDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qv-bench-home-XXXXXX"));
+    const QByteArray home = QFile::encodeName(homeDir()->path());
+    ::setenv("HOME", home.constData(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"}) {
+        const QByteArray folder = home + '/' + QByteArray(name).toLower();
+        QDir().mkpath(QFile::decodeName(folder));
+        ::setenv(name, folder.constData(), 1);
+    }
+}
+
+QString isolatedHome() {
+    return homeDir() ? homeDir()->path() : QString();
+}
+
+std::vector<QString> mixedNames(int count) {
+    static const char* const stems[] = {"track", "Track", "TRACK", "Song", "song", "Mix"};
+    static const char* const matching[] = {".mp3", ".MP3", ".Mp3", ".mP3"};
+    static const char* const others[] = {".txt", ".JPG", ".mp4", ".mp3.bak", ".Mp33", ".wav"};
+    std::vector<QString> names;
+    names.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const char* extension = i % 2 == 0 ? matching[(i / 2) % 4] : others[(i / 2) % 6];
+        names.push_back(QLatin1String(stems[i % 6]) + QString::number(i % 977) + QStringLiteral(" - Artist ") +
+                        QString::number(i) + QLatin1String(extension));
+    }
+    return names;
+}
+
+std::vector<QString> musicNames(int count) {
+    static const char* const stems[] = {"track", "Track", "TRACK", "Song", "song", "Mix"};
+    static const char* const extensions[] = {".mp3", ".MP3", ".Mp3"};
+    std::vector<QString> names;
+    names.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back(QLatin1String(stems[i % 6]) + QLatin1Char(' ') + QString::number(i + 1) +
+                        QStringLiteral(" Part ") + QString::number(i % 13) + QLatin1String(extensions[i % 3]));
+    return names;
+}
+
+bool makeFolder(const QString& hostFolder, const std::vector<QString>& names) {
+    if (!QDir().mkpath(hostFolder)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(hostFolder));
+        return false;
+    }
+    const QByteArray folder = QFile::encodeName(hostFolder) + '/';
+    for (const QString& name : names) {
+        const QByteArray path = folder + QFile::encodeName(name);
+        const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::fprintf(stderr, "cannot create %s: %s\n", path.constData(), std::strerror(errno));
+            return false;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+std::vector<QString> namesIn(const QString& hostFolder) {
+    std::vector<QString> names;
+    DIR* dir = ::opendir(QFile::encodeName(hostFolder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_REG)
+            names.push_back(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+BenchDrive::BenchDrive()
+    : m_root(QDir::tempPath() + QStringLiteral("/qv-bench-XXXXXX"))
+    , m_drives({Drive{QLatin1Char('C'), m_root.path(), QString(), true}}) {}
+
+QString BenchDrive::drivePath(const QString& relative) {
+    QString path = QStringLiteral("C:\\") + relative;
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return path;
+}
+
+int AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, const QString&) {
+    prompts.push_back(prompt);
+    return buttons == Buttons::YesNo ? Yes : Ok;
+}
+
+BenchPlatform::BenchPlatform()
+    : files(drive.drives())
+    , settings(settingsDir.path())
+    , pictures(drive.drives()) {}
+
+bool BenchPlatform::storeSetting(const QString& key, const QString& value) {
+    const Failure failure = settings.store(Settings::application, Settings::section, key, value);
+    if (failure)
+        std::fprintf(stderr, "cannot store %s: %s\n", qPrintable(key), qPrintable(failure->description));
+    return !failure;
+}
+
+bool waitExposed(QWidget* window, int timeoutMs) {
+    const Clock::time_point start = Clock::now();
+    while (!(window->windowHandle() && window->windowHandle()->isExposed())) {
+        if (millisecondsSince(start) > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    settle();
+    return true;
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+long peakResidentKiB() {
+    return statusKiB("VmHWM");
+}
+
+long residentKiB() {
+    return statusKiB("VmRSS");
+}
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double timeMs(const std::function<void()>& work) {
+    const Clock::time_point start = Clock::now();
+    work();
+    return millisecondsSince(start);
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+Report::Report(QString benchmark)
+    : m_benchmark(std::move(benchmark)) {}
+
+void Report::addTimes(const QString& name, const std::vector<double>& programMs,
+                      const std::vector<double>& baselineMs, double targetRatio) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < programMs.size() && i < baselineMs.size(); ++i)
+        ratios.push_back(baselineMs[i] > 0.0 ? programMs[i] / baselineMs[i] : 0.0);
+    const double ratio = median(ratios);
+    Row row;
+    row.name = name;
+    row.program = formatMs(median(programMs));
+    row.baseline = formatMs(median(baselineMs));
+    row.comparison = QString::asprintf("%.2fx", ratio);
+    row.target = targetRatio > 0 ? QString::asprintf("<=%.2fx", targetRatio) : QStringLiteral("-");
+    row.verdict = targetRatio <= 0 ? QStringLiteral("-") : ratio <= targetRatio ? QStringLiteral("met")
+                                                                               : QStringLiteral("MISSED");
+    const auto [programLow, programHigh] = range(programMs);
+    const auto [baselineLow, baselineHigh] = range(baselineMs);
+    const auto [ratioLow, ratioHigh] = range(ratios);
+    row.detail = QStringLiteral("%1 runs: program %2 .. %3, baseline %4 .. %5, ratio %6 .. %7")
+                     .arg(programMs.size())
+                     .arg(formatMs(programLow), formatMs(programHigh), formatMs(baselineLow),
+                          formatMs(baselineHigh), QString::asprintf("%.2fx", ratioLow),
+                          QString::asprintf("%.2fx", ratioHigh));
+    m_rows.push_back(row);
+}
+
+void Report::addMemory(const QString& name, const std::vector<double>& programKiB,
+                       const std::vector<double>& baselineKiB, double targetDifferenceBytes) {
+    const double program = median(programKiB);
+    const double baseline = median(baselineKiB);
+    const double differenceBytes = (program - baseline) * 1024.0;
+    Row row;
+    row.name = name;
+    row.program = formatMiB(program);
+    row.baseline = formatMiB(baseline);
+    row.comparison = QString::asprintf("+%.1f MB", differenceBytes / 1e6);
+    row.target = targetDifferenceBytes > 0 ? QString::asprintf("<=+%.0f MB", targetDifferenceBytes / 1e6)
+                                           : QStringLiteral("-");
+    row.verdict = targetDifferenceBytes <= 0                  ? QStringLiteral("-")
+                  : differenceBytes <= targetDifferenceBytes ? QStringLiteral("met")
+                                                             : QStringLiteral("MISSED");
+    const auto [programLow, programHigh] = range(programKiB);
+    const auto [baselineLow, baselineHigh] = range(baselineKiB);
+    row.detail = QStringLiteral("%1 runs: program %2 .. %3, empty %4 .. %5 (difference %6 MiB)")
+                     .arg(programKiB.size())
+                     .arg(formatMiB(programLow), formatMiB(programHigh), formatMiB(baselineLow),
+                          formatMiB(baselineHigh), QString::asprintf("%.1f", differenceBytes / 1048576.0));
+    m_rows.push_back(row);
+}
+
+void Report::note(const QString& line) {
+    m_notes.push_back(line);
+}
+
+void Report::fail(const QString& why) {
+    m_failures.push_back(why);
+}
+
+int Report::print() const {
+    std::printf("== %s  platform=%s  nproc=%d  runs=%d ==\n", qPrintable(m_benchmark), qPrintable(platformName()),
+                processors(), runs());
+    std::printf("%-44s %12s %12s %10s %10s  %s\n", "case", "program", "baseline", "ratio", "target", "verdict");
+    for (const Row& row : m_rows) {
+        std::printf("%-44s %12s %12s %10s %10s  %s\n", qPrintable(row.name), qPrintable(row.program),
+                    qPrintable(row.baseline), qPrintable(row.comparison), qPrintable(row.target),
+                    qPrintable(row.verdict));
+        std::printf("    %s\n", qPrintable(row.detail));
+    }
+    for (const QString& line : m_notes)
+        std::printf("  note: %s\n", qPrintable(line));
+    for (const Row& row : m_rows)
+        std::printf("RESULT|%s|%s|%s|%s|%s|%s|%s|%s\n", qPrintable(m_benchmark), qPrintable(platformName()),
+                    qPrintable(row.name), qPrintable(row.program), qPrintable(row.baseline),
+                    qPrintable(row.comparison), qPrintable(row.target), qPrintable(row.verdict));
+    for (const QString& why : m_failures)
+        std::printf("FAILED: %s\n", qPrintable(why));
+    std::fflush(stdout);
+    return m_failures.empty() ? 0 : 1;
+}
+
+} // namespace bench
