@@ -18,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bench {
@@ -106,6 +107,11 @@ void isolateHome() {
         QDir().mkpath(QFile::decodeName(folder));
         ::setenv(name, folder.constData(), 1);
     }
+    // Qt wants the runtime folder private to the user.
+    const QByteArray runtime = home + "/runtime";
+    QDir().mkpath(QFile::decodeName(runtime));
+    ::chmod(runtime.constData(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
 }
 
 QString isolatedHome() {
@@ -301,9 +307,9 @@ void Report::fail(const QString& why) {
 int Report::print() const {
     std::printf("== %s  platform=%s  nproc=%d  runs=%d ==\n", qPrintable(m_benchmark), qPrintable(platformName()),
                 processors(), runs());
-    std::printf("%-44s %12s %12s %10s %10s  %s\n", "case", "program", "baseline", "ratio", "target", "verdict");
+    std::printf("%-50s %11s %11s %9s %9s  %s\n", "case", "program", "baseline", "ratio", "target", "verdict");
     for (const Row& row : m_rows) {
-        std::printf("%-44s %12s %12s %10s %10s  %s\n", qPrintable(row.name), qPrintable(row.program),
+        std::printf("%-50s %11s %11s %9s %9s  %s\n", qPrintable(row.name), qPrintable(row.program),
                     qPrintable(row.baseline), qPrintable(row.comparison), qPrintable(row.target),
                     qPrintable(row.verdict));
         std::printf("    %s\n", qPrintable(row.detail));

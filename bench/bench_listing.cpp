@@ -227,7 +227,7 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    const QString name = QStringLiteral("listing %1 files, %2 (%3 listed)").arg(count).arg(pattern).arg(program.size());
+    const QString name = QStringLiteral("listing %1, %3 match %2").arg(count).arg(pattern).arg(program.size());
     report.addTimes(name + QStringLiteral(" vs plain C++"), programMs, plainMs, 1.5);
     report.addTimes(name + QStringLiteral(" vs core match+order"), programMs, coreMs, 1.5);
     report.note(QStringLiteral("program: FileListBox::setPath (HostFileSystem, hidden list); baselines on an "

@@ -163,14 +163,20 @@ int renameNoReplace(const char* oldHost, const char* newHost) {
 // A host name the drive-letter form can carry: no backslash, and it survives the round trip to
 // QString and back, so acting on the listed name acts on this very entry.
 bool decodeCarriedName(const char* bytes, size_t length, QString& name) {
-    if (std::memchr(bytes, '\\', length))
-        return false; // never part of a multi-byte sequence
+    bool ascii = true;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\\')
+            return false; // never part of a multi-byte sequence
+        if (c >= 0x80)
+            ascii = false;
+    }
     const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(length));
-    name = QFile::decodeName(raw);
-    // One code unit per byte and no replacement character: all ASCII, which always survives.
-    // The full round trip is left for the rare other names.
-    if (name.size() == raw.size() && !name.contains(QChar(QChar::ReplacementCharacter)))
+    if (ascii) { // always survives; the round trip is left for the rarer other names
+        name = QString::fromLatin1(raw);
         return true;
+    }
+    name = QFile::decodeName(raw);
     return QFile::encodeName(name) == raw;
 }
 
