@@ -1,3 +1,4 @@
+#include "Artwork.h"
 #include "DriveTable.h"
 #include "Form1.h"
 #include "HostFileSystem.h"
@@ -12,6 +13,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.QuorVane"));
+    QApplication::setWindowIcon(Artwork::programIcon()); // message boxes too
     QApplication::setQuitOnLastWindowClosed(false); // the main window's unload ends the program
 
     DriveTable drives = DriveTable::fromHost();

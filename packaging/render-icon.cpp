@@ -38,8 +38,7 @@ int main(int argc, char* argv[]) {
         }
         const QPixmap pixmap = icon.pixmap(wanted, 1.0);
         if (pixmap.size() != wanted) {
-            err << "the " << size << " px icon came out " << pixmap.width() << 'x' << pixmap.height()
-                << '\n';
+            err << "the " << size << " px icon came out " << pixmap.width() << 'x' << pixmap.height() << '\n';
             return 1;
         }
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);

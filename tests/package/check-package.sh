@@ -94,7 +94,8 @@ desktop=$root/usr/share/applications/$app_id.desktop
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli validate"
+# validate-tree checks the metainfo and that its launchable names the packaged desktop entry.
+appstreamcli validate-tree --no-net --explain "$root" || fail "appstreamcli validate-tree"
 
 entry() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(entry Name)" = QuorVane ] || fail "desktop entry Name is '$(entry Name)'"
@@ -130,7 +131,8 @@ wait_for 100 test -s "$scratch/display" || {
     echo "FAIL: Xvfb did not start"
     exit 1
 }
-export DISPLAY=:$(cat "$scratch/display")
+DISPLAY=:$(cat "$scratch/display")
+export DISPLAY
 
 # A window manager: it turns the close request into the WM_DELETE_WINDOW message that a click
 # on the close box sends.
