@@ -4,7 +4,7 @@
 #include <utility>
 
 namespace {
-constexpr std::array<std::pair<int, const char*>, 9> descriptions{{
+constexpr std::array<std::pair<int, const char*>, 10> descriptions{{
     {ErrorNumber::Overflow, "Overflow"},
     {ErrorNumber::BadFileName, "Bad file name or number"},
     {ErrorNumber::FileNotFound, "File not found"},
@@ -14,6 +14,7 @@ constexpr std::array<std::pair<int, const char*>, 9> descriptions{{
     {ErrorNumber::DifferentDrive, "Can't rename with different drive"},
     {ErrorNumber::PathFileAccess, "Path/File access error"},
     {ErrorNumber::PathNotFound, "Path not found"},
+    {ErrorNumber::InvalidPicture, "Invalid picture"},
 }};
 } // namespace
 

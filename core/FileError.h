@@ -28,4 +28,5 @@ inline constexpr int PermissionDenied = 70;
 inline constexpr int DifferentDrive = 74;
 inline constexpr int PathFileAccess = 75;
 inline constexpr int PathNotFound = 76;
+inline constexpr int InvalidPicture = 481;
 } // namespace ErrorNumber

@@ -5,11 +5,6 @@
 #include <QFile>
 #include <QImageReader>
 
-namespace {
-// The number a drive-letter system gives a file that holds no picture it can read.
-constexpr int invalidPicture = 481;
-} // namespace
-
 HostPictureLoader::HostPictureLoader(const DriveTable& drives)
     : m_drives(drives) {}
 
@@ -32,6 +27,6 @@ std::variant<QImage, FileError> HostPictureLoader::load(const QString& path) {
     case QImageReader::DeviceError:
         return FileError::of(ErrorNumber::PathFileAccess);
     default:
-        return FileError{invalidPicture, QStringLiteral("Invalid picture")};
+        return FileError::of(ErrorNumber::InvalidPicture);
     }
 }

@@ -73,16 +73,18 @@ Failure QtSettingsStore::store(const QString& application, const QString& sectio
     }
 
     settings->beginGroup(section);
+    const QVariant previous = settings->value(key);
     settings->setValue(key, value);
-    settings->endGroup();
     settings->sync();
-    switch (settings->status()) {
-    case QSettings::NoError:
+    if (settings->status() == QSettings::NoError)
         return std::nullopt;
-    case QSettings::FormatError:
-        return formatError(settings->fileName());
-    case QSettings::AccessError:
-        break;
-    }
-    return accessError(settings->fileName());
+
+    // Qt keeps the unwritten value in its per-process cache of the file, where later reads would
+    // find it; put back what the file holds.
+    if (previous.isValid())
+        settings->setValue(key, previous);
+    else
+        settings->remove(key);
+    return settings->status() == QSettings::FormatError ? formatError(settings->fileName())
+                                                        : accessError(settings->fileName());
 }

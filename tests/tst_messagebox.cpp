@@ -42,9 +42,9 @@ void answerWhenShown(Seen& seen, const QString& action, int triesLeft = 500) {
             QTest::keyClick(box, Qt::Key_Escape);
             return;
         }
-        const QMessageBox::StandardButton which = action == QLatin1String("Yes") ? QMessageBox::Yes
+        const QMessageBox::StandardButton which = action == QLatin1String("Yes")  ? QMessageBox::Yes
                                                   : action == QLatin1String("No") ? QMessageBox::No
-                                                                                   : QMessageBox::Ok;
+                                                                                  : QMessageBox::Ok;
         if (QAbstractButton* button = box->button(which))
             QTest::mouseClick(button, Qt::LeftButton);
         else
@@ -77,18 +77,24 @@ void TestMessageBox::showsAndAnswers_data() {
     const int information = int(MessageBox::Icon::Information);
     const int exclamation = int(MessageBox::Icon::Exclamation);
 
-    QTest::newRow("OK, program title") << "Select files first." << ok << information << "" << "Ok" << 1
-                                       << "Select files first." << "Kestrune";
-    QTest::newRow("Yes") << "Rename 3 files?\rSure?" << yesNo << information << "Confirm" << "Yes" << 6
-                         << "Rename 3 files?\nSure?" << "Confirm";
-    QTest::newRow("No") << "One\r\rThree" << yesNo << exclamation << "" << "No" << 7 << "One\n\nThree"
+    QTest::newRow("OK, program title") << "Select files first." << ok << information << ""
+                                       << "Ok" << 1 << "Select files first."
+                                       << "Kestrune";
+    QTest::newRow("Yes") << "Rename 3 files?\rSure?" << yesNo << information << "Confirm"
+                         << "Yes" << 6 << "Rename 3 files?\nSure?"
+                         << "Confirm";
+    QTest::newRow("No") << "One\r\rThree" << yesNo << exclamation << ""
+                        << "No" << 7 << "One\n\nThree"
                         << "Kestrune";
-    QTest::newRow("Escape on Yes/No is No") << "Delete?" << yesNo << information << "" << "Escape" << 7
-                                            << "Delete?" << "Kestrune";
-    QTest::newRow("Escape on OK is OK") << "Done" << ok << exclamation << "Error" << "Escape" << 1 << "Done"
+    QTest::newRow("Escape on Yes/No is No") << "Delete?" << yesNo << information << ""
+                                            << "Escape" << 7 << "Delete?"
+                                            << "Kestrune";
+    QTest::newRow("Escape on OK is OK") << "Done" << ok << exclamation << "Error"
+                                        << "Escape" << 1 << "Done"
                                         << "Error";
-    QTest::newRow("markup shown as written") << "<b>a.mp3</b>\r&amp;" << ok << exclamation << "" << "Ok" << 1
-                                             << "<b>a.mp3</b>\n&amp;" << "Kestrune";
+    QTest::newRow("markup shown as written") << "<b>a.mp3</b>\r&amp;" << ok << exclamation << ""
+                                             << "Ok" << 1 << "<b>a.mp3</b>\n&amp;"
+                                             << "Kestrune";
 }
 
 void TestMessageBox::showsAndAnswers() {
@@ -114,10 +120,11 @@ void TestMessageBox::showsAndAnswers() {
     QCOMPARE(seen.title, shownTitle);
     QCOMPARE(seen.format, Qt::PlainText);
     const bool isYesNo = MessageBox::Buttons(buttons) == MessageBox::Buttons::YesNo;
-    QCOMPARE(seen.buttons, isYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.buttons,
+             isYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(seen.defaultButton, isYesNo ? QMessageBox::Yes : QMessageBox::Ok);
     QCOMPARE(seen.icon, MessageBox::Icon(icon) == MessageBox::Icon::Exclamation ? QMessageBox::Warning
-                                                                                 : QMessageBox::Information);
+                                                                                : QMessageBox::Information);
 }
 
 void TestMessageBox::opensOverItsParent() {

@@ -62,18 +62,21 @@ void TestPictureLoader::loads() {
     const QImage image = std::get<QImage>(loaded);
     QCOMPARE(image.size(), original.size());
     for (const QPoint at : {QPoint(0, 0), QPoint(7, 0), QPoint(0, 5), QPoint(7, 5)})
-        QVERIFY2(near(image.pixelColor(at), original.pixelColor(at), tolerance),
-                 qPrintable(QStringLiteral("at %1,%2: %3").arg(at.x()).arg(at.y()).arg(image.pixelColor(at).name())));
+        QVERIFY2(
+            near(image.pixelColor(at), original.pixelColor(at), tolerance),
+            qPrintable(
+                QStringLiteral("at %1,%2: %3").arg(at.x()).arg(at.y()).arg(image.pixelColor(at).name())));
 }
 
 void TestPictureLoader::fails_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("error");
-    QTest::newRow("text file") << "C:\\notes.txt" << 481;
-    QTest::newRow("text named as picture") << "C:\\notes.jpg" << 481;
-    QTest::newRow("empty file") << "C:\\empty.bmp" << 481;
-    QTest::newRow("cut-off picture") << "C:\\cut.png" << 481;
+    QTest::newRow("text file") << "C:\\notes.txt" << ErrorNumber::InvalidPicture;
+    QTest::newRow("text named as picture") << "C:\\notes.jpg" << ErrorNumber::InvalidPicture;
+    QTest::newRow("empty file") << "C:\\empty.bmp" << ErrorNumber::InvalidPicture;
+    QTest::newRow("cut-off picture") << "C:\\cut.png" << ErrorNumber::InvalidPicture;
     QTest::newRow("missing file") << "C:\\missing.jpg" << 53;
+    QTest::newRow("folder") << "C:\\Photos.jpg" << 53;
     QTest::newRow("not-ready drive") << "D:\\a.jpg" << 68;
 }
 
@@ -84,6 +87,7 @@ void TestPictureLoader::fails() {
     drive.createFile("notes.txt", "Just some words, no picture.\n");
     drive.createFile("notes.jpg", "Just some words, no picture.\n");
     drive.createFile("empty.bmp", QByteArray());
+    drive.createFolder("Photos.jpg");
     QVERIFY(sample().save(drive.host("whole.png"), "PNG"));
     drive.createFile("cut.png", drive.content("whole.png").left(40));
     HostPictureLoader loader(drive.drives());
@@ -114,7 +118,7 @@ void TestPictureLoader::hugePictureFailsWithinTheAllocationLimit() {
     HostPictureLoader loader(drive.drives());
     const auto loaded = loader.load("C:\\huge.png");
     QVERIFY(std::holds_alternative<FileError>(loaded));
-    QCOMPARE(std::get<FileError>(loaded).number, 481);
+    QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::InvalidPicture);
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoader)

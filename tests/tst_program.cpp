@@ -12,7 +12,8 @@ namespace {
 // A window that notes whether the program was already ending when it was closed.
 class Watcher : public QWidget {
 public:
-    explicit Watcher(const Program& program) : m_program(program) {}
+    explicit Watcher(const Program& program)
+        : m_program(program) {}
     std::optional<bool> endingWhenClosed;
 
 protected:
@@ -37,7 +38,8 @@ void TestProgram::handOffDeliversPendingEvents() {
     Program program;
     int delivered = 0;
     QTimer::singleShot(0, [&] { ++delivered; });
-    QMetaObject::invokeMethod(qApp, [&] { ++delivered; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ++delivered; }, Qt::QueuedConnection);
     QCOMPARE(delivered, 0);
     program.handOff();
     QCOMPARE(delivered, 2);
@@ -55,9 +57,9 @@ void TestProgram::endQuitsTheEventLoop() {
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // only if end() did not quit
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(program.isEnding());
-    // Windows that quitting closes see the program ending already.
-    if (window.endingWhenClosed)
-        QCOMPARE(*window.endingWhenClosed, true);
+    // Quitting closes the windows, and their handlers see the program ending already.
+    QVERIFY(window.endingWhenClosed.has_value());
+    QCOMPARE(*window.endingWhenClosed, true);
 }
 
 QTEST_MAIN(TestProgram)

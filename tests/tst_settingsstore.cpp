@@ -32,6 +32,7 @@ private slots:
     void storedValuesReadBack();
     void storeKeepsTheOtherValues();
     void userStoreLivesInTheConfigFolder();
+    void refusalIsReported_data();
     void refusalIsReported();
     void damagedFileIsReportedAndKept();
     void readOnlyFileIsReported();
@@ -104,21 +105,44 @@ void TestSettingsStore::userStoreLivesInTheConfigFolder() {
     QCOMPARE(QtSettingsStore().read(application, section, "FileType", ""), QStringLiteral("*.mp3"));
 }
 
+void TestSettingsStore::refusalIsReported_data() {
+    QTest::addColumn<QString>("blocker"); // what stands where the settings should go
+    QTest::addColumn<QString>("folder");  // the store's folder, below the temporary one
+    QTest::addColumn<QString>("reason");
+    // Both fail even for root, who passes every permission check.
+    QTest::newRow("a folder in the file's place") << "Peltomark.conf/"
+                                                  << ""
+                                                  << "is a folder";
+    QTest::newRow("a file in the folder's place") << "Settings"
+                                                  << "Settings"
+                                                  << "could not be written";
+}
+
 void TestSettingsStore::refusalIsReported() {
-    // A folder where the file should be cannot be written over, even by root.
-    QTemporaryDir folder;
-    QVERIFY(QDir(folder.path()).mkdir("Peltomark.conf"));
-    QtSettingsStore store(folder.path());
-    const Failure failure = store.store(application, section, "LastDrive", "c:");
+    QFETCH(QString, blocker);
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QTemporaryDir temporary;
+    if (blocker.endsWith('/'))
+        QVERIFY(QDir(temporary.path()).mkdir(blocker.chopped(1)));
+    else
+        writeFile(temporary.filePath(blocker), "kept");
+    const QString where = folder.isEmpty() ? temporary.path() : temporary.filePath(folder);
+
+    const Failure failure = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
     QVERIFY(failure);
     QCOMPARE(failure->number, 75);
     QVERIFY2(failure->description.startsWith(FileError::of(75).description) &&
-                 failure->description.contains("Peltomark.conf") && failure->description.contains("folder"),
+                 failure->description.contains("Peltomark.conf") && failure->description.contains(reason),
              qPrintable(failure->description));
-    // Nothing else was written in its place.
-    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"Peltomark.conf"});
-    QVERIFY(QDir(folder.filePath("Peltomark.conf")).isEmpty());
+    // Nothing was written in its place.
+    const QDir top(temporary.path());
+    QCOMPARE(top.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{blocker.endsWith('/') ? blocker.chopped(1) : blocker});
+    if (blocker.endsWith('/'))
+        QVERIFY(QDir(temporary.filePath(blocker)).isEmpty());
+    else
+        QCOMPARE(contentOf(temporary.filePath(blocker)), QByteArray("kept"));
 }
 
 void TestSettingsStore::damagedFileIsReportedAndKept() {
@@ -139,10 +163,17 @@ void TestSettingsStore::readOnlyFileIsReported() {
     QTemporaryDir folder;
     writeFile(folder.filePath("Peltomark.conf"), "[Quorvane]\nLastDrive=e:\n");
     QVERIFY(QFile::setPermissions(folder.filePath("Peltomark.conf"), QFile::ReadOwner));
-    const Failure failure = QtSettingsStore(folder.path()).store(application, section, "LastDrive", "c:");
+    QtSettingsStore store(folder.path());
+    QVERIFY(store.store(application, section, "FileType", "*.mp3"));
+    const Failure failure = store.store(application, section, "LastDrive", "c:");
     QVERIFY(failure);
     QCOMPARE(failure->number, 70);
-    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastDrive", ""), QStringLiteral("e:"));
+    QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), QByteArray("[Quorvane]\nLastDrive=e:\n"));
+    // Reading in this process still gives what the file holds, not the refused value.
+    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastDrive", ""),
+             QStringLiteral("e:"));
+    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "FileType", "none"),
+             QStringLiteral("none"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "Form1.h"
+#include "Program.h"
 #include "Twips.h"
 #include "WindowPlacement.h"
 
@@ -64,8 +65,11 @@ int Form3::outerHeightTwips() const
 
 void Form3::closeEvent(QCloseEvent* event)
 {
-    // The close box: untick "Preview Images", which hides this window, then destroy it.
+    // The close box: untick "Preview Images", which hides this window, then destroy it. When the
+    // program ends, the window goes with it and this step does not run.
     event->accept();
+    if (m_main.platform().program.isEnding())
+        return;
     m_main.Check1->setChecked(false);
     emit closing();
     deleteLater();
