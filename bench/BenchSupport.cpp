@@ -126,8 +126,8 @@ std::vector<QString> mixedNames(int count) {
     names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const char* extension = i % 2 == 0 ? matching[(i / 2) % 4] : others[(i / 2) % 6];
-        names.push_back(QLatin1String(stems[i % 6]) + QString::number(i % 977) + QStringLiteral(" - Artist ") +
-                        QString::number(i) + QLatin1String(extension));
+        names.push_back(QLatin1String(stems[i % 6]) + QString::number(i % 977) +
+                        QStringLiteral(" - Artist ") + QString::number(i) + QLatin1String(extension));
     }
     return names;
 }
@@ -139,7 +139,8 @@ std::vector<QString> musicNames(int count) {
     names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
         names.push_back(QLatin1String(stems[i % 6]) + QLatin1Char(' ') + QString::number(i + 1) +
-                        QStringLiteral(" Part ") + QString::number(i % 13) + QLatin1String(extensions[i % 3]));
+                        QStringLiteral(" Part ") + QString::number(i % 13) +
+                        QLatin1String(extensions[i % 3]));
     return names;
 }
 
@@ -174,9 +175,23 @@ std::vector<QString> namesIn(const QString& hostFolder) {
     return names;
 }
 
+namespace {
+std::unique_ptr<QTemporaryDir> temporaryRoot() {
+    auto root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qv-bench-XXXXXX"));
+    if (!root->isValid())
+        std::fprintf(stderr, "cannot make a temporary folder: %s\n", qPrintable(root->errorString()));
+    return root;
+}
+} // namespace
+
 BenchDrive::BenchDrive()
-    : m_root(QDir::tempPath() + QStringLiteral("/qv-bench-XXXXXX"))
-    , m_drives({Drive{QLatin1Char('C'), m_root.path(), QString(), true}}) {}
+    : m_temporary(temporaryRoot())
+    , m_rootPath(m_temporary->isValid() ? m_temporary->path() : QString())
+    , m_drives({Drive{QLatin1Char('C'), m_rootPath, QString(), true}}) {}
+
+BenchDrive::BenchDrive(const QString& existingRoot)
+    : m_rootPath(existingRoot)
+    , m_drives({Drive{QLatin1Char('C'), m_rootPath, QString(), true}}) {}
 
 QString BenchDrive::drivePath(const QString& relative) {
     QString path = QStringLiteral("C:\\") + relative;
@@ -191,6 +206,12 @@ int AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, cons
 
 BenchPlatform::BenchPlatform()
     : files(drive.drives())
+    , settings(settingsDir.path())
+    , pictures(drive.drives()) {}
+
+BenchPlatform::BenchPlatform(const QString& existingRoot)
+    : drive(existingRoot)
+    , files(drive.drives())
     , settings(settingsDir.path())
     , pictures(drive.drives()) {}
 
@@ -259,16 +280,17 @@ void Report::addTimes(const QString& name, const std::vector<double>& programMs,
     row.baseline = formatMs(median(baselineMs));
     row.comparison = QString::asprintf("%.2fx", ratio);
     row.target = targetRatio > 0 ? QString::asprintf("<=%.2fx", targetRatio) : QStringLiteral("-");
-    row.verdict = targetRatio <= 0 ? QStringLiteral("-") : ratio <= targetRatio ? QStringLiteral("met")
-                                                                               : QStringLiteral("MISSED");
+    row.verdict = targetRatio <= 0       ? QStringLiteral("-")
+                  : ratio <= targetRatio ? QStringLiteral("met")
+                                         : QStringLiteral("MISSED");
     const auto [programLow, programHigh] = range(programMs);
     const auto [baselineLow, baselineHigh] = range(baselineMs);
     const auto [ratioLow, ratioHigh] = range(ratios);
-    row.detail = QStringLiteral("%1 runs: program %2 .. %3, baseline %4 .. %5, ratio %6 .. %7")
-                     .arg(programMs.size())
-                     .arg(formatMs(programLow), formatMs(programHigh), formatMs(baselineLow),
-                          formatMs(baselineHigh), QString::asprintf("%.2fx", ratioLow),
-                          QString::asprintf("%.2fx", ratioHigh));
+    row.detail =
+        QStringLiteral("%1 runs: program %2 .. %3, baseline %4 .. %5, ratio %6 .. %7")
+            .arg(programMs.size())
+            .arg(formatMs(programLow), formatMs(programHigh), formatMs(baselineLow), formatMs(baselineHigh),
+                 QString::asprintf("%.2fx", ratioLow), QString::asprintf("%.2fx", ratioHigh));
     m_rows.push_back(row);
 }
 
@@ -284,7 +306,7 @@ void Report::addMemory(const QString& name, const std::vector<double>& programKi
     row.comparison = QString::asprintf("+%.1f MB", differenceBytes / 1e6);
     row.target = targetDifferenceBytes > 0 ? QString::asprintf("<=+%.0f MB", targetDifferenceBytes / 1e6)
                                            : QStringLiteral("-");
-    row.verdict = targetDifferenceBytes <= 0                  ? QStringLiteral("-")
+    row.verdict = targetDifferenceBytes <= 0                 ? QStringLiteral("-")
                   : differenceBytes <= targetDifferenceBytes ? QStringLiteral("met")
                                                              : QStringLiteral("MISSED");
     const auto [programLow, programHigh] = range(programKiB);
@@ -305,11 +327,11 @@ void Report::fail(const QString& why) {
 }
 
 int Report::print() const {
-    std::printf("== %s  platform=%s  nproc=%d  runs=%d ==\n", qPrintable(m_benchmark), qPrintable(platformName()),
-                processors(), runs());
-    std::printf("%-50s %11s %11s %9s %9s  %s\n", "case", "program", "baseline", "ratio", "target", "verdict");
+    std::printf("== %s  platform=%s  nproc=%d  runs=%d ==\n", qPrintable(m_benchmark),
+                qPrintable(platformName()), processors(), runs());
+    std::printf("%-58s %11s %11s %9s %9s  %s\n", "case", "program", "baseline", "ratio", "target", "verdict");
     for (const Row& row : m_rows) {
-        std::printf("%-50s %11s %11s %9s %9s  %s\n", qPrintable(row.name), qPrintable(row.program),
+        std::printf("%-58s %11s %11s %9s %9s  %s\n", qPrintable(row.name), qPrintable(row.program),
                     qPrintable(row.baseline), qPrintable(row.comparison), qPrintable(row.target),
                     qPrintable(row.verdict));
         std::printf("    %s\n", qPrintable(row.detail));

@@ -47,20 +47,22 @@ bool makeFolder(const QString& hostFolder, const std::vector<QString>& names);
 // The plain names in a host folder, in no particular order.
 std::vector<QString> namesIn(const QString& hostFolder);
 
-// A temporary folder that stands for drive C.
+// A folder that stands for drive C: a new temporary one, or one that another process made.
 class BenchDrive {
 public:
     BenchDrive();
-    bool isValid() const { return m_root.isValid(); }
+    explicit BenchDrive(const QString& existingRoot);
+    bool isValid() const { return !m_rootPath.isEmpty(); }
     const DriveTable& drives() const { return m_drives; }
     DriveTable& drives() { return m_drives; }
-    QString hostRoot() const { return m_root.path(); }
+    QString hostRoot() const { return m_rootPath; }
     // "music" gives the host path below the root and "C:\music".
-    QString host(const QString& relative) const { return m_root.path() + QLatin1Char('/') + relative; }
+    QString host(const QString& relative) const { return m_rootPath + QLatin1Char('/') + relative; }
     static QString drivePath(const QString& relative);
 
 private:
-    QTemporaryDir m_root;
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    QString m_rootPath;
     DriveTable m_drives;
 };
 
@@ -76,6 +78,8 @@ public:
 class BenchPlatform {
 public:
     BenchPlatform();
+    // Drive C on a folder another process made.
+    explicit BenchPlatform(const QString& existingRoot);
     Platform platform() { return Platform{drive.drives(), files, settings, pictures, messages, program}; }
     // Writes a setting the next Form_Load reads.
     bool storeSetting(const QString& key, const QString& value);
@@ -105,8 +109,7 @@ double timeMs(const std::function<void()>& work);
 double median(std::vector<double> values);
 
 // Keeps the compiler from dropping work whose result nobody reads.
-template<typename T>
-inline void keep(const T& value) {
+template<typename T> inline void keep(const T& value) {
     asm volatile("" : : "r"(&value) : "memory");
 }
 

@@ -201,7 +201,9 @@ int main(int argc, char* argv[]) {
     for (const std::string& name : plain)
         plainNames.push_back(QString::fromStdString(name));
     if (int(program.size()) != (count + 1) / 2)
-        report.fail(QStringLiteral("the file list holds %1 entries, not %2").arg(program.size()).arg((count + 1) / 2));
+        report.fail(QStringLiteral("the file list holds %1 entries, not %2")
+                        .arg(program.size())
+                        .arg((count + 1) / 2));
     if (program != plainNames)
         report.fail(QStringLiteral("the plain scan lists other names or another order than the file list"));
     if (program != coreScan(bare))
@@ -227,7 +229,8 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    const QString name = QStringLiteral("listing %1, %3 match %2").arg(count).arg(pattern).arg(program.size());
+    const QString name =
+        QStringLiteral("listing %1, %3 match %2").arg(count).arg(pattern).arg(program.size());
     report.addTimes(name + QStringLiteral(" vs plain C++"), programMs, plainMs, 1.5);
     report.addTimes(name + QStringLiteral(" vs core match+order"), programMs, coreMs, 1.5);
     report.note(QStringLiteral("program: FileListBox::setPath (HostFileSystem, hidden list); baselines on an "
