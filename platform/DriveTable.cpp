@@ -1,5 +1,7 @@
 #include "DriveTable.h"
 
+#include <algorithm>
+
 #include "HostDrives.h"
 
 #include <QDir>
@@ -22,9 +24,14 @@ QStringList hostNames(const QString& hostPath) {
     return names;
 }
 
+// A name the host can take as it is written. Text the host's encoding cannot carry (half a
+// surrogate pair) would be written as another name than the one formed.
 bool isValidPart(const QString& part) {
-    return !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..") &&
-           !part.contains(QChar(0)) && !part.contains(QLatin1Char('/')) && !part.contains(QLatin1Char('\\'));
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)) ||
+        part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')))
+        return false;
+    const bool ascii = std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii || QFile::decodeName(QFile::encodeName(part)) == part;
 }
 
 // A host name the drive-letter form can carry without acting on another file than it shows.
@@ -78,14 +85,14 @@ std::variant<QByteArray, FileError> DriveTable::toHost(const QString& path) cons
     return toHost(*parsed);
 }
 
-std::variant<QByteArray, FileError> DriveTable::toHost(const DrivePath& path) const {
+std::variant<QByteArray, FileError> DriveTable::toHost(const DrivePath& path, bool checkReady) const {
     // A path made by hand may break what parsing guarantees; ".." must never climb out of a drive.
     for (const QString& part : path.parts) {
         if (!isValidPart(part))
             return FileError::of(ErrorNumber::BadFileName);
     }
     const Drive* drive = find(path.drive);
-    if (!drive || !isReady(*drive))
+    if (!drive || (checkReady && !isReady(*drive)))
         return FileError::of(ErrorNumber::DeviceUnavailable);
 
     QString host = drive->hostRoot;

@@ -41,7 +41,8 @@ public:
     // The host path of a drive-letter path: 68 when the drive is unknown or not ready,
     // 52 when the text is no drive-letter path.
     std::variant<QByteArray, FileError> toHost(const QString& path) const;
-    std::variant<QByteArray, FileError> toHost(const DrivePath& path) const;
+    // `checkReady` false skips the look at the drive, for a second path on a drive just checked.
+    std::variant<QByteArray, FileError> toHost(const DrivePath& path, bool checkReady = true) const;
 
     // The drive-letter path of a host path: the drive whose root holds it most closely,
     // nullopt when none does or a name cannot be carried by the drive-letter form.

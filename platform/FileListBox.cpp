@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <utility>
 
-// The names of one listing, read-only. A plain vector behind a list model keeps a folder of
-// a hundred thousand files cheap: no item objects, one reset per re-read.
+// The names of one listing, read-only, over the list's own vector. A plain vector behind a list
+// model keeps a folder of a hundred thousand files cheap: no item objects, one reset per re-read.
 class FileListModel : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    FileListModel(const std::vector<QString>& names, QObject* parent)
+        : QAbstractListModel(parent)
+        , m_names(names) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : int(m_names.size());
@@ -28,16 +30,16 @@ public:
         return m_names[std::size_t(index.row())];
     }
 
-    void setNames(std::vector<QString> names) {
+    // Brackets a change of the names behind the model.
+    template<typename Change>
+    void reset(Change change) {
         beginResetModel();
-        m_names = std::move(names);
+        change();
         endResetModel();
     }
 
-    const std::vector<QString>& names() const { return m_names; }
-
 private:
-    std::vector<QString> m_names;
+    const std::vector<QString>& m_names;
 };
 
 namespace {
@@ -66,7 +68,7 @@ QString normalised(const QString& folderPath) {
 FileListBox::FileListBox(FileSystem& files, QWidget* parent)
     : QListView(parent)
     , m_files(files)
-    , m_model(new FileListModel(this)) {
+    , m_model(new FileListModel(m_names, this)) {
     setModel(m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -99,20 +101,6 @@ Failure FileListBox::setPattern(const QString& pattern) {
 
 Failure FileListBox::refresh() {
     return read();
-}
-
-int FileListBox::count() const {
-    return int(m_model->names().size());
-}
-
-QString FileListBox::entry(int index) const {
-    if (index < 0 || index >= count())
-        return QString();
-    return m_model->names()[std::size_t(index)];
-}
-
-bool FileListBox::isEntrySelected(int index) const {
-    return index >= 0 && index < int(m_selected.size()) && m_selected[std::size_t(index)] != 0;
 }
 
 void FileListBox::setEntrySelected(int index, bool selected) {
@@ -160,13 +148,23 @@ Failure FileListBox::read() {
     for (auto& [folded, name] : keyed)
         names.push_back(std::move(name));
 
-    // The reset clears the selection model without a signal, so the flags are cleared here.
-    m_model->setNames(std::move(names));
-    m_selected.assign(m_model->names().size(), 0);
+    // The reset clears the selection model without a signal, so the flags are cleared with it.
+    m_model->reset([&] {
+        m_names = std::move(names);
+        m_selected.assign(m_names.size(), 0);
+    });
     if (count() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
     scrollToTop();
     return listing.failure;
+}
+
+void FileListBox::selectAll() {
+    // One range for the whole list: the view's own walks every row.
+    if (count() == 0 || selectionMode() == QAbstractItemView::NoSelection)
+        return;
+    selectionModel()->select(QItemSelection(m_model->index(0), m_model->index(count() - 1)),
+                             QItemSelectionModel::ClearAndSelect);
 }
 
 void FileListBox::mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected) {

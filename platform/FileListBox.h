@@ -29,9 +29,14 @@ public:
 
     Failure refresh();
 
-    int count() const;
-    QString entry(int index) const;
-    bool isEntrySelected(int index) const;
+    // Inline: a batch reads these once per entry of lists of a hundred thousand.
+    int count() const { return int(m_names.size()); }
+    QString entry(int index) const {
+        return index >= 0 && index < count() ? m_names[std::size_t(index)] : QString();
+    }
+    bool isEntrySelected(int index) const {
+        return index >= 0 && index < count() && m_selected[std::size_t(index)] != 0;
+    }
     void setEntrySelected(int index, bool selected);
     // The entry holding the focus mark, selected or not; -1 when the list is empty.
     int listIndex() const;
@@ -50,6 +55,9 @@ signals:
     void mouseReleased(int button); // 1 left, 2 right, 4 middle
     void folderChanged();
 
+public slots:
+    void selectAll() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -61,6 +69,7 @@ private:
     void mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
     FileSystem& m_files;
+    std::vector<QString> m_names;
     FileListModel* m_model;
     QString m_path;
     FilePattern m_pattern;

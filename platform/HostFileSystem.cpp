@@ -44,15 +44,19 @@ struct EntryPath {
 };
 
 // Errors of naming an entry: `badName` for an empty or dotted last name (53 for an old path,
-// which would name a folder, 52 for a new one).
-std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QString& text, int badName) {
+// which would name a folder, 52 for a new one). With `sameDriveAs`, a path on another drive is
+// 74, and the drive, already found ready, is not looked at again.
+std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QString& text, int badName,
+                                            QChar sameDriveAs = QChar()) {
     std::optional<DrivePath> parsed = parseDrivePath(text);
     if (!parsed)
         return FileError::of(ErrorNumber::BadFileName);
+    if (!sameDriveAs.isNull() && parsed->drive != sameDriveAs)
+        return FileError::of(ErrorNumber::DifferentDrive);
     const QStringView name = writtenName(text);
     if (name.isEmpty() || isDotName(name) || parsed->parts.isEmpty())
         return FileError::of(badName);
-    auto host = drives.toHost(*parsed);
+    auto host = drives.toHost(*parsed, sameDriveAs.isNull());
     if (auto* error = std::get_if<FileError>(&host))
         return *error;
     return EntryPath{std::move(*parsed), std::get<QByteArray>(std::move(host))};
@@ -240,13 +244,8 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath) {
     auto oldMapped = mapEntry(m_drives, oldPath, ErrorNumber::FileNotFound);
     if (auto* error = std::get_if<FileError>(&oldMapped))
         return *error;
-    const std::optional<DrivePath> newParsed = parseDrivePath(newPath);
-    if (!newParsed)
-        return fail(ErrorNumber::BadFileName);
     const EntryPath& from = std::get<EntryPath>(oldMapped);
-    if (from.path.drive != newParsed->drive)
-        return fail(ErrorNumber::DifferentDrive);
-    auto newMapped = mapEntry(m_drives, newPath, ErrorNumber::BadFileName);
+    auto newMapped = mapEntry(m_drives, newPath, ErrorNumber::BadFileName, from.path.drive);
     if (auto* error = std::get_if<FileError>(&newMapped))
         return *error;
     const EntryPath& to = std::get<EntryPath>(newMapped);
@@ -258,14 +257,16 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath) {
     if (S_ISDIR(oldInfo.st_mode))
         return fail(ErrorNumber::FileNotFound);
 
-    if (sameEntry(from.host, oldInfo, to.host)) {
-        // The new name is the old entry itself, so nothing can be replaced.
+    // The common case costs the one call; only a taken name asks whether it is the old entry.
+    int error = renameNoReplace(from.host.constData(), to.host.constData());
+    if (error == ErrorNumber::FileAlreadyExists && sameEntry(from.host, oldInfo, to.host)) {
+        // The new name is the old entry itself (another letter case on a volume that ignores
+        // case, or the identical path), so nothing can be replaced.
         if (::rename(from.host.constData(), to.host.constData()) != 0)
             return fail(entryChangeError(errno));
         return std::nullopt;
     }
-
-    if (const int error = renameNoReplace(from.host.constData(), to.host.constData())) {
+    if (error) {
         // ENOENT means either end is missing: the old file may have gone since it was looked at.
         struct stat again;
         if (error == ErrorNumber::PathNotFound && ::lstat(from.host.constData(), &again) != 0)

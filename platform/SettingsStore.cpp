@@ -60,6 +60,7 @@ QString QtSettingsStore::read(const QString& application, const QString& section
 Failure QtSettingsStore::store(const QString& application, const QString& section, const QString& key,
                                const QString& value) {
     const std::unique_ptr<QSettings> settings = openSettings(m_folder, application);
+    (void)settings->childGroups(); // QSettings reads its file on first use; its status follows that
     // A file that Qt cannot fully read would be written back with only the part it understood,
     // losing whatever else it holds (the file may be shared by other programs of the same maker).
     // Refusing keeps it for the user to mend, and the refusal is reported.

@@ -85,6 +85,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     buildMenu();
     placeControls();
     m_guard = new BatchInputGuard(this);
+    m_label4Painted.start();
     connectHandlers();
 }
 
@@ -267,8 +268,18 @@ void Form1::showCentred()
 
 void Form1::setLabel4(const QString& text)
 {
+    // A batch changes the count at every entry, far faster than a screen shows; its repaint
+    // follows at most at the screen's pace, and the end of the batch shows the last count.
+    constexpr qint64 frameMs = 16;
+    const bool paint = !m_batchRunning || m_label4Painted.hasExpired(frameMs);
+    if (paint)
+        m_label4Painted.restart();
+    Label4->setUpdatesEnabled(paint);
+    // Digits share one width, so the size follows the count's number of digits.
+    const bool resize = text.size() != Label4->text().size();
     Label4->setText(text);
-    Label4->adjustSize();
+    if (resize)
+        Label4->adjustSize();
 }
 
 Form2& Form1::form2()

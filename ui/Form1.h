@@ -3,6 +3,7 @@
 #include "FileError.h"
 #include "Platform.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -149,4 +150,5 @@ private:
     QPointer<Form3> m_form3;
     BatchInputGuard* m_guard = nullptr;
     bool m_batchRunning = false;
+    QElapsedTimer m_label4Painted; // when the running count was last let through to the screen
 };

@@ -66,6 +66,7 @@ void Form1::Command1_Click()
 
     m_guard->release();
     m_batchRunning = false;
+    Label4->setUpdatesEnabled(true); // the last count reaches the screen
     if (m_platform.program.isEnding())
         return; // the program ended between two entries: no report, no further step
     if (failure)

@@ -84,3 +84,23 @@ void MainWindowFixture::selectAll()
     m_form->File1->setFocus();
     m_form->File1->selectAll();
 }
+
+QStringList MainWindowFixture::entries() const
+{
+    QStringList names;
+    for (int i = 0; i < m_form->File1->count(); ++i)
+        names << m_form->File1->entry(i);
+    return names;
+}
+
+QString MainWindowFixture::batchReport(const QString& description)
+{
+    const QString rule(37, QLatin1Char('='));
+    return QStringList{QStringLiteral("Cannot Continue, The following may be the cause for error : "), rule,
+                       QStringLiteral("1. Badfilename or Extension (Special characters)"),
+                       QStringLiteral("2. Files on a CD (Read only files)"),
+                       QStringLiteral("3. Filename already exists (Try a different Prefix)"),
+                       QStringLiteral("4. File is beign used by other application (Close open files)"),
+                       QStringLiteral("5. Error : ") + description, rule}
+        .join(QChar(13));
+}

@@ -4,6 +4,7 @@
 #include "TestPlatform.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -30,6 +31,11 @@ public:
     // Clicks one entry as a user would, which makes it current and the only one selected.
     void clickEntry(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void selectAll();
+    // The names the file list shows, in its order.
+    QStringList entries() const;
+
+    // The eight-line report of a failed batch, with the failure's description in its fifth point.
+    static QString batchReport(const QString& description);
 
     TestPlatform env;
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FileSystem.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// The real file operations with failures injected by rule, for the faults the host cannot be made
+// to produce in a test: a busy file, a full disk, a volume that ignores letter case. An injected
+// failure is returned before the real operation runs, so the files stay as they were, as they do
+// when the host refuses.
+class FaultyFileSystem final : public FileSystem {
+public:
+    enum class Op { Rename, Remove, ListFiles, ListFolders, CheckFolder };
+
+    struct Call {
+        Op op;
+        QString path;    // the old path for a rename
+        QString newPath; // rename only
+        Failure result;
+    };
+
+    explicit FaultyFileSystem(FileSystem& real)
+        : m_real(real) {}
+
+    // The nth call of `op` from now (1 for the next one) fails with the error of that number.
+    void failNth(Op op, int nth, int number);
+    // Every call of `op` whose path (the old path for a rename) satisfies `matches` fails.
+    void failWhen(Op op, std::function<bool(const QString& path)> matches, int number);
+    // Rename as on a FAT or exFAT stick: a new name that differs only in letter case from another
+    // entry of the new path's folder is taken (58); a change of case of the file itself succeeds.
+    void setCaseInsensitive(bool on) { m_caseInsensitive = on; }
+
+    const QList<Call>& calls() const { return m_calls; }
+    int count(Op op) const;
+
+    Failure rename(const QString& oldPath, const QString& newPath) override;
+    Failure remove(const QString& path) override;
+    FolderListing listFiles(const QString& folderPath) override;
+    FolderListing listFolders(const QString& folderPath) override;
+    Failure checkFolder(const QString& folderPath) override;
+
+private:
+    struct Rule {
+        Op op;
+        int nth; // counted from the rule's making; 0 for a rule by path
+        std::function<bool(const QString&)> matches;
+        int number;
+    };
+
+    Failure injected(Op op, const QString& path);
+    Failure caseClash(const QString& oldPath, const QString& newPath);
+    Failure record(Op op, const QString& path, const QString& newPath, Failure result);
+
+    FileSystem& m_real;
+    QList<Rule> m_rules;
+    QList<Call> m_calls;
+    bool m_caseInsensitive = false;
+};

@@ -1,0 +1,174 @@
+#include "NamingOracle.h"
+
+#include "NamingRules.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+constexpr int nameMax = 255; // bytes of one name on the host
+
+struct Resolved {
+    QList<QByteArray> parts;
+    bool badWrittenName = false; // empty, "." or ".." after the last separator
+    bool hasNul = false;
+    bool carried = true; // every name survives the round trip to host bytes
+};
+
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
+// Separators "\" and "/", runs counted as one, "." dropped, ".." one folder up but never above the
+// root: the path form written down from the design, not taken from the program.
+Resolved resolve(const QString& text) {
+    Resolved resolved;
+    qsizetype last = text.size();
+    while (last > 0 && !isSeparator(text.at(last - 1)))
+        --last;
+    const QString written = text.mid(last);
+    resolved.badWrittenName =
+        written.isEmpty() || written == QLatin1String(".") || written == QLatin1String("..");
+    const QStringList names = text.mid(3).split(QRegularExpression(QStringLiteral("[\\\\/]")));
+    for (const QString& name : names) {
+        if (name.isEmpty() || name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            if (!resolved.parts.isEmpty())
+                resolved.parts.removeLast();
+            continue;
+        }
+        if (name.contains(QChar(0)))
+            resolved.hasNul = true;
+        const QByteArray bytes = name.toUtf8();
+        if (QString::fromUtf8(bytes) != name)
+            resolved.carried = false;
+        resolved.parts.append(bytes);
+    }
+    return resolved;
+}
+
+QByteArray joined(const QList<QByteArray>& parts, qsizetype count) {
+    QByteArray path;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0)
+            path += '/';
+        path += parts.at(i);
+    }
+    return path;
+}
+} // namespace
+
+QString errorDescription(int number) {
+    switch (number) {
+    case 6:
+        return QStringLiteral("Overflow");
+    case 52:
+        return QStringLiteral("Bad file name or number");
+    case 53:
+        return QStringLiteral("File not found");
+    case 58:
+        return QStringLiteral("File already exists");
+    case 68:
+        return QStringLiteral("Device unavailable");
+    case 70:
+        return QStringLiteral("Permission denied");
+    case 74:
+        return QStringLiteral("Can't rename with different drive");
+    case 75:
+        return QStringLiteral("Path/File access error");
+    case 76:
+        return QStringLiteral("Path not found");
+    }
+    return QStringLiteral("<no description for %1>").arg(number);
+}
+
+QString predictedName(Method method, const QString& entry, const MethodInputs& inputs, qint64 number,
+                      const QString& extension) {
+    switch (method) {
+    case Method::Prefix:
+        return prefixedName(inputs.prefix, entry);
+    case Method::Increment:
+        return incrementName(inputs.prefix, padText(number), number, extension);
+    case Method::Upper:
+        return upperName(entry);
+    case Method::Lower:
+        return lowerName(entry);
+    case Method::Proper:
+        return properCase(entry);
+    case Method::Replace:
+        return replaceChar(entry, inputs.from, inputs.to);
+    }
+    return entry;
+}
+
+QByteArray DriveModel::hostPath(const QString& drivePath, bool* ok) {
+    const Resolved resolved = resolve(drivePath);
+    if (ok)
+        *ok = !resolved.hasNul && resolved.carried && !resolved.parts.isEmpty();
+    return joined(resolved.parts, resolved.parts.size());
+}
+
+int DriveModel::walkParents(const QList<QByteArray>& parts) const {
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        if (parts.at(i).size() > nameMax)
+            return 52;
+        const auto found = m_state.entries.find(joined(parts, i + 1));
+        if (found == m_state.entries.end() || found->second.kind != DriveSnapshot::Kind::Folder)
+            return 76;
+    }
+    return 0;
+}
+
+int DriveModel::rename(const QString& oldPath, const QString& newPath) {
+    const Resolved from = resolve(oldPath);
+    if (from.badWrittenName || from.parts.isEmpty())
+        return 53;
+    if (from.hasNul)
+        return 52;
+    const Resolved to = resolve(newPath);
+    if (to.badWrittenName || to.parts.isEmpty() || to.hasNul || !to.carried)
+        return 52;
+
+    // The old file, looked at first.
+    if (const int error = walkParents(from.parts))
+        return error == 76 ? 53 : error;
+    if (from.parts.last().size() > nameMax)
+        return 52;
+    const QByteArray oldHost = joined(from.parts, from.parts.size());
+    const auto old = m_state.entries.find(oldHost);
+    if (old == m_state.entries.end() || old->second.kind == DriveSnapshot::Kind::Folder)
+        return 53;
+
+    const QByteArray newHost = joined(to.parts, to.parts.size());
+    if (newHost == oldHost)
+        return 0; // the same path, written another way
+    if (const int error = walkParents(to.parts))
+        return error;
+    if (to.parts.last().size() > nameMax)
+        return 52;
+    if (m_state.entries.count(newHost))
+        return 58; // never replaced, whatever it is
+    const DriveSnapshot::Entry moved = old->second;
+    m_state.entries.erase(old);
+    m_state.entries[newHost] = moved;
+    return 0;
+}
+
+int DriveModel::remove(const QString& path) {
+    const Resolved resolved = resolve(path);
+    if (resolved.badWrittenName || resolved.parts.isEmpty())
+        return 53;
+    if (resolved.hasNul)
+        return 52;
+    if (const int error = walkParents(resolved.parts))
+        return error == 76 ? 53 : error;
+    const auto found = m_state.entries.find(joined(resolved.parts, resolved.parts.size()));
+    if (found == m_state.entries.end() || found->second.kind == DriveSnapshot::Kind::Folder)
+        return 53;
+    // Nobody may write it: what a read-only attribute means. A link's own mode says nothing.
+    if (found->second.kind == DriveSnapshot::Kind::File && (found->second.mode & 0222) == 0)
+        return 75;
+    m_state.entries.erase(found);
+    return 0;
+}

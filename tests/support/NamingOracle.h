@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DriveSnapshot.h"
+
+#include <QString>
+
+// What a batch, the Rename File dialog or a delete must leave on drive C, predicted without the
+// program's own path or file code: the new names come from the naming rules, the outcome of each
+// file operation from a model of a POSIX folder tree that never replaces a file.
+
+// The six methods, numbered as their option buttons.
+enum class Method { Prefix = 1, Increment, Upper, Lower, Proper, Replace };
+
+struct MethodInputs {
+    QString prefix; // Text1
+    QString from;   // Text3
+    QString to;     // Text4
+};
+
+// The new entry name of `entry`; `number` and `extension` only for the incremental method.
+QString predictedName(Method method, const QString& entry, const MethodInputs& inputs, qint64 number = 0,
+                      const QString& extension = QString());
+
+// The description the program shows for an error number, as the design's table gives it.
+QString errorDescription(int number);
+
+// Drive C as a tree of entries, changed as the host would change it. Error numbers are those the
+// program must report: 52 a bad or too long name, 53 no such file, 58 taken, 75 read-only on
+// delete, 76 a folder of the new path missing.
+class DriveModel {
+public:
+    explicit DriveModel(DriveSnapshot start)
+        : m_state(std::move(start)) {}
+
+    // 0 when the rename succeeds (the model then holds the moved file).
+    int rename(const QString& oldPath, const QString& newPath);
+    int remove(const QString& path);
+    // Another program made this entry (a relative host path).
+    void create(const QByteArray& hostPath, const DriveSnapshot::Entry& entry) {
+        m_state.entries[hostPath] = entry;
+    }
+
+    const DriveSnapshot& state() const { return m_state; }
+
+    // The relative host path of a drive-letter path on C ("C:\Work\a.mp3" gives "Work/a.mp3");
+    // `ok` is false when the path names no entry the host can carry.
+    static QByteArray hostPath(const QString& drivePath, bool* ok = nullptr);
+
+private:
+    // 0, or why the entry at these parts cannot be reached: 52 a name too long, 76 a folder missing.
+    int walkParents(const QList<QByteArray>& parts) const;
+
+    DriveSnapshot m_state;
+};
