@@ -48,9 +48,12 @@ Failure FaultyFileSystem::injected(Op op, const QString& path) {
 }
 
 Failure FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPath) {
-    const auto [newFolder, newName] = splitName(newPath);
-    const auto [oldFolder, oldName] = splitName(oldPath);
-    const bool inPlace = sameFolder(newFolder, oldFolder);
+    const auto newSplit = splitName(newPath);
+    const auto oldSplit = splitName(oldPath);
+    const QString& newFolder = newSplit.first;
+    const QString& newName = newSplit.second;
+    const QString& oldName = oldSplit.second;
+    const bool inPlace = sameFolder(newFolder, oldSplit.first);
     const QString folded = newName.toCaseFolded();
     const auto clashes = [&](const std::vector<QString>& names) {
         return std::any_of(names.begin(), names.end(), [&](const QString& name) {
