@@ -58,7 +58,7 @@ FilePattern::FilePattern(const QString& text)
 }
 
 bool FilePattern::matches(const QString& name) const {
-    return m_matchesAll || matchesFolded(name.toCaseFolded());
+    return m_matchesAll || matchesFolded(caseFolded(name));
 }
 
 bool FilePattern::matchesFolded(const QString& foldedName) const {

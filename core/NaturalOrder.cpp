@@ -1,5 +1,7 @@
 #include "NaturalOrder.h"
 
+#include "Text.h"
+
 namespace {
 bool isDigit(QChar c) {
     return c.unicode() >= u'0' && c.unicode() <= u'9';
@@ -63,7 +65,7 @@ int naturalCompareFolded(const QString& foldedA, const QString& foldedB) {
 }
 
 int naturalCompare(const QString& a, const QString& b) {
-    const int folded = naturalCompareFolded(a.toCaseFolded(), b.toCaseFolded());
+    const int folded = naturalCompareFolded(caseFolded(a), caseFolded(b));
     if (folded != 0)
         return folded;
     return sign(QStringView(a).compare(QStringView(b), Qt::CaseSensitive));

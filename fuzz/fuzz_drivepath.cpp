@@ -110,9 +110,12 @@ void checkMapped(const DrivePath& path) {
     const DriveTable& table = fixture->table;
     const QByteArray where = shownPath(path);
     const auto mapped = table.toHost(path);
-    const bool holdsNul = std::any_of(path.parts.begin(), path.parts.end(),
-                                      [](const QString& part) { return part.contains(QChar(0)); });
-    if (holdsNul) {
+    // A NUL, or text the host's encoding cannot carry (half a surrogate pair), would name
+    // another file than the one formed: refused as a bad name.
+    const bool unwritable = std::any_of(path.parts.begin(), path.parts.end(), [](const QString& part) {
+        return part.contains(QChar(0)) || QFile::decodeName(QFile::encodeName(part)) != part;
+    });
+    if (unwritable) {
         QV_FUZZ_CHECK(std::holds_alternative<FileError>(mapped) &&
                           std::get<FileError>(mapped).number == ErrorNumber::BadFileName,
                       "path %s", where.constData());

@@ -118,8 +118,13 @@ Failure DirListBox::showFolder(const DrivePath& folder) {
 }
 
 void DirListBox::fill(const QStringList& subfolders) {
-    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    // The style's icons are decoded once, not at every change of folder.
+    if (m_openIcon.isNull()) {
+        m_openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+        m_closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    }
+    const QIcon& openIcon = m_openIcon;
+    const QIcon& closedIcon = m_closedIcon;
     const auto entry = [](const QIcon& icon, const QString& name, const DrivePath& folder, int level) {
         auto* item = new QStandardItem(icon, name);
         item->setData(folder.text(), FolderPathRole);

@@ -4,6 +4,7 @@
 #include "FileError.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QListView>
 
 class DriveTable;
@@ -39,6 +40,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    QIcon m_openIcon;
+    QIcon m_closedIcon;
     DrivePath currentFolderOf(QChar letter);
     Failure showFolder(const DrivePath& folder);
     void fill(const QStringList& subfolders);

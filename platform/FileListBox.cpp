@@ -3,6 +3,7 @@
 #include "DrivePath.h"
 #include "FileSystem.h"
 #include "NaturalOrder.h"
+#include "Text.h"
 
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
@@ -135,7 +136,7 @@ Failure FileListBox::read() {
     std::vector<std::pair<QString, QString>> keyed; // folded, name
     keyed.reserve(listing.names.size());
     for (QString& name : listing.names) {
-        QString folded = name.toCaseFolded();
+        QString folded = caseFolded(name);
         if (m_pattern.matchesFolded(folded))
             keyed.emplace_back(std::move(folded), std::move(name));
     }

@@ -45,7 +45,7 @@ Form2::Form2(Form1& main)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(caption);
-    setWindowIcon(Artwork::programIcon());
+    setWindowIcon(main.windowIcon()); // drawn once, for every window
     setFixedSize(Twips::size(clientWidth, clientHeight));
 
     Frame1 = new QGroupBox(this);

@@ -1,6 +1,5 @@
 #include "Form3.h"
 
-#include "Artwork.h"
 #include "Form1.h"
 #include "Program.h"
 #include "Twips.h"
@@ -25,7 +24,7 @@ Form3::Form3(Form1& main)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(caption);
-    setWindowIcon(Artwork::programIcon());
+    setWindowIcon(main.windowIcon()); // drawn once, for every window
     setFixedSize(Twips::size(clientWidth, clientHeight));
 
     Image1 = new QLabel(this);

@@ -1,0 +1,23 @@
+#include "QuorVaneApp.h"
+
+#include <QApplication>
+
+void QuorVaneApp::prepare(QApplication& application)
+{
+    Q_UNUSED(application);
+    QApplication::setApplicationName(QStringLiteral("quorvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.QuorVane"));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QuorVaneApp::QuorVaneApp()
+    : m_drives(DriveTable::fromHost())
+    , m_files(m_drives)
+    , m_pictures(m_drives)
+    , m_form(Platform{m_drives, m_files, m_settings, m_pictures, m_messages, m_program})
+{
+    m_messages.setParent(&m_form);
+    QApplication::setWindowIcon(m_form.windowIcon()); // message boxes too
+    m_form.Form_Load();
+    m_form.showCentred();
+}

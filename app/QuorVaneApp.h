@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DriveTable.h"
+#include "Form1.h"
+#include "HostFileSystem.h"
+#include "MessageBox.h"
+#include "PictureLoader.h"
+#include "Program.h"
+#include "SettingsStore.h"
+
+class QApplication;
+
+// The program as a user runs it: the real platform, and the main window loaded and shown.
+class QuorVaneApp {
+public:
+    // Names the application and lets the main window's unload, not the last window, end it.
+    static void prepare(QApplication& application);
+
+    QuorVaneApp();
+    Form1& form() { return m_form; }
+
+private:
+    DriveTable m_drives;
+    HostFileSystem m_files;
+    QtSettingsStore m_settings;
+    HostPictureLoader m_pictures;
+    QtMessageBox m_messages;
+    Program m_program;
+    Form1 m_form;
+};
