@@ -2,6 +2,7 @@
 // click on the Rename button to the end of the refresh, against a bare loop of
 // renameat2(RENAME_NOREPLACE) over the same old and new names on an identical fresh folder.
 // The same binary runs off screen and under Xvfb (QT_QPA_PLATFORM=xcb); scripts/bench runs both.
+#include "CountLabel.h"
 #include "BenchSupport.h"
 
 #include "FileListBox.h"

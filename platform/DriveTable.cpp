@@ -92,16 +92,24 @@ std::variant<QByteArray, FileError> DriveTable::toHost(const DrivePath& path, bo
             return FileError::of(ErrorNumber::BadFileName);
     }
     const Drive* drive = find(path.drive);
-    if (!drive || (checkReady && !isReady(*drive)))
+    if (!drive || !drive->mounted || (checkReady && !isReady(*drive)))
         return FileError::of(ErrorNumber::DeviceUnavailable);
 
-    QString host = drive->hostRoot;
-    while (host.size() > 1 && host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    for (const QString& part : path.parts) {
-        if (!host.endsWith(QLatin1Char('/')))
-            host += QLatin1Char('/');
-        host += part;
+    QStringView root(drive->hostRoot);
+    while (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    const bool rootIsSlash = root == QLatin1String("/");
+    // Sized once: a batch maps two paths for every file it renames.
+    qsizetype size = root.size();
+    for (const QString& part : path.parts)
+        size += part.size() + 1;
+    QString host;
+    host.reserve(size);
+    host.append(root);
+    for (qsizetype i = 0; i < path.parts.size(); ++i) {
+        if (i > 0 || !rootIsSlash)
+            host.append(QLatin1Char('/'));
+        host.append(path.parts.at(i));
     }
     return QFile::encodeName(host);
 }

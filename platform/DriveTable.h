@@ -41,7 +41,8 @@ public:
     // The host path of a drive-letter path: 68 when the drive is unknown or not ready,
     // 52 when the text is no drive-letter path.
     std::variant<QByteArray, FileError> toHost(const QString& path) const;
-    // `checkReady` false skips the look at the drive, for a second path on a drive just checked.
+    // `checkReady` false skips looking at the drive's root (a volume listed as not mounted is
+    // refused all the same), for callers that look only when the host call fails.
     std::variant<QByteArray, FileError> toHost(const DrivePath& path, bool checkReady = true) const;
 
     // The drive-letter path of a host path: the drive whose root holds it most closely,

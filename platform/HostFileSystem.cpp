@@ -47,7 +47,7 @@ struct EntryPath {
 // which would name a folder, 52 for a new one). With `sameDriveAs`, a path on another drive is
 // 74, and the drive, already found ready, is not looked at again.
 std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QString& text, int badName,
-                                            QChar sameDriveAs = QChar()) {
+                                            QChar sameDriveAs = QChar(), bool checkReady = true) {
     std::optional<DrivePath> parsed = parseDrivePath(text);
     if (!parsed)
         return FileError::of(ErrorNumber::BadFileName);
@@ -56,7 +56,7 @@ std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QStr
     const QStringView name = writtenName(text);
     if (name.isEmpty() || isDotName(name) || parsed->parts.isEmpty())
         return FileError::of(badName);
-    auto host = drives.toHost(*parsed, sameDriveAs.isNull());
+    auto host = drives.toHost(*parsed, checkReady && sameDriveAs.isNull());
     if (auto* error = std::get_if<FileError>(&host))
         return *error;
     return EntryPath{std::move(*parsed), std::get<QByteArray>(std::move(host))};
@@ -241,7 +241,9 @@ HostFileSystem::HostFileSystem(const DriveTable& drives)
     : m_drives(drives) {}
 
 Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath) {
-    auto oldMapped = mapEntry(m_drives, oldPath, ErrorNumber::FileNotFound);
+    // The drive's root is looked at only when the host refuses: a batch renames thousands of
+    // files, and a drive whose medium went away fails the calls below anyway.
+    auto oldMapped = mapEntry(m_drives, oldPath, ErrorNumber::FileNotFound, QChar(), false);
     if (auto* error = std::get_if<FileError>(&oldMapped))
         return *error;
     const EntryPath& from = std::get<EntryPath>(oldMapped);
@@ -250,10 +252,17 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath) {
         return *error;
     const EntryPath& to = std::get<EntryPath>(newMapped);
 
+    const auto notReady = [&] {
+        const Drive* drive = m_drives.find(from.path.drive);
+        return !drive || !m_drives.isReady(*drive);
+    };
+
     // lstat: a link is renamed as itself, not the file it leads to.
     struct stat oldInfo;
-    if (::lstat(from.host.constData(), &oldInfo) != 0)
-        return fail(oldPathError(errno));
+    if (::lstat(from.host.constData(), &oldInfo) != 0) {
+        const int lookError = errno;
+        return fail(notReady() ? ErrorNumber::DeviceUnavailable : oldPathError(lookError));
+    }
     if (S_ISDIR(oldInfo.st_mode))
         return fail(ErrorNumber::FileNotFound);
 
@@ -267,6 +276,8 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath) {
         return std::nullopt;
     }
     if (error) {
+        if (notReady())
+            return fail(ErrorNumber::DeviceUnavailable);
         // ENOENT means either end is missing: the old file may have gone since it was looked at.
         struct stat again;
         if (error == ErrorNumber::PathNotFound && ::lstat(from.host.constData(), &again) != 0)

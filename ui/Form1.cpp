@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "BatchInputGuard.h"
+#include "CountLabel.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
@@ -85,7 +86,6 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     buildMenu();
     placeControls();
     m_guard = new BatchInputGuard(this);
-    m_label4Painted.start();
     connectHandlers();
 }
 
@@ -151,11 +151,10 @@ void Form1::buildControls()
     Picture1->setPalette(white);
     Banner = makeImage(Picture1, "Banner", Artwork::banner(dpr));
     Image2 = makeImage(Picture1, "Image2", Artwork::chip(dpr));
-    Label4 = makeLabel(Picture1, "Label4");
+    Label4 = make<CountLabel>(Picture1, "Label4");
     QPalette darkRed = Label4->palette();
     darkRed.setColor(QPalette::WindowText, QColor(128, 0, 0));
     Label4->setPalette(darkRed);
-    Label4->setAlignment(Qt::AlignCenter);
     Image1 = makeImage(Picture1, "Image1", Artwork::redLamp(dpr));
     Image3 = makeImage(Picture1, "Image3", Artwork::greenLamp(dpr)); // made last: it lies in front
 }
@@ -175,6 +174,8 @@ void Form1::placeControls()
             const QString text = QString::fromUtf8(row.text);
             if (auto* label = qobject_cast<QLabel*>(widget))
                 label->setText(text);
+            else if (auto* count = qobject_cast<CountLabel*>(widget))
+                count->setText(text);
             else if (auto* button = qobject_cast<QAbstractButton*>(widget))
                 button->setText(text);
             else if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -186,6 +187,8 @@ void Form1::placeControls()
             widget->setToolTip(QString::fromUtf8(row.toolTip));
         if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull() && label != Banner)
             label->adjustSize(); // labels size themselves to their text, left edge fixed
+        if (widget == Label4)
+            Label4->resize(Label4->sizeHint());
         if (row.tabIndex != Form1Layout::noTab && widget->focusPolicy() != Qt::NoFocus)
             tabOrder.emplace_back(row.tabIndex, widget);
     }
@@ -264,22 +267,6 @@ void Form1::showCentred()
     show();
     centre(); // again, now that the window system may have told the frame
     Text1->setFocus();
-}
-
-void Form1::setLabel4(const QString& text)
-{
-    // A batch changes the count at every entry, far faster than a screen shows; its repaint
-    // follows at most at the screen's pace, and the end of the batch shows the last count.
-    constexpr qint64 frameMs = 16;
-    const bool paint = !m_batchRunning || m_label4Painted.hasExpired(frameMs);
-    if (paint)
-        m_label4Painted.restart();
-    Label4->setUpdatesEnabled(paint);
-    // Digits share one width, so the size follows the count's number of digits.
-    const bool resize = text.size() != Label4->text().size();
-    Label4->setText(text);
-    if (resize)
-        Label4->adjustSize();
 }
 
 Form2& Form1::form2()

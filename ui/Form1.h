@@ -3,7 +3,6 @@
 #include "FileError.h"
 #include "Platform.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +22,7 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class BatchInputGuard;
+class CountLabel;
 
 // The main window. Its members are its controls, its methods the event handlers and the named
 // operations; the only state beside the controls is the five window variables.
@@ -96,7 +96,7 @@ public:
     QFrame* Picture1;
     QLabel* Banner;
     QLabel* Image2;
-    QLabel* Label4;
+    CountLabel* Label4;
     QLabel* Image1;
     QLabel* Image3;
     QMenuBar* MenuBar;
@@ -139,7 +139,6 @@ private:
     void Delete_Click();
 
     void applyFilter();
-    void setLabel4(const QString& text);
     Failure runBatch(); // the steps of the Rename command between its questions and its lamp
     template<typename NewName, typename Renamed>
     Failure renameSelected(NewName newName, Renamed renamedOne, bool typedCount);
@@ -150,5 +149,4 @@ private:
     QPointer<Form3> m_form3;
     BatchInputGuard* m_guard = nullptr;
     bool m_batchRunning = false;
-    QElapsedTimer m_label4Painted; // when the running count was last let through to the screen
 };

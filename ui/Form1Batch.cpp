@@ -2,6 +2,7 @@
 #include "Form1.h"
 
 #include "BatchInputGuard.h"
+#include "CountLabel.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
@@ -61,12 +62,13 @@ void Form1::Command1_Click()
     if (m_form2)
         held.append(m_form2);
     m_guard->hold(held);
+    Label4->setPaced(true);
 
     const Failure failure = runBatch();
 
     m_guard->release();
     m_batchRunning = false;
-    Label4->setUpdatesEnabled(true); // the last count reaches the screen
+    Label4->setPaced(false); // the last count reaches the screen
     if (m_platform.program.isEnding())
         return; // the program ended between two entries: no report, no further step
     if (failure)
@@ -130,7 +132,7 @@ Failure Form1::renameSelected(NewName newName, Renamed renamedOne, bool typedCou
             ++renamed;
             renamedOne();
         }
-        setLabel4(typedCount || renamed > 0 ? QString::number(renamed) : QString());
+        Label4->setText(typedCount || renamed > 0 ? QString::number(renamed) : QString());
     }
     return File1->refresh();
 }

@@ -2,6 +2,7 @@
 // dialog, the pop-up menu and "Delete this file"; and the preview switch and minimise rule.
 #include "Form1.h"
 
+#include "CountLabel.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
@@ -39,7 +40,7 @@ bool previewsPictures(const QString& trimmedFilter, int entryCount)
 void Form1::File1_Click()
 {
     // Every step that fails is skipped silently.
-    setLabel4(QStringLiteral(" "));
+    Label4->setText(QStringLiteral(" "));
     if (previewsPictures(trimBlanks(Combo1->currentText()), File1->count())) {
         const auto loaded = m_platform.pictures.load(Dir1->path() + QLatin1Char('\\') + File1->fileName());
         if (const QImage* picture = std::get_if<QImage>(&loaded))

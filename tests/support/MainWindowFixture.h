@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CountLabel.h"
 #include "Form1.h"
 #include "TestPlatform.h"
 
