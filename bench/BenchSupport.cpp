@@ -24,7 +24,8 @@
 namespace bench {
 
 namespace {
-int envInt(const char* name, int fallback) {
+int envInt(const char* name, int fallback)
+{
     const char* text = std::getenv(name);
     if (!text || !*text)
         return fallback;
@@ -37,19 +38,22 @@ int envInt(const char* name, int fallback) {
     return int(value);
 }
 
-int processors() {
+int processors()
+{
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0)
         return CPU_COUNT(&set);
     return int(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
-std::unique_ptr<QTemporaryDir>& homeDir() {
+std::unique_ptr<QTemporaryDir>& homeDir()
+{
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
 
-long statusKiB(const char* field) {
+long statusKiB(const char* field)
+{
     FILE* status = std::fopen("/proc/self/status", "r");
     if (!status)
         return -1;
@@ -66,7 +70,8 @@ long statusKiB(const char* field) {
     return value;
 }
 
-QString formatMs(double ms) {
+QString formatMs(double ms)
+{
     if (ms < 1.0)
         return QString::asprintf("%.1f us", ms * 1000.0);
     if (ms < 1000.0)
@@ -74,29 +79,35 @@ QString formatMs(double ms) {
     return QString::asprintf("%.3f s", ms / 1000.0);
 }
 
-QString formatMiB(double kib) {
+QString formatMiB(double kib)
+{
     return QString::asprintf("%.1f MiB", kib / 1024.0);
 }
 
-std::pair<double, double> range(const std::vector<double>& values) {
+std::pair<double, double> range(const std::vector<double>& values)
+{
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     return {*low, *high};
 }
 } // namespace
 
-int runs() {
+int runs()
+{
     return envInt("QV_BENCH_RUNS", 5);
 }
 
-int files(int defaultCount) {
+int files(int defaultCount)
+{
     return envInt("QV_BENCH_FILES", defaultCount);
 }
 
-QString platformName() {
+QString platformName()
+{
     return QGuiApplication::platformName();
 }
 
-void isolateHome() {
+void isolateHome()
+{
     if (homeDir())
         return;
     homeDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qv-bench-home-XXXXXX"));
@@ -114,11 +125,13 @@ void isolateHome() {
     ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
 }
 
-QString isolatedHome() {
+QString isolatedHome()
+{
     return homeDir() ? homeDir()->path() : QString();
 }
 
-std::vector<QString> mixedNames(int count) {
+std::vector<QString> mixedNames(int count)
+{
     static const char* const stems[] = {"track", "Track", "TRACK", "Song", "song", "Mix"};
     static const char* const matching[] = {".mp3", ".MP3", ".Mp3", ".mP3"};
     static const char* const others[] = {".txt", ".JPG", ".mp4", ".mp3.bak", ".Mp33", ".wav"};
@@ -126,25 +139,26 @@ std::vector<QString> mixedNames(int count) {
     names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const char* extension = i % 2 == 0 ? matching[(i / 2) % 4] : others[(i / 2) % 6];
-        names.push_back(QLatin1String(stems[i % 6]) + QString::number(i % 977) +
-                        QStringLiteral(" - Artist ") + QString::number(i) + QLatin1String(extension));
+        names.push_back(QLatin1String(stems[i % 6]) + QString::number(i % 977) + QStringLiteral(" - Artist ") +
+                        QString::number(i) + QLatin1String(extension));
     }
     return names;
 }
 
-std::vector<QString> musicNames(int count) {
+std::vector<QString> musicNames(int count)
+{
     static const char* const stems[] = {"track", "Track", "TRACK", "Song", "song", "Mix"};
     static const char* const extensions[] = {".mp3", ".MP3", ".Mp3"};
     std::vector<QString> names;
     names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
         names.push_back(QLatin1String(stems[i % 6]) + QLatin1Char(' ') + QString::number(i + 1) +
-                        QStringLiteral(" Part ") + QString::number(i % 13) +
-                        QLatin1String(extensions[i % 3]));
+                        QStringLiteral(" Part ") + QString::number(i % 13) + QLatin1String(extensions[i % 3]));
     return names;
 }
 
-bool makeFolder(const QString& hostFolder, const std::vector<QString>& names) {
+bool makeFolder(const QString& hostFolder, const std::vector<QString>& names)
+{
     if (!QDir().mkpath(hostFolder)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(hostFolder));
         return false;
@@ -162,7 +176,8 @@ bool makeFolder(const QString& hostFolder, const std::vector<QString>& names) {
     return true;
 }
 
-std::vector<QString> namesIn(const QString& hostFolder) {
+std::vector<QString> namesIn(const QString& hostFolder)
+{
     std::vector<QString> names;
     DIR* dir = ::opendir(QFile::encodeName(hostFolder).constData());
     if (!dir)
@@ -176,7 +191,8 @@ std::vector<QString> namesIn(const QString& hostFolder) {
 }
 
 namespace {
-std::unique_ptr<QTemporaryDir> temporaryRoot() {
+std::unique_ptr<QTemporaryDir> temporaryRoot()
+{
     auto root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qv-bench-XXXXXX"));
     if (!root->isValid())
         std::fprintf(stderr, "cannot make a temporary folder: %s\n", qPrintable(root->errorString()));
@@ -187,19 +203,25 @@ std::unique_ptr<QTemporaryDir> temporaryRoot() {
 BenchDrive::BenchDrive()
     : m_temporary(temporaryRoot())
     , m_rootPath(m_temporary->isValid() ? m_temporary->path() : QString())
-    , m_drives({Drive{QLatin1Char('C'), m_rootPath, QString(), true}}) {}
+    , m_drives({Drive{QLatin1Char('C'), m_rootPath, QString(), true}})
+{
+}
 
 BenchDrive::BenchDrive(const QString& existingRoot)
     : m_rootPath(existingRoot)
-    , m_drives({Drive{QLatin1Char('C'), m_rootPath, QString(), true}}) {}
+    , m_drives({Drive{QLatin1Char('C'), m_rootPath, QString(), true}})
+{
+}
 
-QString BenchDrive::drivePath(const QString& relative) {
+QString BenchDrive::drivePath(const QString& relative)
+{
     QString path = QStringLiteral("C:\\") + relative;
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return path;
 }
 
-int AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, const QString&) {
+int AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, const QString&)
+{
     prompts.push_back(prompt);
     return buttons == Buttons::YesNo ? Yes : Ok;
 }
@@ -207,22 +229,28 @@ int AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, cons
 BenchPlatform::BenchPlatform()
     : files(drive.drives())
     , settings(settingsDir.path())
-    , pictures(drive.drives()) {}
+    , pictures(drive.drives())
+{
+}
 
 BenchPlatform::BenchPlatform(const QString& existingRoot)
     : drive(existingRoot)
     , files(drive.drives())
     , settings(settingsDir.path())
-    , pictures(drive.drives()) {}
+    , pictures(drive.drives())
+{
+}
 
-bool BenchPlatform::storeSetting(const QString& key, const QString& value) {
+bool BenchPlatform::storeSetting(const QString& key, const QString& value)
+{
     const Failure failure = settings.store(Settings::application, Settings::section, key, value);
     if (failure)
         std::fprintf(stderr, "cannot store %s: %s\n", qPrintable(key), qPrintable(failure->description));
     return !failure;
 }
 
-bool waitExposed(QWidget* window, int timeoutMs) {
+bool waitExposed(QWidget* window, int timeoutMs)
+{
     const Clock::time_point start = Clock::now();
     while (!(window->windowHandle() && window->windowHandle()->isExposed())) {
         if (millisecondsSince(start) > timeoutMs)
@@ -234,30 +262,36 @@ bool waitExposed(QWidget* window, int timeoutMs) {
     return true;
 }
 
-void settle() {
+void settle()
+{
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
 
-long peakResidentKiB() {
+long peakResidentKiB()
+{
     return statusKiB("VmHWM");
 }
 
-long residentKiB() {
+long residentKiB()
+{
     return statusKiB("VmRSS");
 }
 
-double millisecondsSince(Clock::time_point start) {
+double millisecondsSince(Clock::time_point start)
+{
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double timeMs(const std::function<void()>& work) {
+double timeMs(const std::function<void()>& work)
+{
     const Clock::time_point start = Clock::now();
     work();
     return millisecondsSince(start);
 }
 
-double median(std::vector<double> values) {
+double median(std::vector<double> values)
+{
     if (values.empty())
         return 0.0;
     std::sort(values.begin(), values.end());
@@ -266,10 +300,13 @@ double median(std::vector<double> values) {
 }
 
 Report::Report(QString benchmark)
-    : m_benchmark(std::move(benchmark)) {}
+    : m_benchmark(std::move(benchmark))
+{
+}
 
-void Report::addTimes(const QString& name, const std::vector<double>& programMs,
-                      const std::vector<double>& baselineMs, double targetRatio) {
+void Report::addTimes(const QString& name, const std::vector<double>& programMs, const std::vector<double>& baselineMs,
+                      double targetRatio)
+{
     std::vector<double> ratios;
     for (std::size_t i = 0; i < programMs.size() && i < baselineMs.size(); ++i)
         ratios.push_back(baselineMs[i] > 0.0 ? programMs[i] / baselineMs[i] : 0.0);
@@ -286,16 +323,16 @@ void Report::addTimes(const QString& name, const std::vector<double>& programMs,
     const auto [programLow, programHigh] = range(programMs);
     const auto [baselineLow, baselineHigh] = range(baselineMs);
     const auto [ratioLow, ratioHigh] = range(ratios);
-    row.detail =
-        QStringLiteral("%1 runs: program %2 .. %3, baseline %4 .. %5, ratio %6 .. %7")
-            .arg(programMs.size())
-            .arg(formatMs(programLow), formatMs(programHigh), formatMs(baselineLow), formatMs(baselineHigh),
-                 QString::asprintf("%.2fx", ratioLow), QString::asprintf("%.2fx", ratioHigh));
+    row.detail = QStringLiteral("%1 runs: program %2 .. %3, baseline %4 .. %5, ratio %6 .. %7")
+                     .arg(programMs.size())
+                     .arg(formatMs(programLow), formatMs(programHigh), formatMs(baselineLow), formatMs(baselineHigh),
+                          QString::asprintf("%.2fx", ratioLow), QString::asprintf("%.2fx", ratioHigh));
     m_rows.push_back(row);
 }
 
 void Report::addMemory(const QString& name, const std::vector<double>& programKiB,
-                       const std::vector<double>& baselineKiB, double targetDifferenceBytes) {
+                       const std::vector<double>& baselineKiB, double targetDifferenceBytes)
+{
     const double program = median(programKiB);
     const double baseline = median(baselineKiB);
     const double differenceBytes = (program - baseline) * 1024.0;
@@ -304,8 +341,8 @@ void Report::addMemory(const QString& name, const std::vector<double>& programKi
     row.program = formatMiB(program);
     row.baseline = formatMiB(baseline);
     row.comparison = QString::asprintf("+%.1f MB", differenceBytes / 1e6);
-    row.target = targetDifferenceBytes > 0 ? QString::asprintf("<=+%.0f MB", targetDifferenceBytes / 1e6)
-                                           : QStringLiteral("-");
+    row.target =
+        targetDifferenceBytes > 0 ? QString::asprintf("<=+%.0f MB", targetDifferenceBytes / 1e6) : QStringLiteral("-");
     row.verdict = targetDifferenceBytes <= 0                 ? QStringLiteral("-")
                   : differenceBytes <= targetDifferenceBytes ? QStringLiteral("met")
                                                              : QStringLiteral("MISSED");
@@ -318,17 +355,20 @@ void Report::addMemory(const QString& name, const std::vector<double>& programKi
     m_rows.push_back(row);
 }
 
-void Report::note(const QString& line) {
+void Report::note(const QString& line)
+{
     m_notes.push_back(line);
 }
 
-void Report::fail(const QString& why) {
+void Report::fail(const QString& why)
+{
     m_failures.push_back(why);
 }
 
-int Report::print() const {
-    std::printf("== %s  platform=%s  nproc=%d  runs=%d ==\n", qPrintable(m_benchmark),
-                qPrintable(platformName()), processors(), runs());
+int Report::print() const
+{
+    std::printf("== %s  platform=%s  nproc=%d  runs=%d ==\n", qPrintable(m_benchmark), qPrintable(platformName()),
+                processors(), runs());
     std::printf("%-58s %11s %11s %9s %9s  %s\n", "case", "program", "baseline", "ratio", "target", "verdict");
     for (const Row& row : m_rows) {
         std::printf("%-58s %11s %11s %9s %9s  %s\n", qPrintable(row.name), qPrintable(row.program),
@@ -340,8 +380,8 @@ int Report::print() const {
         std::printf("  note: %s\n", qPrintable(line));
     for (const Row& row : m_rows)
         std::printf("RESULT|%s|%s|%s|%s|%s|%s|%s|%s\n", qPrintable(m_benchmark), qPrintable(platformName()),
-                    qPrintable(row.name), qPrintable(row.program), qPrintable(row.baseline),
-                    qPrintable(row.comparison), qPrintable(row.target), qPrintable(row.verdict));
+                    qPrintable(row.name), qPrintable(row.program), qPrintable(row.baseline), qPrintable(row.comparison),
+                    qPrintable(row.target), qPrintable(row.verdict));
     for (const QString& why : m_failures)
         std::printf("FAILED: %s\n", qPrintable(why));
     std::fflush(stdout);

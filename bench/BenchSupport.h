@@ -109,7 +109,8 @@ double timeMs(const std::function<void()>& work);
 double median(std::vector<double> values);
 
 // Keeps the compiler from dropping work whose result nobody reads.
-template<typename T> inline void keep(const T& value) {
+template<typename T> inline void keep(const T& value)
+{
     asm volatile("" : : "r"(&value) : "memory");
 }
 
@@ -119,12 +120,12 @@ public:
     explicit Report(QString benchmark);
     // A time case: the per-run figures of the program and of the baseline of the same runs;
     // the verdict compares the median of the per-run ratios with `targetRatio` (0: none).
-    void addTimes(const QString& name, const std::vector<double>& programMs,
-                  const std::vector<double>& baselineMs, double targetRatio);
+    void addTimes(const QString& name, const std::vector<double>& programMs, const std::vector<double>& baselineMs,
+                  double targetRatio);
     // A memory case: peak resident sizes in KiB; the verdict compares the median difference with
     // `targetDifferenceBytes` (0: none).
-    void addMemory(const QString& name, const std::vector<double>& programKiB,
-                   const std::vector<double>& baselineKiB, double targetDifferenceBytes);
+    void addMemory(const QString& name, const std::vector<double>& programKiB, const std::vector<double>& baselineKiB,
+                   double targetDifferenceBytes);
     void note(const QString& line);
     // Prints the table; returns the exit code: 1 when a case was marked failed.
     int print() const;

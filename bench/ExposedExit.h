@@ -16,7 +16,8 @@
 
 namespace bench {
 
-inline long long monotonicNanoseconds() {
+inline long long monotonicNanoseconds()
+{
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
@@ -27,7 +28,8 @@ inline long long monotonicNanoseconds() {
 class ExposedExit : public QObject {
 public:
     ExposedExit(QWidget& window, std::function<long long()> detail)
-        : m_detail(std::move(detail)) {
+        : m_detail(std::move(detail))
+    {
         QWindow* handle = window.windowHandle();
         if (handle && handle->isExposed())
             finish();
@@ -36,7 +38,8 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
             watched->removeEventFilter(this);
             finish();
@@ -45,7 +48,8 @@ protected:
     }
 
 private:
-    void finish() {
+    void finish()
+    {
         QTimer::singleShot(0, this, [this] {
             std::printf("SHOWN %lld %lld\n", monotonicNanoseconds(), m_detail());
             std::fflush(stdout);

@@ -2,8 +2,8 @@
 // click on the Rename button to the end of the refresh, against a bare loop of
 // renameat2(RENAME_NOREPLACE) over the same old and new names on an identical fresh folder.
 // The same binary runs off screen and under Xvfb (QT_QPA_PLATFORM=xcb); scripts/bench runs both.
-#include "CountLabel.h"
 #include "BenchSupport.h"
+#include "CountLabel.h"
 
 #include "FileListBox.h"
 #include "FileSystem.h"
@@ -33,8 +33,11 @@ namespace {
 class RecordingFileSystem final : public FileSystem {
 public:
     explicit RecordingFileSystem(FileSystem& inner)
-        : m_inner(inner) {}
-    Failure rename(const QString& oldPath, const QString& newPath) override {
+        : m_inner(inner)
+    {
+    }
+    Failure rename(const QString& oldPath, const QString& newPath) override
+    {
         renames.emplace_back(oldPath, newPath);
         return m_inner.rename(oldPath, newPath);
     }
@@ -49,11 +52,13 @@ private:
     FileSystem& m_inner;
 };
 
-QString lastName(const QString& path) {
+QString lastName(const QString& path)
+{
     return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
-std::vector<QString> sorted(std::vector<QString> names) {
+std::vector<QString> sorted(std::vector<QString> names)
+{
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -65,7 +70,8 @@ struct Batch {
 
     // Starts the window on the folder as the program does, with every entry selected and the
     // incremental method chosen without questions; returns the time of the click.
-    double run(const Platform& platform, const QString& folder) {
+    double run(const Platform& platform, const QString& folder)
+    {
         if (!env.storeSetting(Settings::lastDrive, QStringLiteral("c:")) ||
             !env.storeSetting(Settings::lastFolder, bench::BenchDrive::drivePath(folder)) ||
             !env.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")))
@@ -105,7 +111,8 @@ struct Batch {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     bench::isolateHome();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -121,8 +128,7 @@ int main(int argc, char* argv[]) {
         return 2;
     RecordingFileSystem recording(env.files);
     const Platform real = env.platform();
-    const Platform withRecording{real.drives,   recording,     real.settings,
-                                 real.pictures, real.messages, real.program};
+    const Platform withRecording{real.drives, recording, real.settings, real.pictures, real.messages, real.program};
     batch.run(withRecording, QStringLiteral("calibration"));
     std::vector<std::pair<QByteArray, QByteArray>> renames; // old and new name
     std::vector<std::pair<QString, QString>> renamedNames;
@@ -163,8 +169,7 @@ int main(int argc, char* argv[]) {
             int failures = 0;
             bareMs.push_back(bench::timeMs([&] {
                 for (const auto& [from, to] : paths) {
-                    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) !=
-                        0)
+                    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
                         ++failures;
                 }
             }));
@@ -183,8 +188,7 @@ int main(int argc, char* argv[]) {
                 }
             }));
             if (failures)
-                report.fail(
-                    QStringLiteral("run %1: %2 renames of the file layer failed").arg(run).arg(failures));
+                report.fail(QStringLiteral("run %1: %2 renames of the file layer failed").arg(run).arg(failures));
         };
         // Alternate who goes first.
         if (run % 2 == 0) {
@@ -202,8 +206,7 @@ int main(int argc, char* argv[]) {
 
     report.addTimes(QStringLiteral("batch RenameIncrement %1 files").arg(count), programMs, bareMs, 1.25);
     report.addTimes(QStringLiteral("  HostFileSystem::rename loop alone"), filesMs, bareMs, 0);
-    report.note(
-        QStringLiteral("program: Command1 click (Option2, no questions) to the end of the refresh, "
-                       "window shown; baseline: renameat2(RENAME_NOREPLACE) loop, same names, same order"));
+    report.note(QStringLiteral("program: Command1 click (Option2, no questions) to the end of the refresh, "
+                               "window shown; baseline: renameat2(RENAME_NOREPLACE) loop, same names, same order"));
     return report.print();
 }

@@ -23,15 +23,18 @@ namespace {
 
 const QString pattern = QStringLiteral("*.mp3");
 
-bool isDigit(char c) {
+bool isDigit(char c)
+{
     return c >= '0' && c <= '9';
 }
 
-int sign(long value) {
+int sign(long value)
+{
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-std::string foldAscii(const char* name) {
+std::string foldAscii(const char* name)
+{
     std::string folded(name);
     for (char& c : folded) {
         if (c >= 'A' && c <= 'Z')
@@ -41,7 +44,8 @@ std::string foldAscii(const char* name) {
 }
 
 // "*" and "?" with backtracking to the last star, as a file list pattern matches.
-bool wildcard(const std::string& pattern, const std::string& name) {
+bool wildcard(const std::string& pattern, const std::string& name)
+{
     std::size_t p = 0, n = 0, starN = 0;
     std::size_t starP = std::string::npos;
     while (n < name.size()) {
@@ -64,7 +68,8 @@ bool wildcard(const std::string& pattern, const std::string& name) {
 }
 
 // Digit runs by value, other characters by code, then fewer leading zeros, then the plain text.
-int naturalFolded(const std::string& a, const std::string& b) {
+int naturalFolded(const std::string& a, const std::string& b)
+{
     std::size_t i = 0, j = 0;
     int zerosTie = 0;
     while (i < a.size() && j < b.size()) {
@@ -101,7 +106,8 @@ int naturalFolded(const std::string& a, const std::string& b) {
     return sign(a.compare(b));
 }
 
-bool isRegularFile(int folder, const dirent* entry) {
+bool isRegularFile(int folder, const dirent* entry)
+{
     if (entry->d_type == DT_REG)
         return true;
     if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
@@ -110,11 +116,13 @@ bool isRegularFile(int folder, const dirent* entry) {
     return ::fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
 }
 
-bool isDotEntry(const char* name) {
+bool isDotEntry(const char* name)
+{
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-std::vector<std::string> plainScan(const QByteArray& folder) {
+std::vector<std::string> plainScan(const QByteArray& folder)
+{
     const std::string folded = foldAscii(pattern.toLatin1().constData());
     std::vector<std::pair<std::string, std::string>> keyed;
     DIR* dir = ::opendir(folder.constData());
@@ -139,7 +147,8 @@ std::vector<std::string> plainScan(const QByteArray& folder) {
     return names;
 }
 
-std::vector<QString> coreScan(const QByteArray& folder) {
+std::vector<QString> coreScan(const QByteArray& folder)
+{
     const FilePattern filePattern(pattern);
     std::vector<std::pair<QString, QString>> keyed;
     DIR* dir = ::opendir(folder.constData());
@@ -165,7 +174,8 @@ std::vector<QString> coreScan(const QByteArray& folder) {
     return names;
 }
 
-std::vector<QString> entriesOf(const FileListBox& list) {
+std::vector<QString> entriesOf(const FileListBox& list)
+{
     std::vector<QString> names;
     names.reserve(std::size_t(list.count()));
     for (int i = 0; i < list.count(); ++i)
@@ -175,7 +185,8 @@ std::vector<QString> entriesOf(const FileListBox& list) {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     bench::isolateHome();
     QApplication app(argc, argv);
     bench::Report report(QStringLiteral("bench_listing"));
@@ -201,9 +212,7 @@ int main(int argc, char* argv[]) {
     for (const std::string& name : plain)
         plainNames.push_back(QString::fromStdString(name));
     if (int(program.size()) != (count + 1) / 2)
-        report.fail(QStringLiteral("the file list holds %1 entries, not %2")
-                        .arg(program.size())
-                        .arg((count + 1) / 2));
+        report.fail(QStringLiteral("the file list holds %1 entries, not %2").arg(program.size()).arg((count + 1) / 2));
     if (program != plainNames)
         report.fail(QStringLiteral("the plain scan lists other names or another order than the file list"));
     if (program != coreScan(bare))
@@ -229,8 +238,7 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    const QString name =
-        QStringLiteral("listing %1, %3 match %2").arg(count).arg(pattern).arg(program.size());
+    const QString name = QStringLiteral("listing %1, %3 match %2").arg(count).arg(pattern).arg(program.size());
     report.addTimes(name + QStringLiteral(" vs plain C++"), programMs, plainMs, 1.5);
     report.addTimes(name + QStringLiteral(" vs core match+order"), programMs, coreMs, 1.5);
     report.note(QStringLiteral("program: FileListBox::setPath (HostFileSystem, hidden list); baselines on an "

@@ -21,12 +21,14 @@ namespace {
 
 const QString folderName = QStringLiteral("music");
 
-void printPeak() {
+void printPeak()
+{
     std::printf("PEAK %ld %ld\n", bench::peakResidentKiB(), bench::residentKiB());
     std::fflush(stdout);
 }
 
-int emptyChild(int argc, char* argv[]) {
+int emptyChild(int argc, char* argv[])
+{
     QApplication app(argc, argv);
     QWidget window;
     window.resize(Twips::size(Form1Layout::clientWidth, Form1Layout::clientHeight));
@@ -37,7 +39,8 @@ int emptyChild(int argc, char* argv[]) {
     return 0;
 }
 
-int programChild(int argc, char* argv[], const QString& root, int count) {
+int programChild(int argc, char* argv[], const QString& root, int count)
+{
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     bench::BenchPlatform env(root);
@@ -54,8 +57,8 @@ int programChild(int argc, char* argv[], const QString& root, int count) {
     form.File1->selectAll();
     bench::settle();
     if (form.File1->count() != count || form.ShowSelected() != count) {
-        std::fprintf(stderr, "%d entries listed, %d selected, not %d\n", form.File1->count(),
-                     form.ShowSelected(), count);
+        std::fprintf(stderr, "%d entries listed, %d selected, not %d\n", form.File1->count(), form.ShowSelected(),
+                     count);
         return 3;
     }
     printPeak();
@@ -63,15 +66,14 @@ int programChild(int argc, char* argv[], const QString& root, int count) {
 }
 
 // Runs this binary as a child; the peak and final resident sizes in KiB, or nothing on failure.
-std::optional<std::pair<double, double>> runChild(const QStringList& arguments, bench::Report& report) {
+std::optional<std::pair<double, double>> runChild(const QStringList& arguments, bench::Report& report)
+{
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(120'000) || child.exitStatus() != QProcess::NormalExit ||
-        child.exitCode() != 0) {
-        report.fail(QStringLiteral("child %1 failed (exit %2)")
-                        .arg(arguments.join(QLatin1Char(' ')))
-                        .arg(child.exitCode()));
+    if (!child.waitForFinished(120'000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        report.fail(
+            QStringLiteral("child %1 failed (exit %2)").arg(arguments.join(QLatin1Char(' '))).arg(child.exitCode()));
         return std::nullopt;
     }
     const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
@@ -84,7 +86,8 @@ std::optional<std::pair<double, double>> runChild(const QStringList& arguments, 
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     if (argc >= 3 && qstrcmp(argv[1], "--child") == 0) {
         if (qstrcmp(argv[2], "empty") == 0)
             return emptyChild(argc, argv);
@@ -135,11 +138,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    report.addMemory(QStringLiteral("peak resident, %1 listed + selected").arg(count), programPeak, emptyPeak,
-                     60e6);
+    report.addMemory(QStringLiteral("peak resident, %1 listed + selected").arg(count), programPeak, emptyPeak, 60e6);
     report.addMemory(QStringLiteral("  resident at the end, same processes"), programFinal, emptyFinal, 0);
-    report.note(
-        QStringLiteral("program: Form1 shown over the folder, all entries selected; empty: QApplication + "
-                       "an empty shown QWidget of the same size; VmHWM / VmRSS of separate processes"));
+    report.note(QStringLiteral("program: Form1 shown over the folder, all entries selected; empty: QApplication + "
+                               "an empty shown QWidget of the same size; VmHWM / VmRSS of separate processes"));
     return report.print();
 }

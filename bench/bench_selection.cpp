@@ -22,7 +22,8 @@ struct PlainList {
     std::vector<QString> names;
     std::vector<char> selected;
 
-    int countSelected() const {
+    int countSelected() const
+    {
         int n = 0;
         for (std::size_t i = 0; i < selected.size(); ++i) {
             if (selected[i] != 0)
@@ -34,7 +35,8 @@ struct PlainList {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     bench::isolateHome();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -128,14 +130,12 @@ int main(int argc, char* argv[]) {
                     baseline.selectAndCount, 5.0);
     report.addTimes(QStringLiteral("  select all alone, %1").arg(size), program.select, baseline.select, 0);
     report.addTimes(QStringLiteral("  ShowSelected alone, %1").arg(size), program.count, baseline.count, 0);
-    report.addTimes(QStringLiteral("entry(i) + isEntrySelected(i) reads, %1").arg(size), program.reads,
-                    baseline.reads, 0);
-    report.note(
-        QStringLiteral("program: File1->selectAll() and Form1::ShowSelected() in the shown main window; "
-                       "the repaint after select all, not counted above, took %1 ms (median)")
-            .arg(bench::median(repaints), 0, 'f', 2));
-    report.note(
-        QStringLiteral("baseline: std::fill of a std::vector<char>, a counting loop, and the same reads on "
-                       "a std::vector<QString>"));
+    report.addTimes(QStringLiteral("entry(i) + isEntrySelected(i) reads, %1").arg(size), program.reads, baseline.reads,
+                    0);
+    report.note(QStringLiteral("program: File1->selectAll() and Form1::ShowSelected() in the shown main window; "
+                               "the repaint after select all, not counted above, took %1 ms (median)")
+                    .arg(bench::median(repaints), 0, 'f', 2));
+    report.note(QStringLiteral("baseline: std::fill of a std::vector<char>, a counting loop, and the same reads on "
+                               "a std::vector<QString>"));
     return report.print();
 }

@@ -25,7 +25,8 @@ extern char** environ;
 
 namespace {
 
-long long monotonicNanoseconds() {
+long long monotonicNanoseconds()
+{
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
@@ -38,8 +39,8 @@ struct Start {
 };
 
 // Runs a program in a folder, reading what it prints; nullopt (and a message) when it fails.
-std::optional<Start> start(const QByteArray& program, const QByteArray& folder,
-                           const char* option = nullptr) {
+std::optional<Start> start(const QByteArray& program, const QByteArray& folder, const char* option = nullptr)
+{
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -80,13 +81,13 @@ std::optional<Start> start(const QByteArray& program, const QByteArray& folder,
                      printed.constData());
         return std::nullopt;
     }
-    return Start{double(words[1].toLongLong() - before) / 1e6, double(gone - before) / 1e6,
-                 words[2].toLongLong()};
+    return Start{double(words[1].toLongLong() - before) / 1e6, double(gone - before) / 1e6, words[2].toLongLong()};
 }
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     bench::isolateHome(); // the children read their settings from this XDG_CONFIG_HOME
     QApplication app(argc, argv);
     bench::Report report(QStringLiteral("bench_startup"));
@@ -107,11 +108,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QtSettingsStore settings(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
-    if (settings.store(Settings::application, Settings::section, Settings::lastDrive,
-                       DriveTable::driveText(*drive)) ||
+    if (settings.store(Settings::application, Settings::section, Settings::lastDrive, DriveTable::driveText(*drive)) ||
         settings.store(Settings::application, Settings::section, Settings::lastFolder, lastFolder->text()) ||
-        settings.store(Settings::application, Settings::section, Settings::fileType,
-                       QStringLiteral(" *.mp3")))
+        settings.store(Settings::application, Settings::section, Settings::fileType, QStringLiteral(" *.mp3")))
         return 2;
 
     const QByteArray here = QFile::encodeName(QCoreApplication::applicationDirPath());
@@ -132,8 +131,7 @@ int main(int argc, char* argv[]) {
         const char* option;
         std::vector<double> shown, exit;
     };
-    Kind kinds[] = {
-        {programPath, nullptr, {}, {}}, {emptyPath, nullptr, {}, {}}, {emptyPath, "--label", {}, {}}};
+    Kind kinds[] = {{programPath, nullptr, {}, {}}, {emptyPath, nullptr, {}, {}}, {emptyPath, "--label", {}, {}}};
     const auto run = [&](Kind& kind, bool timed) {
         const auto figures = start(kind.path, cwd, kind.option);
         if (!figures || (&kind == &kinds[0] && figures->detail != count)) {
@@ -163,17 +161,14 @@ int main(int argc, char* argv[]) {
     if (kinds[0].shown.size() != kinds[1].shown.size() || kinds[0].shown.size() != kinds[2].shown.size())
         return report.print();
 
-    report.addTimes(QStringLiteral("start-up to shown, %1 files restored").arg(count), kinds[0].shown,
-                    kinds[1].shown, 1.5);
+    report.addTimes(QStringLiteral("start-up to shown, %1 files restored").arg(count), kinds[0].shown, kinds[1].shown,
+                    1.5);
     report.addTimes(QStringLiteral("  start-up to exit, same processes"), kinds[0].exit, kinds[1].exit, 0);
-    report.addTimes(QStringLiteral("  to shown vs empty window with one label"), kinds[0].shown,
-                    kinds[2].shown, 0);
-    report.addTimes(QStringLiteral("  empty window with one label vs empty"), kinds[2].shown, kinds[1].shown,
-                    0);
-    report.note(
-        QStringLiteral("program: bench_startup_main (app/main.cpp + quit after first expose), started in "
-                       "the folder above %1, which Peltomark.conf restores; baseline: bench_empty_window "
-                       "(QApplication + QWidget of the same size)")
-            .arg(lastFolder->text()));
+    report.addTimes(QStringLiteral("  to shown vs empty window with one label"), kinds[0].shown, kinds[2].shown, 0);
+    report.addTimes(QStringLiteral("  empty window with one label vs empty"), kinds[2].shown, kinds[1].shown, 0);
+    report.note(QStringLiteral("program: bench_startup_main (app/main.cpp + quit after first expose), started in "
+                               "the folder above %1, which Peltomark.conf restores; baseline: bench_empty_window "
+                               "(QApplication + QWidget of the same size)")
+                    .arg(lastFolder->text()));
     return report.print();
 }

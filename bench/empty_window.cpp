@@ -11,7 +11,8 @@
 
 #include <cstring>
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     QApplication app(argc, argv);
     QWidget window;
     window.resize(Twips::size(Form1Layout::clientWidth, Form1Layout::clientHeight));

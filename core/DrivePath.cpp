@@ -1,22 +1,26 @@
 #include "DrivePath.h"
 
 namespace {
-bool isAsciiLetter(QChar c) {
+bool isAsciiLetter(QChar c)
+{
     const char16_t u = c.unicode();
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-bool isSeparator(QChar c) {
+bool isSeparator(QChar c)
+{
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
-QChar upperAscii(QChar c) {
+QChar upperAscii(QChar c)
+{
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
 }
 } // namespace
 
-QString DrivePath::text() const {
+QString DrivePath::text() const
+{
     QString result;
     result.reserve(3 + parts.size() * 16);
     result += drive;
@@ -29,11 +33,11 @@ QString DrivePath::text() const {
     return result;
 }
 
-std::optional<DrivePath> parseDrivePath(const QString& text) {
+std::optional<DrivePath> parseDrivePath(const QString& text)
+{
     // "c:" and "c: [label]" are drive texts, and "c:music" would mean a drive's current folder,
     // which the program never asks for: only a separator after the colon makes a path.
-    if (text.size() < 3 || !isAsciiLetter(text.at(0)) || text.at(1) != QLatin1Char(':') ||
-        !isSeparator(text.at(2)))
+    if (text.size() < 3 || !isAsciiLetter(text.at(0)) || text.at(1) != QLatin1Char(':') || !isSeparator(text.at(2)))
         return std::nullopt;
 
     DrivePath path{upperAscii(text.at(0)), {}};
@@ -58,7 +62,8 @@ std::optional<DrivePath> parseDrivePath(const QString& text) {
     return path;
 }
 
-std::optional<QChar> driveLetterOf(const QString& text) {
+std::optional<QChar> driveLetterOf(const QString& text)
+{
     if (text.isEmpty() || !isAsciiLetter(text.at(0)))
         return std::nullopt;
     return upperAscii(text.at(0));

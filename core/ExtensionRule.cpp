@@ -2,7 +2,8 @@
 
 #include "Text.h"
 
-ExtensionDerivation deriveExtension(const QString& filterText) {
+ExtensionDerivation deriveExtension(const QString& filterText)
+{
     const QString pattern = trimBlanks(filterText);
     ExtensionDerivation derived;
     derived.patternLength = pattern.size();
@@ -12,7 +13,8 @@ ExtensionDerivation deriveExtension(const QString& filterText) {
     return derived;
 }
 
-bool methodsAvailable(const QString& extension, const QString& filterText) {
+bool methodsAvailable(const QString& extension, const QString& filterText)
+{
     // The untrimmed filter counts: " x" is long enough, "x" is not.
     return extension != QLatin1String(".*") && extension.size() >= 2 && filterText.size() >= 2;
 }

@@ -6,8 +6,8 @@
 
 // What the extension rule derives from a filter text such as " *.mp3".
 struct ExtensionDerivation {
-    qsizetype patternLength = 0; // length of the trimmed filter text
-    int dotPosition = 0;         // 1-based position of its last ".", 0 when it has none
+    qsizetype patternLength = 0;      // length of the trimmed filter text
+    int dotPosition = 0;              // 1-based position of its last ".", 0 when it has none
     std::optional<QString> extension; // the last "." and what follows; none when there is no "."
 };
 

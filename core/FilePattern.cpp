@@ -7,7 +7,8 @@
 namespace {
 // "*" and "?" with backtracking to the last star only: each name character is visited a bounded
 // number of times per pattern character, so "*a*a*a*b" cannot blow up.
-bool wildcardMatch(QStringView pattern, QStringView name) {
+bool wildcardMatch(QStringView pattern, QStringView name)
+{
     const qsizetype patternSize = pattern.size();
     const qsizetype nameSize = name.size();
     qsizetype p = 0;
@@ -33,7 +34,8 @@ bool wildcardMatch(QStringView pattern, QStringView name) {
     return p == patternSize;
 }
 
-bool isOnlyStars(const QString& part) {
+bool isOnlyStars(const QString& part)
+{
     for (const QChar c : part) {
         if (c != QLatin1Char('*'))
             return false;
@@ -43,7 +45,8 @@ bool isOnlyStars(const QString& part) {
 } // namespace
 
 FilePattern::FilePattern(const QString& text)
-    : m_text(text) {
+    : m_text(text)
+{
     for (const QString& piece : text.split(QLatin1Char(';'))) {
         const QString part = trimBlanks(piece).toCaseFolded();
         if (part.isEmpty())
@@ -57,11 +60,13 @@ FilePattern::FilePattern(const QString& text)
         m_matchesAll = true;
 }
 
-bool FilePattern::matches(const QString& name) const {
+bool FilePattern::matches(const QString& name) const
+{
     return m_matchesAll || matchesFolded(caseFolded(name));
 }
 
-bool FilePattern::matchesFolded(const QString& foldedName) const {
+bool FilePattern::matchesFolded(const QString& foldedName) const
+{
     if (m_matchesAll)
         return true;
     for (const QString& part : m_parts) {

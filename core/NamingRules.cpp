@@ -2,7 +2,8 @@
 
 #include "Text.h"
 
-QString properCase(const QString& name) {
+QString properCase(const QString& name)
+{
     QString result = name.toLower();
     bool wordStart = true;
     for (QChar& c : result) {
@@ -17,7 +18,8 @@ QString properCase(const QString& name) {
     return result;
 }
 
-QString replaceChar(const QString& name, const QString& from, const QString& to) {
+QString replaceChar(const QString& name, const QString& from, const QString& to)
+{
     if (from.isEmpty())
         return name;
     const QChar match = from.front();
@@ -32,24 +34,29 @@ QString replaceChar(const QString& name, const QString& from, const QString& to)
     return result;
 }
 
-QString prefixedName(const QString& prefix, const QString& name) {
+QString prefixedName(const QString& prefix, const QString& name)
+{
     return trimBlanks(prefix) + name;
 }
 
-QString upperName(const QString& name) {
+QString upperName(const QString& name)
+{
     return name.toUpper();
 }
 
-QString lowerName(const QString& name) {
+QString lowerName(const QString& name)
+{
     return name.toLower();
 }
 
-QString padText(qint64 number) {
+QString padText(qint64 number)
+{
     if (number > 99)
         return QString();
     return number > 9 ? QStringLiteral("0") : QStringLiteral("00");
 }
 
-QString incrementName(const QString& prefix, const QString& pad, qint64 number, const QString& extension) {
+QString incrementName(const QString& prefix, const QString& pad, qint64 number, const QString& extension)
+{
     return trimBlanks(prefix) + pad + QString::number(number) + extension;
 }

@@ -3,11 +3,13 @@
 #include "Text.h"
 
 namespace {
-bool isDigit(QChar c) {
+bool isDigit(QChar c)
+{
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-int sign(qsizetype value) {
+int sign(qsizetype value)
+{
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 } // namespace
@@ -18,7 +20,8 @@ int sign(qsizetype value) {
 // a digit there, every run sorts between '/' and ':' whatever its value, and the order stays
 // transitive. Names equal that way are told apart by their leading zeros (fewer first, at the
 // first run where they differ), and at last by plain code unit order.
-int naturalCompareFolded(const QString& foldedA, const QString& foldedB) {
+int naturalCompareFolded(const QString& foldedA, const QString& foldedB)
+{
     const QChar* a = foldedA.constData();
     const QChar* b = foldedB.constData();
     const qsizetype sizeA = foldedA.size();
@@ -64,7 +67,8 @@ int naturalCompareFolded(const QString& foldedA, const QString& foldedB) {
     return sign(QStringView(foldedA).compare(QStringView(foldedB), Qt::CaseSensitive));
 }
 
-int naturalCompare(const QString& a, const QString& b) {
+int naturalCompare(const QString& a, const QString& b)
+{
     const int folded = naturalCompareFolded(caseFolded(a), caseFolded(b));
     if (folded != 0)
         return folded;

@@ -16,11 +16,13 @@
 // character that cannot continue it: joining the digits of two runs would invent a value.
 
 namespace {
-bool isBlank(QChar c) {
+bool isBlank(QChar c)
+{
     return c == u' ' || c == u'\t';
 }
 
-bool isDigit(QChar c) {
+bool isDigit(QChar c)
+{
     return c >= u'0' && c <= u'9';
 }
 
@@ -28,31 +30,37 @@ bool isDigit(QChar c) {
 class Scanner {
 public:
     explicit Scanner(QStringView text)
-        : m_text(text) {}
+        : m_text(text)
+    {
+    }
 
     qsizetype position() const { return m_pos; }
     bool atEnd() const { return m_pos == m_text.size(); }
 
-    void skipBlanks() {
+    void skipBlanks()
+    {
         while (!atEnd() && isBlank(m_text[m_pos]))
             ++m_pos;
     }
 
-    bool takeOneOf(QStringView chars) {
+    bool takeOneOf(QStringView chars)
+    {
         if (atEnd() || !chars.contains(m_text[m_pos]))
             return false;
         ++m_pos;
         return true;
     }
 
-    qsizetype takeDigits() {
+    qsizetype takeDigits()
+    {
         const qsizetype start = m_pos;
         while (!atEnd() && isDigit(m_text[m_pos]))
             ++m_pos;
         return m_pos - start;
     }
 
-    bool take(QStringView token) {
+    bool take(QStringView token)
+    {
         if (token.isEmpty() || !m_text.sliced(m_pos).startsWith(token))
             return false;
         m_pos += token.size();
@@ -60,7 +68,8 @@ public:
     }
 
     // The token, only where a digit follows it.
-    bool takeBeforeDigit(QStringView token) {
+    bool takeBeforeDigit(QStringView token)
+    {
         const qsizetype next = m_pos + token.size();
         if (next >= m_text.size() || !isDigit(m_text[next]))
             return false;
@@ -68,7 +77,8 @@ public:
     }
 
     // An exponent is taken whole or not at all: "1e" and "1e+" end before the "e".
-    void takeExponent() {
+    void takeExponent()
+    {
         const qsizetype start = m_pos;
         if (takeOneOf(u"eE")) {
             takeOneOf(u"+-");
@@ -84,7 +94,8 @@ private:
 };
 } // namespace
 
-bool readsAsNumber(const QString& text, const QLocale& locale) {
+bool readsAsNumber(const QString& text, const QLocale& locale)
+{
     const QString group = locale.groupSeparator();
     const QString decimal = locale.decimalPoint();
     Scanner scan(text);
@@ -102,7 +113,8 @@ bool readsAsNumber(const QString& text, const QLocale& locale) {
     return scan.atEnd();
 }
 
-double leadingNumber(const QString& text) {
+double leadingNumber(const QString& text)
+{
     Scanner scan(text);
     scan.skipBlanks();
     const qsizetype start = scan.position();
@@ -117,7 +129,8 @@ double leadingNumber(const QString& text) {
     return QLocale::c().toDouble(QStringView(text).sliced(start, scan.position() - start));
 }
 
-StartNumber readStartNumber(const QString& text, const QLocale& locale) {
+StartNumber readStartNumber(const QString& text, const QLocale& locale)
+{
     if (!readsAsNumber(text, locale))
         return {};
     // nearbyint in the default rounding mode rounds ties to the even neighbour.

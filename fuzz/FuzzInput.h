@@ -16,7 +16,8 @@
 // asks for it up front: it is taken little endian from the bytes after the selector.
 class FuzzInput {
 public:
-    FuzzInput(const uint8_t* data, size_t size, size_t integerBytes = 0) {
+    FuzzInput(const uint8_t* data, size_t size, size_t integerBytes = 0)
+    {
         if (size == 0)
             return;
         m_selector = data[0];
@@ -48,7 +49,8 @@ private:
 };
 
 // A text as printable ASCII, everything else as \uXXXX, for the report of a broken invariant.
-inline QByteArray shown(const QString& text) {
+inline QByteArray shown(const QString& text)
+{
     QByteArray out = "\"";
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -64,12 +66,12 @@ inline QByteArray shown(const QString& text) {
 }
 
 // A broken invariant stops the run the way a crash does, so libFuzzer keeps the input.
-#define QV_FUZZ_CHECK(condition, ...)                                                                        \
-    do {                                                                                                     \
-        if (!(condition)) {                                                                                  \
-            std::fprintf(stderr, "Invariant broken at %s:%d: %s\n", __FILE__, __LINE__, #condition);         \
-            std::fprintf(stderr, __VA_ARGS__);                                                               \
-            std::fputc('\n', stderr);                                                                        \
-            std::abort();                                                                                    \
-        }                                                                                                    \
+#define QV_FUZZ_CHECK(condition, ...)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "Invariant broken at %s:%d: %s\n", __FILE__, __LINE__, #condition);                   \
+            std::fprintf(stderr, __VA_ARGS__);                                                                         \
+            std::fputc('\n', stderr);                                                                                  \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (false)

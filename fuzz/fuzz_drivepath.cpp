@@ -25,15 +25,18 @@ struct Fixture {
 
 const Fixture* fixture = nullptr;
 
-bool isSeparator(QChar c) {
+bool isSeparator(QChar c)
+{
     return c == u'\\' || c == u'/';
 }
 
-bool isAsciiLetter(QChar c) {
+bool isAsciiLetter(QChar c)
+{
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-QByteArray shownPath(const DrivePath& path) {
+QByteArray shownPath(const DrivePath& path)
+{
     QByteArray out = QByteArray(1, char(path.drive.unicode())) + ":";
     for (const QString& part : path.parts)
         out += " " + shown(part);
@@ -41,19 +44,22 @@ QByteArray shownPath(const DrivePath& path) {
 }
 
 // The names of a host path: "." and empty names between separators left out.
-QStringList hostNames(const QString& hostPath) {
+QStringList hostNames(const QString& hostPath)
+{
     QStringList names = hostPath.split(u'/', Qt::SkipEmptyParts);
     names.removeAll(QStringLiteral("."));
     return names;
 }
 
 // A name the host can hold as it is and give back unchanged.
-bool isCarried(const QString& part) {
+bool isCarried(const QString& part)
+{
     return !part.contains(QChar(0)) && !part.contains(QChar(QChar::ReplacementCharacter)) &&
            QFile::decodeName(QFile::encodeName(part)) == part;
 }
 
-void checkParsed(const QString& text, const DrivePath& path) {
+void checkParsed(const QString& text, const DrivePath& path)
+{
     const QByteArray where = shown(text);
     QV_FUZZ_CHECK(path.drive >= u'A' && path.drive <= u'Z', "text %s", where.constData());
     QV_FUZZ_CHECK(driveLetterOf(text) == path.drive, "text %s", where.constData());
@@ -64,8 +70,7 @@ void checkParsed(const QString& text, const DrivePath& path) {
     }
     const QString written = path.text();
     QV_FUZZ_CHECK(written.endsWith(u'\\') == path.parts.isEmpty(), "text %s", where.constData());
-    QV_FUZZ_CHECK(parseDrivePath(written) == path, "text %s writes %s", where.constData(),
-                  shown(written).constData());
+    QV_FUZZ_CHECK(parseDrivePath(written) == path, "text %s writes %s", where.constData(), shown(written).constData());
 
     // Either separator, runs of them and the letter's case make no difference.
     QString slashes = text;
@@ -85,11 +90,12 @@ void checkParsed(const QString& text, const DrivePath& path) {
         parent.parts.removeLast();
     QV_FUZZ_CHECK(parseDrivePath(text + QStringLiteral("\\..")) == parent, "text %s", where.constData());
     QV_FUZZ_CHECK(parseDrivePath(text + QStringLiteral("/.")) == path, "text %s", where.constData());
-    QV_FUZZ_CHECK(parseDrivePath(text.left(3) + QStringLiteral("..\\..\\") + text.sliced(3)) == path,
-                  "text %s", where.constData());
+    QV_FUZZ_CHECK(parseDrivePath(text.left(3) + QStringLiteral("..\\..\\") + text.sliced(3)) == path, "text %s",
+                  where.constData());
 }
 
-void checkAppended(const QString& text, const DrivePath& path, const QString& name) {
+void checkAppended(const QString& text, const DrivePath& path, const QString& name)
+{
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'\\') ||
         name.contains(u'/'))
         return;
@@ -100,13 +106,15 @@ void checkAppended(const QString& text, const DrivePath& path, const QString& na
 }
 
 // Whether `path` lies in `folder` or is that folder, by names.
-bool liesIn(const QString& path, const QString& folder) {
+bool liesIn(const QString& path, const QString& folder)
+{
     const QStringList names = hostNames(path);
     const QStringList folderNames = hostNames(folder);
     return names.size() >= folderNames.size() && names.mid(0, folderNames.size()) == folderNames;
 }
 
-void checkMapped(const DrivePath& path) {
+void checkMapped(const DrivePath& path)
+{
     const DriveTable& table = fixture->table;
     const QByteArray where = shownPath(path);
     const auto mapped = table.toHost(path);
@@ -135,8 +143,7 @@ void checkMapped(const DrivePath& path) {
     QByteArray root = QFile::encodeName(drive->hostRoot);
     while (root.size() > 1 && root.endsWith('/'))
         root.chop(1);
-    QV_FUZZ_CHECK(host.startsWith(root) &&
-                      (root == "/" || host.size() == root.size() || host[root.size()] == '/'),
+    QV_FUZZ_CHECK(host.startsWith(root) && (root == "/" || host.size() == root.size() || host[root.size()] == '/'),
                   "path %s maps to %s", where.constData(), host.constData());
     const QList<QByteArray> hostParts = host.split('/');
     QV_FUZZ_CHECK(hostParts.front().isEmpty(), "path %s maps to %s", where.constData(), host.constData());
@@ -169,7 +176,8 @@ void checkMapped(const DrivePath& path) {
 }
 
 // Any host path: what comes back as a drive path maps onto the same host names.
-void checkFromHost(const QString& hostPath) {
+void checkFromHost(const QString& hostPath)
+{
     const DriveTable& table = fixture->table;
     const std::optional<DrivePath> path = table.fromHost(hostPath);
     if (!path)
@@ -184,12 +192,13 @@ void checkFromHost(const QString& hostPath) {
     const auto mapped = table.toHost(*path);
     QV_FUZZ_CHECK(std::holds_alternative<QByteArray>(mapped), "host %s gives %s", where.constData(),
                   shownPath(*path).constData());
-    QV_FUZZ_CHECK(hostNames(QFile::decodeName(std::get<QByteArray>(mapped))) == hostNames(hostPath),
-                  "host %s gives %s", where.constData(), shownPath(*path).constData());
+    QV_FUZZ_CHECK(hostNames(QFile::decodeName(std::get<QByteArray>(mapped))) == hostNames(hostPath), "host %s gives %s",
+                  where.constData(), shownPath(*path).constData());
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     static const Fixture instance;
     // Drives are ready only when their folders exist.
     if (!QDir().mkpath(instance.nested)) {
@@ -200,7 +209,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const FuzzInput input(data, size);
     const QString text = input.field(0);
     const QString name = input.field(1);
@@ -209,8 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool isPath = text.size() >= 3 && isAsciiLetter(text[0]) && text[1] == u':' && isSeparator(text[2]);
     QV_FUZZ_CHECK(path.has_value() == isPath, "text %s", shown(text).constData());
     using Mapped = std::variant<QByteArray, FileError>;
-    const Mapped expected =
-        path ? fixture->table.toHost(*path) : Mapped(FileError::of(ErrorNumber::BadFileName));
+    const Mapped expected = path ? fixture->table.toHost(*path) : Mapped(FileError::of(ErrorNumber::BadFileName));
     QV_FUZZ_CHECK(fixture->table.toHost(text) == expected, "text %s", shown(text).constData());
     if (path) {
         checkParsed(text, *path);

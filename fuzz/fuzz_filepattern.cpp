@@ -11,7 +11,8 @@
 namespace {
 // Whether the whole name matches: "*" any run of code units, "?" exactly one, anything else
 // itself. Row by row over the name; quadratic, so only for inputs of moderate size.
-bool referenceMatch(QStringView pattern, QStringView name) {
+bool referenceMatch(QStringView pattern, QStringView name)
+{
     std::vector<char> row(size_t(pattern.size()) + 1, 0); // row[p]: pattern[0, p) matches name[0, n)
     row[0] = 1;
     for (qsizetype p = 0; p < pattern.size() && pattern[p] == u'*'; ++p)
@@ -31,7 +32,8 @@ bool referenceMatch(QStringView pattern, QStringView name) {
 }
 
 // The listing rule: any piece that matches; no pieces, or a "*.*" piece, lists everything.
-bool referenceMatches(const QString& patternText, const QString& name) {
+bool referenceMatches(const QString& patternText, const QString& name)
+{
     const QString folded = name.toCaseFolded();
     bool anyPiece = false;
     for (const QString& piece : patternText.split(u';')) {
@@ -46,7 +48,8 @@ bool referenceMatches(const QString& patternText, const QString& name) {
 }
 
 // A to Z and a to z swapped, everything else kept: folding must not tell the two apart.
-QString flippedAscii(const QString& text) {
+QString flippedAscii(const QString& text)
+{
     QString flipped = text;
     for (QChar& c : flipped) {
         const char16_t u = c.unicode();
@@ -58,13 +61,15 @@ QString flippedAscii(const QString& text) {
     return flipped;
 }
 
-bool isLiteral(const QString& text) {
+bool isLiteral(const QString& text)
+{
     return !text.isEmpty() && !text.contains(u'*') && !text.contains(u'?') && !text.contains(u';') &&
            trimBlanks(text) == text;
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const FuzzInput input(data, size);
     const QString patternText = input.field(0);
     const QString name = input.field(1);
@@ -96,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // "?" stands for one code unit of the folded name, no more and no fewer.
     const qsizetype units = name.toCaseFolded().size();
-    QV_FUZZ_CHECK(units == 0 || FilePattern(QString(units, u'?')).matches(name), "name %s",
-                  shown(name).constData());
+    QV_FUZZ_CHECK(units == 0 || FilePattern(QString(units, u'?')).matches(name), "name %s", shown(name).constData());
     QV_FUZZ_CHECK(!FilePattern(QString(units + 1, u'?')).matches(name), "name %s", shown(name).constData());
     return 0;
 }

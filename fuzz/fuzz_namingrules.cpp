@@ -8,19 +8,23 @@
 #include <string>
 
 namespace {
-bool isLowerAscii(QChar c) {
+bool isLowerAscii(QChar c)
+{
     return c >= u'a' && c <= u'z';
 }
 
-bool isUpperAscii(QChar c) {
+bool isUpperAscii(QChar c)
+{
     return c >= u'A' && c <= u'Z';
 }
 
-bool isAsciiLetter(QChar c) {
+bool isAsciiLetter(QChar c)
+{
     return isLowerAscii(c) || isUpperAscii(c);
 }
 
-bool isAscii(const QString& text) {
+bool isAscii(const QString& text)
+{
     for (const QChar c : text) {
         if (c.unicode() > 0x7F)
             return false;
@@ -28,7 +32,8 @@ bool isAscii(const QString& text) {
     return true;
 }
 
-bool onlyBlanks(QStringView text) {
+bool onlyBlanks(QStringView text)
+{
     for (const QChar c : text) {
         if (c != u' ')
             return false;
@@ -36,52 +41,50 @@ bool onlyBlanks(QStringView text) {
     return true;
 }
 
-void checkProperCase(const QString& name) {
+void checkProperCase(const QString& name)
+{
     const QString proper = properCase(name);
     const QString lower = name.toLower();
     QV_FUZZ_CHECK(proper.size() == lower.size(), "name %s", shown(name).constData());
     // Only the case of a to z changes after the lower-casing.
-    QV_FUZZ_CHECK(proper.toLower() == lower, "name %s gives %s", shown(name).constData(),
-                  shown(proper).constData());
+    QV_FUZZ_CHECK(proper.toLower() == lower, "name %s gives %s", shown(name).constData(), shown(proper).constData());
     // A letter a to z is upper case exactly where it starts a run of such letters.
     for (qsizetype i = 0; i < proper.size(); ++i) {
         if (!isAsciiLetter(proper[i]))
             continue;
         const bool startsRun = i == 0 || !isAsciiLetter(proper[i - 1]);
-        QV_FUZZ_CHECK(isUpperAscii(proper[i]) == startsRun, "name %s gives %s at %lld",
-                      shown(name).constData(), shown(proper).constData(), qlonglong(i));
+        QV_FUZZ_CHECK(isUpperAscii(proper[i]) == startsRun, "name %s gives %s at %lld", shown(name).constData(),
+                      shown(proper).constData(), qlonglong(i));
     }
-    QV_FUZZ_CHECK(properCase(proper) == proper, "name %s gives %s", shown(name).constData(),
-                  shown(proper).constData());
+    QV_FUZZ_CHECK(properCase(proper) == proper, "name %s gives %s", shown(name).constData(), shown(proper).constData());
     QV_FUZZ_CHECK(properCase(lower) == proper, "name %s", shown(name).constData());
 }
 
-void checkCaseNames(const QString& name) {
+void checkCaseNames(const QString& name)
+{
     const QString upper = upperName(name);
     const QString lower = lowerName(name);
     for (const QChar c : upper)
-        QV_FUZZ_CHECK(!isLowerAscii(c), "name %s gives %s", shown(name).constData(),
-                      shown(upper).constData());
+        QV_FUZZ_CHECK(!isLowerAscii(c), "name %s gives %s", shown(name).constData(), shown(upper).constData());
     for (const QChar c : lower)
-        QV_FUZZ_CHECK(!isUpperAscii(c), "name %s gives %s", shown(name).constData(),
-                      shown(lower).constData());
+        QV_FUZZ_CHECK(!isUpperAscii(c), "name %s gives %s", shown(name).constData(), shown(lower).constData());
     QV_FUZZ_CHECK(upperName(upper) == upper, "name %s", shown(name).constData());
     QV_FUZZ_CHECK(lowerName(lower) == lower, "name %s", shown(name).constData());
     if (isAscii(name)) {
         // Plain ASCII maps letter by letter and keeps everything else.
-        QV_FUZZ_CHECK(upper.size() == name.size() && lower.size() == name.size(), "name %s",
-                      shown(name).constData());
+        QV_FUZZ_CHECK(upper.size() == name.size() && lower.size() == name.size(), "name %s", shown(name).constData());
         for (qsizetype i = 0; i < name.size(); ++i) {
             const char16_t u = name[i].unicode();
             const char16_t up = isLowerAscii(name[i]) ? char16_t(u - u'a' + u'A') : u;
             const char16_t low = isUpperAscii(name[i]) ? char16_t(u - u'A' + u'a') : u;
-            QV_FUZZ_CHECK(upper[i] == QChar(up) && lower[i] == QChar(low), "name %s at %lld",
-                          shown(name).constData(), qlonglong(i));
+            QV_FUZZ_CHECK(upper[i] == QChar(up) && lower[i] == QChar(low), "name %s at %lld", shown(name).constData(),
+                          qlonglong(i));
         }
     }
 }
 
-void checkReplaceChar(const QString& name, const QString& from, const QString& to) {
+void checkReplaceChar(const QString& name, const QString& from, const QString& to)
+{
     const QString result = replaceChar(name, from, to);
     // Only the first character of either box counts.
     QV_FUZZ_CHECK(result == replaceChar(name, from.left(1), to.left(1)), "name %s from %s to %s",
@@ -92,8 +95,8 @@ void checkReplaceChar(const QString& name, const QString& from, const QString& t
     }
     const QChar match = from.front();
     // A replacement by the same character changes nothing, whatever follows it in either box.
-    QV_FUZZ_CHECK(replaceChar(name, from, match + to) == name, "name %s from %s to %s",
-                  shown(name).constData(), shown(from).constData(), shown(to).constData());
+    QV_FUZZ_CHECK(replaceChar(name, from, match + to) == name, "name %s from %s to %s", shown(name).constData(),
+                  shown(from).constData(), shown(to).constData());
     if (to.isEmpty()) {
         QV_FUZZ_CHECK(result == QString(name).remove(match, Qt::CaseSensitive), "name %s from %s",
                       shown(name).constData(), shown(from).constData());
@@ -101,15 +104,15 @@ void checkReplaceChar(const QString& name, const QString& from, const QString& t
                       shown(from).constData());
         return;
     }
-    QV_FUZZ_CHECK(result == QString(name).replace(match, to.front(), Qt::CaseSensitive),
-                  "name %s from %s to %s", shown(name).constData(), shown(from).constData(),
-                  shown(to).constData());
+    QV_FUZZ_CHECK(result == QString(name).replace(match, to.front(), Qt::CaseSensitive), "name %s from %s to %s",
+                  shown(name).constData(), shown(from).constData(), shown(to).constData());
     if (to.front() != match)
-        QV_FUZZ_CHECK(!result.contains(match, Qt::CaseSensitive), "name %s from %s to %s",
-                      shown(name).constData(), shown(from).constData(), shown(to).constData());
+        QV_FUZZ_CHECK(!result.contains(match, Qt::CaseSensitive), "name %s from %s to %s", shown(name).constData(),
+                      shown(from).constData(), shown(to).constData());
 }
 
-void checkTrimmed(const QString& text) {
+void checkTrimmed(const QString& text)
+{
     const QString trimmed = trimBlanks(text);
     QV_FUZZ_CHECK(!trimmed.startsWith(u' ') && !trimmed.endsWith(u' '), "text %s", shown(text).constData());
     // What went is blanks on either side, nothing else: tabs and other white space stay.
@@ -120,16 +123,17 @@ void checkTrimmed(const QString& text) {
                   "text %s gives %s", shown(text).constData(), shown(trimmed).constData());
 }
 
-void checkPrefixed(const QString& prefix, const QString& name) {
+void checkPrefixed(const QString& prefix, const QString& name)
+{
     const QString trimmed = trimBlanks(prefix);
     const QString result = prefixedName(prefix, name);
-    QV_FUZZ_CHECK(result.size() == trimmed.size() + name.size() && result.startsWith(trimmed) &&
-                      result.endsWith(name),
+    QV_FUZZ_CHECK(result.size() == trimmed.size() + name.size() && result.startsWith(trimmed) && result.endsWith(name),
                   "prefix %s name %s gives %s", shown(prefix).constData(), shown(name).constData(),
                   shown(result).constData());
 }
 
-void checkIncrement(const QString& prefix, const QString& extension, qint64 number) {
+void checkIncrement(const QString& prefix, const QString& extension, qint64 number)
+{
     const QString pad = padText(number);
     const QString digits = QString::fromStdString(std::to_string(number));
     if (number < 0)
@@ -151,7 +155,8 @@ void checkIncrement(const QString& prefix, const QString& extension, qint64 numb
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const FuzzInput input(data, size, 8);
     const QString name = input.field(0);
     const QString first = input.field(1);

@@ -20,20 +20,21 @@ struct LocaleCase {
 // Blanks, a sign right before the digits, a whole part whose digit runs the group separator
 // joins, a fraction after the decimal point, an exponent, blanks; a digit somewhere before
 // the exponent.
-QRegularExpression numberSyntax(const QLocale& locale) {
+QRegularExpression numberSyntax(const QLocale& locale)
+{
     const QString group = QRegularExpression::escape(locale.groupSeparator());
     const QString decimal = QRegularExpression::escape(locale.decimalPoint());
-    const QString mantissa =
-        QStringLiteral("(?:[0-9]+(?:%1[0-9]+)*(?:%2[0-9]*)?|%2[0-9]+)").arg(group, decimal);
-    return QRegularExpression(QRegularExpression::anchoredPattern(
-        QStringLiteral("[ \\t]*[+-]?%1(?:[eE][+-]?[0-9]+)?[ \\t]*").arg(mantissa)));
+    const QString mantissa = QStringLiteral("(?:[0-9]+(?:%1[0-9]+)*(?:%2[0-9]*)?|%2[0-9]+)").arg(group, decimal);
+    return QRegularExpression(
+        QRegularExpression::anchoredPattern(QStringLiteral("[ \\t]*[+-]?%1(?:[eE][+-]?[0-9]+)?[ \\t]*").arg(mantissa)));
 }
 
-const std::vector<LocaleCase>& localeCases() {
+const std::vector<LocaleCase>& localeCases()
+{
     static const std::vector<LocaleCase> cases = [] {
         std::vector<LocaleCase> list;
-        for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
-                                      QLocale(QLocale::French, QLocale::France)})
+        for (const QLocale& locale :
+             {QLocale::c(), QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)})
             list.push_back({locale, numberSyntax(locale)});
         return list;
     }();
@@ -42,19 +43,21 @@ const std::vector<LocaleCase>& localeCases() {
 
 // What strtod reads of the longest run of characters that can belong to a decimal number:
 // everything else ends the number anyway, and the run holds no "x", "inf" or "nan".
-double strtodReading(const QString& text) {
+double strtodReading(const QString& text)
+{
     QByteArray run;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E' ||
-              u == u' ' || u == u'\t'))
+        if (!((u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.' || u == u'e' || u == u'E' || u == u' ' ||
+              u == u'\t'))
             break;
         run += char(u);
     }
     return std::strtod(run.constData(), nullptr);
 }
 
-void checkLocale(const QString& text, const LocaleCase& c) {
+void checkLocale(const QString& text, const LocaleCase& c)
+{
     const QByteArray where = shown(text) + " in " + c.locale.name().toLatin1();
     const bool isNumber = readsAsNumber(text, c.locale);
     QV_FUZZ_CHECK(isNumber == c.number.match(text).hasMatch(), "text %s", where.constData());
@@ -72,14 +75,12 @@ void checkLocale(const QString& text, const LocaleCase& c) {
 
     // Blanks around change nothing.
     const StartNumber padded = readStartNumber(QLatin1Char(' ') + text + QLatin1Char(' '), c.locale);
-    QV_FUZZ_CHECK(padded.overflow == start.overflow && padded.value == start.value, "text %s",
-                  where.constData());
+    QV_FUZZ_CHECK(padded.overflow == start.overflow && padded.value == start.value, "text %s", where.constData());
 
     // A sign in front of an unsigned number: "+" changes nothing, "-" negates.
     if (!text.isEmpty() && text.front() >= u'0' && text.front() <= u'9') {
         const StartNumber plus = readStartNumber(QLatin1Char('+') + text, c.locale);
-        QV_FUZZ_CHECK(plus.overflow == start.overflow && plus.value == start.value, "text %s",
-                      where.constData());
+        QV_FUZZ_CHECK(plus.overflow == start.overflow && plus.value == start.value, "text %s", where.constData());
         const StartNumber minus = readStartNumber(QLatin1Char('-') + text, c.locale);
         if (!start.overflow)
             QV_FUZZ_CHECK(!minus.overflow && minus.value == -start.value, "text %s", where.constData());
@@ -87,7 +88,8 @@ void checkLocale(const QString& text, const LocaleCase& c) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const FuzzInput input(data, size);
     const QString text = input.field(0);
 

@@ -20,27 +20,30 @@ class IndentDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         QStyleOptionViewItem shifted(option);
         shifted.rect.setLeft(shifted.rect.left() + indent(option, index));
         QStyledItemDelegate::paint(painter, shifted, index);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.rwidth() += indent(option, index);
         return size;
     }
 
 private:
-    static int indent(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    static int indent(const QStyleOptionViewItem& option, const QModelIndex& index)
+    {
         const int step = std::max(4, option.decorationSize.width() / 2);
         return step * index.data(DirListBox::LevelRole).toInt();
     }
 };
 
-bool isDriveText(const QString& text) {
+bool isDriveText(const QString& text)
+{
     // "c:" or "c: [label]"
     return text.size() >= 2 && driveLetterOf(text) && text.at(1) == QLatin1Char(':') &&
            (text.size() == 2 || text.at(2) == QLatin1Char(' '));
@@ -52,7 +55,8 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     : QListView(parent)
     , m_drives(drives)
     , m_files(files)
-    , m_model(new QStandardItemModel(this)) {
+    , m_model(new QStandardItemModel(this))
+{
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -73,11 +77,13 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     }
 }
 
-QString DirListBox::path() const {
+QString DirListBox::path() const
+{
     return m_current.text();
 }
 
-Failure DirListBox::setPath(const QString& text) {
+Failure DirListBox::setPath(const QString& text)
+{
     const std::optional<DrivePath> folder = parseDrivePath(text);
     if (!folder && !isDriveText(text))
         return FileError::of(ErrorNumber::PathNotFound);
@@ -90,7 +96,8 @@ Failure DirListBox::setPath(const QString& text) {
     return showFolder(folder ? *folder : currentFolderOf(letter));
 }
 
-DrivePath DirListBox::currentFolderOf(QChar letter) {
+DrivePath DirListBox::currentFolderOf(QChar letter)
+{
     // A remembered folder may have gone since; the next choice then stands in for it.
     const auto readable = [this](const DrivePath& folder) { return !m_files.checkFolder(folder.text()); };
     if (const auto last = m_lastShown.constFind(letter); last != m_lastShown.constEnd() && readable(*last))
@@ -101,7 +108,8 @@ DrivePath DirListBox::currentFolderOf(QChar letter) {
     return DrivePath{letter, {}};
 }
 
-Failure DirListBox::showFolder(const DrivePath& folder) {
+Failure DirListBox::showFolder(const DrivePath& folder)
+{
     if (Failure failure = m_files.checkFolder(folder.text()))
         return failure;
     FolderListing listing = m_files.listFolders(folder.text());
@@ -117,7 +125,8 @@ Failure DirListBox::showFolder(const DrivePath& folder) {
     return std::nullopt;
 }
 
-void DirListBox::fill(const QStringList& subfolders) {
+void DirListBox::fill(const QStringList& subfolders)
+{
     // The style's icons are decoded once, not at every change of folder.
     if (m_openIcon.isNull()) {
         m_openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -157,7 +166,8 @@ void DirListBox::fill(const QStringList& subfolders) {
     scrollTo(current);
 }
 
-void DirListBox::open(const QModelIndex& index) {
+void DirListBox::open(const QModelIndex& index)
+{
     if (!index.isValid())
         return;
     // A folder that has vanished since the list was filled is not opened; reading the current folder
@@ -166,7 +176,8 @@ void DirListBox::open(const QModelIndex& index) {
         showFolder(m_current);
 }
 
-void DirListBox::keyPressEvent(QKeyEvent* event) {
+void DirListBox::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         open(currentIndex());
         event->accept();
@@ -175,7 +186,8 @@ void DirListBox::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
-void DirListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void DirListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
     QListView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         open(indexAt(event->position().toPoint()));

@@ -7,7 +7,8 @@
 
 DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
     : QComboBox(parent)
-    , m_drives(drives) {
+    , m_drives(drives)
+{
     setEditable(false);
     for (const Drive& drive : m_drives.drives())
         addItem(DriveTable::driveText(drive), QVariant(drive.letter));
@@ -25,11 +26,13 @@ DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
     connect(this, &QComboBox::currentIndexChanged, this, &DriveListBox::changed);
 }
 
-QString DriveListBox::drive() const {
+QString DriveListBox::drive() const
+{
     return currentText();
 }
 
-Failure DriveListBox::setDrive(const QString& text) {
+Failure DriveListBox::setDrive(const QString& text)
+{
     const auto letter = driveLetterOf(text);
     const int index = letter ? indexOfLetter(*letter) : -1;
     if (index < 0)
@@ -38,7 +41,8 @@ Failure DriveListBox::setDrive(const QString& text) {
     return std::nullopt;
 }
 
-int DriveListBox::indexOfLetter(QChar letter) const {
+int DriveListBox::indexOfLetter(QChar letter) const
+{
     const QChar upper = letter.toUpper();
     for (int i = 0; i < count(); ++i) {
         if (itemData(i).toChar() == upper)

@@ -12,13 +12,15 @@
 #include <unistd.h>
 
 namespace {
-QChar upperAscii(QChar c) {
+QChar upperAscii(QChar c)
+{
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
 }
 
 // The names of an absolute host path; ".." is kept as a name, callers decide about it.
-QStringList hostNames(const QString& hostPath) {
+QStringList hostNames(const QString& hostPath)
+{
     QStringList names = hostPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     names.removeAll(QStringLiteral("."));
     return names;
@@ -26,7 +28,8 @@ QStringList hostNames(const QString& hostPath) {
 
 // A name the host can take as it is written. Text the host's encoding cannot carry (half a
 // surrogate pair) would be written as another name than the one formed.
-bool isValidPart(const QString& part) {
+bool isValidPart(const QString& part)
+{
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)) ||
         part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')))
         return false;
@@ -36,20 +39,22 @@ bool isValidPart(const QString& part) {
 
 // A host name the drive-letter form can carry without acting on another file than it shows.
 // U+FFFD is what decoding leaves of bytes that are no UTF-8: the original name is lost.
-bool isCarriedName(const QString& name) {
+bool isCarriedName(const QString& name)
+{
     return !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
-           !name.contains(QChar(QChar::ReplacementCharacter)) &&
-           QFile::decodeName(QFile::encodeName(name)) == name;
+           !name.contains(QChar(QChar::ReplacementCharacter)) && QFile::decodeName(QFile::encodeName(name)) == name;
 }
 } // namespace
 
 DriveTable::DriveTable(std::vector<Drive> drives)
-    : m_drives(std::move(drives)) {
+    : m_drives(std::move(drives))
+{
     for (Drive& drive : m_drives)
         drive.letter = upperAscii(drive.letter);
 }
 
-const Drive* DriveTable::find(QChar letter) const {
+const Drive* DriveTable::find(QChar letter) const
+{
     const QChar upper = upperAscii(letter);
     for (const Drive& drive : m_drives) {
         if (drive.letter == upper)
@@ -58,14 +63,16 @@ const Drive* DriveTable::find(QChar letter) const {
     return nullptr;
 }
 
-QString DriveTable::driveText(const Drive& drive) {
+QString DriveTable::driveText(const Drive& drive)
+{
     QString text = drive.letter.toLower() + QLatin1Char(':');
     if (!drive.label.isEmpty())
         text += QLatin1String(" [") + drive.label + QLatin1Char(']');
     return text;
 }
 
-bool DriveTable::isReady(const Drive& drive) const {
+bool DriveTable::isReady(const Drive& drive) const
+{
     if (!drive.mounted || !drive.hostRoot.startsWith(QLatin1Char('/')))
         return false;
     const QByteArray root = QFile::encodeName(drive.hostRoot);
@@ -78,14 +85,16 @@ bool DriveTable::isReady(const Drive& drive) const {
     return ::access(root.constData(), R_OK | X_OK) == 0;
 }
 
-std::variant<QByteArray, FileError> DriveTable::toHost(const QString& path) const {
+std::variant<QByteArray, FileError> DriveTable::toHost(const QString& path) const
+{
     const std::optional<DrivePath> parsed = parseDrivePath(path);
     if (!parsed)
         return FileError::of(ErrorNumber::BadFileName);
     return toHost(*parsed);
 }
 
-std::variant<QByteArray, FileError> DriveTable::toHost(const DrivePath& path, bool checkReady) const {
+std::variant<QByteArray, FileError> DriveTable::toHost(const DrivePath& path, bool checkReady) const
+{
     // A path made by hand may break what parsing guarantees; ".." must never climb out of a drive.
     for (const QString& part : path.parts) {
         if (!isValidPart(part))
@@ -114,7 +123,8 @@ std::variant<QByteArray, FileError> DriveTable::toHost(const DrivePath& path, bo
     return QFile::encodeName(host);
 }
 
-std::optional<DrivePath> DriveTable::fromHost(const QString& hostPath) const {
+std::optional<DrivePath> DriveTable::fromHost(const QString& hostPath) const
+{
     if (!hostPath.startsWith(QLatin1Char('/')))
         return std::nullopt;
     const QStringList names = hostNames(hostPath);
@@ -147,7 +157,8 @@ std::optional<DrivePath> DriveTable::fromHost(const QString& hostPath) const {
     return path;
 }
 
-DriveTable DriveTable::fromHost() {
+DriveTable DriveTable::fromHost()
+{
     std::vector<HostVolume> volumes;
     for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
         if (storage.isValid() && isUserVolumeRoot(storage.rootPath()))

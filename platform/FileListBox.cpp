@@ -19,21 +19,25 @@ class FileListModel : public QAbstractListModel {
 public:
     FileListModel(const std::vector<QString>& names, QObject* parent)
         : QAbstractListModel(parent)
-        , m_names(names) {}
+        , m_names(names)
+    {
+    }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
         return parent.isValid() ? 0 : int(m_names.size());
     }
 
-    QVariant data(const QModelIndex& index, int role) const override {
+    QVariant data(const QModelIndex& index, int role) const override
+    {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(m_names.size()))
             return QVariant();
         return m_names[std::size_t(index.row())];
     }
 
     // Brackets a change of the names behind the model.
-    template<typename Change>
-    void reset(Change change) {
+    template<typename Change> void reset(Change change)
+    {
         beginResetModel();
         change();
         endResetModel();
@@ -45,7 +49,8 @@ private:
 
 namespace {
 
-int buttonCode(Qt::MouseButton button) {
+int buttonCode(Qt::MouseButton button)
+{
     switch (button) {
     case Qt::LeftButton:
         return 1;
@@ -59,7 +64,8 @@ int buttonCode(Qt::MouseButton button) {
 }
 
 // Path texts name the same folder when they parse to the same path ("c:\Music\" and "C:\Music").
-QString normalised(const QString& folderPath) {
+QString normalised(const QString& folderPath)
+{
     const auto parsed = parseDrivePath(folderPath);
     return parsed ? parsed->text() : folderPath;
 }
@@ -69,7 +75,8 @@ QString normalised(const QString& folderPath) {
 FileListBox::FileListBox(FileSystem& files, QWidget* parent)
     : QListView(parent)
     , m_files(files)
-    , m_model(new FileListModel(m_names, this)) {
+    , m_model(new FileListModel(m_names, this))
+{
     setModel(m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -77,11 +84,13 @@ FileListBox::FileListBox(FileSystem& files, QWidget* parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::mirrorSelection);
 }
 
-QString FileListBox::path() const {
+QString FileListBox::path() const
+{
     return m_path;
 }
 
-Failure FileListBox::setPath(const QString& folderPath) {
+Failure FileListBox::setPath(const QString& folderPath)
+{
     const QString path = normalised(folderPath);
     const bool moved = path != m_path;
     m_path = path;
@@ -91,42 +100,50 @@ Failure FileListBox::setPath(const QString& folderPath) {
     return failure;
 }
 
-QString FileListBox::pattern() const {
+QString FileListBox::pattern() const
+{
     return m_pattern.text();
 }
 
-Failure FileListBox::setPattern(const QString& pattern) {
+Failure FileListBox::setPattern(const QString& pattern)
+{
     m_pattern = FilePattern(pattern);
     return read();
 }
 
-Failure FileListBox::refresh() {
+Failure FileListBox::refresh()
+{
     return read();
 }
 
-void FileListBox::setEntrySelected(int index, bool selected) {
+void FileListBox::setEntrySelected(int index, bool selected)
+{
     if (index < 0 || index >= count())
         return;
     selectionModel()->select(m_model->index(index),
                              selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
 }
 
-int FileListBox::listIndex() const {
+int FileListBox::listIndex() const
+{
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void FileListBox::setListIndex(int index) {
+void FileListBox::setListIndex(int index)
+{
     if (index < 0 || index >= count())
         return;
     selectionModel()->setCurrentIndex(m_model->index(index), QItemSelectionModel::NoUpdate);
 }
 
-QString FileListBox::fileName() const {
+QString FileListBox::fileName() const
+{
     return entry(listIndex());
 }
 
-Failure FileListBox::read() {
+Failure FileListBox::read()
+{
     // No folder yet: nothing to list, and nothing has failed.
     FolderListing listing = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
     if (listing.failure)
@@ -160,7 +177,8 @@ Failure FileListBox::read() {
     return listing.failure;
 }
 
-void FileListBox::selectAll() {
+void FileListBox::selectAll()
+{
     // One range for the whole list: the view's own walks every row.
     if (count() == 0 || selectionMode() == QAbstractItemView::NoSelection)
         return;
@@ -168,7 +186,8 @@ void FileListBox::selectAll() {
                              QItemSelectionModel::ClearAndSelect);
 }
 
-void FileListBox::mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected) {
+void FileListBox::mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected)
+{
     const auto apply = [this](const QItemSelection& ranges, char value) {
         for (const QItemSelectionRange& range : ranges) {
             const int top = std::max(range.top(), 0);
@@ -181,7 +200,8 @@ void FileListBox::mirrorSelection(const QItemSelection& selected, const QItemSel
     apply(selected, 1);
 }
 
-void FileListBox::keyPressEvent(QKeyEvent* event) {
+void FileListBox::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         emit keyPressed(13);
     else if (!event->text().isEmpty())
@@ -193,7 +213,8 @@ void FileListBox::keyPressEvent(QKeyEvent* event) {
         emit entryClicked();
 }
 
-void FileListBox::mousePressEvent(QMouseEvent* event) {
+void FileListBox::mousePressEvent(QMouseEvent* event)
+{
     // Only the left button selects and moves the focus mark: the right button's menu acts on the
     // current entry, not on the one under the pointer.
     if (event->button() != Qt::LeftButton) {
@@ -205,7 +226,8 @@ void FileListBox::mousePressEvent(QMouseEvent* event) {
         emit entryClicked();
 }
 
-void FileListBox::mouseReleaseEvent(QMouseEvent* event) {
+void FileListBox::mouseReleaseEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton)
         QListView::mouseReleaseEvent(event);
     else
@@ -214,7 +236,8 @@ void FileListBox::mouseReleaseEvent(QMouseEvent* event) {
         emit mouseReleased(code);
 }
 
-void FileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void FileListBox::mouseDoubleClickEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton) {
         event->accept();
         return;

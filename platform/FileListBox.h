@@ -31,10 +31,9 @@ public:
 
     // Inline: a batch reads these once per entry of lists of a hundred thousand.
     int count() const { return int(m_names.size()); }
-    QString entry(int index) const {
-        return index >= 0 && index < count() ? m_names[std::size_t(index)] : QString();
-    }
-    bool isEntrySelected(int index) const {
+    QString entry(int index) const { return index >= 0 && index < count() ? m_names[std::size_t(index)] : QString(); }
+    bool isEntrySelected(int index) const
+    {
         return index >= 0 && index < count() && m_selected[std::size_t(index)] != 0;
     }
     void setEntrySelected(int index, bool selected);

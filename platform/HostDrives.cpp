@@ -8,7 +8,8 @@
 
 namespace {
 // fstab writes blanks and backslashes in its fields as "\040", "\011", "\134".
-QByteArray unescapeFstabField(const QByteArray& field) {
+QByteArray unescapeFstabField(const QByteArray& field)
+{
     QByteArray result;
     result.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -16,8 +17,7 @@ QByteArray unescapeFstabField(const QByteArray& field) {
             return at < field.size() && field.at(at) >= '0' && field.at(at) <= '7';
         };
         if (field.at(i) == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
-            const int value =
-                (field.at(i + 1) - '0') * 64 + (field.at(i + 2) - '0') * 8 + (field.at(i + 3) - '0');
+            const int value = (field.at(i + 1) - '0') * 64 + (field.at(i + 2) - '0') * 8 + (field.at(i + 3) - '0');
             if (value > 0 && value < 256) {
                 result += char(value);
                 i += 3;
@@ -30,19 +30,20 @@ QByteArray unescapeFstabField(const QByteArray& field) {
 }
 } // namespace
 
-bool isUserVolumeRoot(const QString& rootPath) {
+bool isUserVolumeRoot(const QString& rootPath)
+{
     if (!rootPath.startsWith(QLatin1Char('/')))
         return false;
     const QString clean = QDir::cleanPath(rootPath);
-    for (const QLatin1String base :
-         {QLatin1String("/media"), QLatin1String("/run/media"), QLatin1String("/mnt")}) {
+    for (const QLatin1String base : {QLatin1String("/media"), QLatin1String("/run/media"), QLatin1String("/mnt")}) {
         if (clean == base || (clean.startsWith(base) && clean.at(base.size()) == QLatin1Char('/')))
             return true;
     }
     return false;
 }
 
-std::vector<HostVolume> noautoVolumesOfFstab(const QByteArray& fstab) {
+std::vector<HostVolume> noautoVolumesOfFstab(const QByteArray& fstab)
+{
     std::vector<HostVolume> volumes;
     for (const QByteArray& line : fstab.split('\n')) {
         const QByteArray trimmed = line.trimmed();
@@ -60,7 +61,8 @@ std::vector<HostVolume> noautoVolumesOfFstab(const QByteArray& fstab) {
     return volumes;
 }
 
-std::vector<Drive> drivesOfVolumes(std::vector<HostVolume> volumes) {
+std::vector<Drive> drivesOfVolumes(std::vector<HostVolume> volumes)
+{
     for (HostVolume& volume : volumes)
         volume.rootPath = QDir::cleanPath(volume.rootPath);
     std::erase_if(volumes, [](const HostVolume& volume) { return !isUserVolumeRoot(volume.rootPath); });
@@ -70,10 +72,9 @@ std::vector<Drive> drivesOfVolumes(std::vector<HostVolume> volumes) {
             return a.rootPath < b.rootPath;
         return a.mounted && !b.mounted;
     });
-    volumes.erase(
-        std::unique(volumes.begin(), volumes.end(),
-                    [](const HostVolume& a, const HostVolume& b) { return a.rootPath == b.rootPath; }),
-        volumes.end());
+    volumes.erase(std::unique(volumes.begin(), volumes.end(),
+                              [](const HostVolume& a, const HostVolume& b) { return a.rootPath == b.rootPath; }),
+                  volumes.end());
 
     std::vector<Drive> drives{Drive{QLatin1Char('C'), QStringLiteral("/"), QString(), true}};
     char16_t letter = u'D';

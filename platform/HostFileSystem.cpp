@@ -15,25 +15,29 @@
 #include <unistd.h>
 
 namespace {
-Failure fail(int number) {
+Failure fail(int number)
+{
     return FileError::of(number);
 }
 
-bool isSeparator(QChar c) {
+bool isSeparator(QChar c)
+{
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
 // The entry name as written: what follows the last separator. Parsing resolves "." and ".."
 // and drops a trailing separator, so "C:\Music\" or "C:\Music\.." would otherwise quietly name
 // a folder instead of the empty or dotted name the caller gave.
-QStringView writtenName(const QString& path) {
+QStringView writtenName(const QString& path)
+{
     qsizetype i = path.size();
     while (i > 0 && !isSeparator(path.at(i - 1)))
         --i;
     return QStringView(path).mid(i);
 }
 
-bool isDotName(QStringView name) {
+bool isDotName(QStringView name)
+{
     return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
@@ -47,7 +51,8 @@ struct EntryPath {
 // which would name a folder, 52 for a new one). With `sameDriveAs`, a path on another drive is
 // 74, and the drive, already found ready, is not looked at again.
 std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QString& text, int badName,
-                                            QChar sameDriveAs = QChar(), bool checkReady = true) {
+                                            QChar sameDriveAs = QChar(), bool checkReady = true)
+{
     std::optional<DrivePath> parsed = parseDrivePath(text);
     if (!parsed)
         return FileError::of(ErrorNumber::BadFileName);
@@ -62,13 +67,15 @@ std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QStr
     return EntryPath{std::move(*parsed), std::get<QByteArray>(std::move(host))};
 }
 
-QByteArray parentOf(const QByteArray& host) {
+QByteArray parentOf(const QByteArray& host)
+{
     const qsizetype slash = host.lastIndexOf('/');
     return slash <= 0 ? QByteArray("/") : host.left(slash);
 }
 
 // What the host's refusal of a change of a folder's entries means to the program.
-int entryChangeError(int error) {
+int entryChangeError(int error)
+{
     switch (error) {
     case EEXIST:
     case ENOTEMPTY:
@@ -91,7 +98,8 @@ int entryChangeError(int error) {
 }
 
 // The failure of looking at the old path of a rename or delete.
-int oldPathError(int error) {
+int oldPathError(int error)
+{
     switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -106,7 +114,8 @@ int oldPathError(int error) {
 }
 
 // The failure of opening a folder to list it.
-int folderError(int error) {
+int folderError(int error)
+{
     switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -119,14 +128,16 @@ int folderError(int error) {
     }
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
+bool sameFile(const struct stat& a, const struct stat& b)
+{
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Whether two host paths reach the one folder entry: a name that differs in letter case alone on
 // a volume that ignores case, a folder reached through a link, or the identical path. Two hard
 // links of one file are two entries, and the new one is taken.
-bool sameEntry(const QByteArray& oldHost, const struct stat& oldInfo, const QByteArray& newHost) {
+bool sameEntry(const QByteArray& oldHost, const struct stat& oldInfo, const QByteArray& newHost)
+{
     struct stat newInfo;
     if (::lstat(newHost.constData(), &newInfo) != 0 || !sameFile(oldInfo, newInfo))
         return false;
@@ -144,7 +155,8 @@ bool sameEntry(const QByteArray& oldHost, const struct stat& oldInfo, const QByt
 // (NFS, some FUSE ones) answer EINVAL; there a hard link to the new name followed by unlinking
 // the old one is just as atomic about not replacing, since link() fails when the name exists.
 // A check followed by a plain rename would let a file created in between be overwritten.
-int renameNoReplace(const char* oldHost, const char* newHost) {
+int renameNoReplace(const char* oldHost, const char* newHost)
+{
     if (::renameat2(AT_FDCWD, oldHost, AT_FDCWD, newHost, RENAME_NOREPLACE) == 0)
         return 0;
     const int error = errno;
@@ -166,7 +178,8 @@ int renameNoReplace(const char* oldHost, const char* newHost) {
 
 // A host name the drive-letter form can carry: no backslash, and it survives the round trip to
 // QString and back, so acting on the listed name acts on this very entry.
-bool decodeCarriedName(const char* bytes, size_t length, QString& name) {
+bool decodeCarriedName(const char* bytes, size_t length, QString& name)
+{
     bool ascii = true;
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -186,7 +199,8 @@ bool decodeCarriedName(const char* bytes, size_t length, QString& name) {
 
 enum class EntryKind { File, Folder };
 
-FolderListing listEntries(const DriveTable& drives, const QString& folderPath, EntryKind wanted) {
+FolderListing listEntries(const DriveTable& drives, const QString& folderPath, EntryKind wanted)
+{
     FolderListing listing;
     auto host = drives.toHost(folderPath);
     if (auto* error = std::get_if<FileError>(&host)) {
@@ -238,9 +252,12 @@ FolderListing listEntries(const DriveTable& drives, const QString& folderPath, E
 } // namespace
 
 HostFileSystem::HostFileSystem(const DriveTable& drives)
-    : m_drives(drives) {}
+    : m_drives(drives)
+{
+}
 
-Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath) {
+Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath)
+{
     // The drive's root is looked at only when the host refuses: a batch renames thousands of
     // files, and a drive whose medium went away fails the calls below anyway.
     auto oldMapped = mapEntry(m_drives, oldPath, ErrorNumber::FileNotFound, QChar(), false);
@@ -287,7 +304,8 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath) {
     return std::nullopt;
 }
 
-Failure HostFileSystem::remove(const QString& path) {
+Failure HostFileSystem::remove(const QString& path)
+{
     auto mapped = mapEntry(m_drives, path, ErrorNumber::FileNotFound);
     if (auto* error = std::get_if<FileError>(&mapped))
         return *error;
@@ -315,15 +333,18 @@ Failure HostFileSystem::remove(const QString& path) {
     return std::nullopt;
 }
 
-FolderListing HostFileSystem::listFiles(const QString& folderPath) {
+FolderListing HostFileSystem::listFiles(const QString& folderPath)
+{
     return listEntries(m_drives, folderPath, EntryKind::File);
 }
 
-FolderListing HostFileSystem::listFolders(const QString& folderPath) {
+FolderListing HostFileSystem::listFolders(const QString& folderPath)
+{
     return listEntries(m_drives, folderPath, EntryKind::Folder);
 }
 
-Failure HostFileSystem::checkFolder(const QString& folderPath) {
+Failure HostFileSystem::checkFolder(const QString& folderPath)
+{
     auto host = m_drives.toHost(folderPath);
     if (auto* error = std::get_if<FileError>(&host))
         return *error;

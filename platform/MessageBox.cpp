@@ -2,7 +2,8 @@
 
 #include <QMessageBox>
 
-int QtMessageBox::show(const QString& prompt, Buttons buttons, Icon icon, const QString& title) {
+int QtMessageBox::show(const QString& prompt, Buttons buttons, Icon icon, const QString& title)
+{
     // The prompt separates its lines by a carriage return alone; the box needs line feeds.
     QString text = prompt;
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -21,7 +21,10 @@ public:
 // The real box: a QMessageBox, each carriage return shown as a line break.
 class QtMessageBox final : public MessageBox {
 public:
-    explicit QtMessageBox(QWidget* parent = nullptr) : m_parent(parent) {}
+    explicit QtMessageBox(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
     void setParent(QWidget* parent) { m_parent = parent; }
     int show(const QString& prompt, Buttons buttons, Icon icon, const QString& title = QString()) override;
 

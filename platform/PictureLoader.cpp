@@ -6,9 +6,12 @@
 #include <QImageReader>
 
 HostPictureLoader::HostPictureLoader(const DriveTable& drives)
-    : m_drives(drives) {}
+    : m_drives(drives)
+{
+}
 
-std::variant<QImage, FileError> HostPictureLoader::load(const QString& path) {
+std::variant<QImage, FileError> HostPictureLoader::load(const QString& path)
+{
     auto host = m_drives.toHost(path);
     if (auto* error = std::get_if<FileError>(&host))
         return *error;

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 
-void Program::handOff() {
+void Program::handOff()
+{
     QCoreApplication::processEvents();
 }
 
-void Program::end() {
+void Program::end()
+{
     // Marked first: quitting closes the remaining windows, and their handlers must see the end.
     m_ending = true;
     QCoreApplication::quit();

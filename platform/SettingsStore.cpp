@@ -9,25 +9,29 @@
 #include <unistd.h>
 
 namespace {
-std::unique_ptr<QSettings> openSettings(const QString& folder, const QString& application) {
+std::unique_ptr<QSettings> openSettings(const QString& folder, const QString& application)
+{
     if (folder.isEmpty())
         return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
     return std::make_unique<QSettings>(folder + QLatin1Char('/') + application + QStringLiteral(".conf"),
                                        QSettings::IniFormat);
 }
 
-FileError errorWithReason(int number, const QString& reason) {
+FileError errorWithReason(int number, const QString& reason)
+{
     FileError error = FileError::of(number);
     error.description += QStringLiteral(" (") + reason + QLatin1Char(')');
     return error;
 }
 
-bool writable(const QString& path) {
+bool writable(const QString& path)
+{
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
 // QSettings says only that access failed; the user needs to know what to fix.
-FileError accessError(const QString& fileName) {
+FileError accessError(const QString& fileName)
+{
     const QFileInfo file(fileName);
     const QString shown = QDir::toNativeSeparators(fileName);
     if (file.isDir())
@@ -37,17 +41,21 @@ FileError accessError(const QString& fileName) {
     return errorWithReason(ErrorNumber::PathFileAccess, shown + QStringLiteral(" could not be written"));
 }
 
-FileError formatError(const QString& fileName) {
+FileError formatError(const QString& fileName)
+{
     return errorWithReason(ErrorNumber::PathFileAccess,
                            QDir::toNativeSeparators(fileName) + QStringLiteral(" is damaged"));
 }
 } // namespace
 
 QtSettingsStore::QtSettingsStore(QString folder)
-    : m_folder(std::move(folder)) {}
+    : m_folder(std::move(folder))
+{
+}
 
 QString QtSettingsStore::read(const QString& application, const QString& section, const QString& key,
-                              const QString& defaultValue) {
+                              const QString& defaultValue)
+{
     const std::unique_ptr<QSettings> settings = openSettings(m_folder, application);
     settings->beginGroup(section);
     const QVariant value = settings->value(key, defaultValue);
@@ -58,7 +66,8 @@ QString QtSettingsStore::read(const QString& application, const QString& section
 }
 
 Failure QtSettingsStore::store(const QString& application, const QString& section, const QString& key,
-                               const QString& value) {
+                               const QString& value)
+{
     const std::unique_ptr<QSettings> settings = openSettings(m_folder, application);
     (void)settings->childGroups(); // QSettings reads its file on first use; its status follows that
     // A file that Qt cannot fully read would be written back with only the part it understood,

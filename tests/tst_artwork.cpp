@@ -11,32 +11,39 @@ namespace {
 
 using Picture = std::function<QPixmap(qreal)>;
 
-QImage pixelsOf(const QPixmap& pixmap) {
+QImage pixelsOf(const QPixmap& pixmap)
+{
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 // The colour of a logical point, sampled at the device pixel under it.
-QColor at(const QImage& image, qreal dpr, QPointF logical) {
+QColor at(const QImage& image, qreal dpr, QPointF logical)
+{
     return image.pixelColor(int(logical.x() * dpr), int(logical.y() * dpr));
 }
 
-bool isDarkRed(const QColor& c) {
+bool isDarkRed(const QColor& c)
+{
     return c.alpha() >= 128 && std::abs(c.red() - 128) <= 8 && c.green() <= 8 && c.blue() <= 8;
 }
 
-bool isPurple(const QColor& c) {
+bool isPurple(const QColor& c)
+{
     return c.alpha() == 255 && c.blue() > c.green() + 40 && c.red() > c.green() + 20 && c.lightness() < 140;
 }
 
-bool isPeach(const QColor& c) {
+bool isPeach(const QColor& c)
+{
     return c.red() > 230 && c.green() > 180 && c.blue() > 140 && c.red() > c.blue() + 15;
 }
 
-bool isLetterRed(const QColor& c) {
+bool isLetterRed(const QColor& c)
+{
     return c.red() > 180 && c.green() < 90 && c.blue() < 90;
 }
 
-bool isWhite(const QColor& c) {
+bool isWhite(const QColor& c)
+{
     return c.red() > 235 && c.green() > 235 && c.blue() > 235;
 }
 
@@ -59,7 +66,8 @@ private slots:
     void chipIsGrey();
 };
 
-void TestArtwork::drawnAtDensity_data() {
+void TestArtwork::drawnAtDensity_data()
+{
     QTest::addColumn<Picture>("picture");
     QTest::addColumn<QSize>("logical");
     QTest::addColumn<qreal>("dpr");
@@ -69,8 +77,7 @@ void TestArtwork::drawnAtDensity_data() {
         {"chip", {Artwork::chip, QSize(32, 32)}},
         {"green lamp", {Artwork::greenLamp, QSize(32, 32)}},
         {"red lamp", {Artwork::redLamp, QSize(32, 32)}},
-        {"word",
-         {[](qreal dpr) { return Artwork::wordPicture(QStringLiteral("Rename"), dpr); }, QSize(48, 48)}},
+        {"word", {[](qreal dpr) { return Artwork::wordPicture(QStringLiteral("Rename"), dpr); }, QSize(48, 48)}},
     };
     for (const auto& [name, entry] : pictures) {
         for (const qreal dpr : {1.0, 1.5, 2.0})
@@ -78,7 +85,8 @@ void TestArtwork::drawnAtDensity_data() {
     }
 }
 
-void TestArtwork::drawnAtDensity() {
+void TestArtwork::drawnAtDensity()
+{
     QFETCH(Picture, picture);
     QFETCH(QSize, logical);
     QFETCH(qreal, dpr);
@@ -97,7 +105,8 @@ void TestArtwork::drawnAtDensity() {
     QVERIFY2(painted > image.width() * image.height() / 50, "the picture is (almost) blank");
 }
 
-void TestArtwork::lamps_data() {
+void TestArtwork::lamps_data()
+{
     QTest::addColumn<Picture>("lamp");
     QTest::addColumn<bool>("green");
     QTest::addColumn<qreal>("dpr");
@@ -107,7 +116,8 @@ void TestArtwork::lamps_data() {
     }
 }
 
-void TestArtwork::lamps() {
+void TestArtwork::lamps()
+{
     QFETCH(Picture, lamp);
     QFETCH(bool, green);
     QFETCH(qreal, dpr);
@@ -121,14 +131,14 @@ void TestArtwork::lamps() {
     // The black outline at the ball's top, left and bottom edges; outside it, nothing.
     for (const QPointF edge : {QPointF(16, 2.6), QPointF(2.6, 16), QPointF(16, 29.4)}) {
         const QColor outline = at(image, dpr, edge);
-        QVERIFY2(outline.alpha() > 200 && outline.lightness() < 60,
-                 qPrintable(outline.name(QColor::HexArgb)));
+        QVERIFY2(outline.alpha() > 200 && outline.lightness() < 60, qPrintable(outline.name(QColor::HexArgb)));
     }
     QCOMPARE(at(image, dpr, {0.5, 0.5}).alpha(), 0);
     QCOMPARE(at(image, dpr, {31.5, 31.5}).alpha(), 0);
 }
 
-void TestArtwork::wordPicture_data() {
+void TestArtwork::wordPicture_data()
+{
     QTest::addColumn<QString>("word");
     QTest::addColumn<qreal>("dpr");
     for (const char* word : {"Rename", "Exit", "Apply", "Cancel"}) {
@@ -139,7 +149,8 @@ void TestArtwork::wordPicture_data() {
 
 // The smallest button shows only the middle 21 of the 48 rows, and the picture is 48 px wide:
 // the whole word must lie inside that band, and nothing else may be drawn.
-void TestArtwork::wordPicture() {
+void TestArtwork::wordPicture()
+{
     QFETCH(QString, word);
     QFETCH(qreal, dpr);
 
@@ -155,8 +166,7 @@ void TestArtwork::wordPicture() {
             const QColor c = image.pixelColor(x, y);
             if (c.alpha() == 0)
                 continue;
-            QVERIFY2(inBand,
-                     qPrintable(QStringLiteral("ink outside the middle rows at %1,%2").arg(x).arg(y)));
+            QVERIFY2(inBand, qPrintable(QStringLiteral("ink outside the middle rows at %1,%2").arg(x).arg(y)));
             QVERIFY2(c.alpha() < 128 || isDarkRed(c), qPrintable(c.name(QColor::HexArgb)));
             darkRed += isDarkRed(c);
             left = std::min(left, x);
@@ -169,7 +179,8 @@ void TestArtwork::wordPicture() {
     QVERIFY(std::abs((left + right + 1) / 2.0 - image.width() / 2.0) <= 1.5 * dpr);
 }
 
-void TestArtwork::wordPictureOfNothingIsEmpty() {
+void TestArtwork::wordPictureOfNothingIsEmpty()
+{
     const QImage image = pixelsOf(Artwork::wordPicture(QString(), 2));
     QCOMPARE(image.size(), QSize(96, 96));
     for (int y = 0; y < image.height(); ++y) {
@@ -178,7 +189,8 @@ void TestArtwork::wordPictureOfNothingIsEmpty() {
     }
 }
 
-void TestArtwork::programIconSizes() {
+void TestArtwork::programIconSizes()
+{
     const QIcon icon = Artwork::programIcon();
     const QList<QSize> sizes = icon.availableSizes();
     for (const int side : {16, 32, 48, 64, 128, 256})
@@ -207,13 +219,15 @@ void TestArtwork::programIconSizes() {
     }
 }
 
-void TestArtwork::banner_data() {
+void TestArtwork::banner_data()
+{
     QTest::addColumn<qreal>("dpr");
     QTest::newRow("1x") << 1.0;
     QTest::newRow("2x") << 2.0;
 }
 
-void TestArtwork::banner() {
+void TestArtwork::banner()
+{
     QFETCH(qreal, dpr);
     const QImage image = pixelsOf(Artwork::banner(dpr));
 
@@ -223,8 +237,8 @@ void TestArtwork::banner() {
     // A peach band right across, in the lower part of what the side panel shows (51 x 451).
     int peachRows = 0;
     for (qreal y = 300; y < 451; ++y)
-        peachRows += isPeach(at(image, dpr, {2, y})) && isPeach(at(image, dpr, {28, y})) &&
-                     isPeach(at(image, dpr, {54, y}));
+        peachRows +=
+            isPeach(at(image, dpr, {2, y})) && isPeach(at(image, dpr, {28, y})) && isPeach(at(image, dpr, {54, y}));
     QVERIFY2(peachRows >= 8, qPrintable(QString::number(peachRows)));
 
     // Red letters with white edges, all inside the part the panel shows; the letters run along
@@ -252,12 +266,13 @@ void TestArtwork::banner() {
     QVERIFY2(lowest - topmost > 250 * dpr, qPrintable(QStringLiteral("%1..%2").arg(topmost).arg(lowest)));
 }
 
-void TestArtwork::chipIsGrey() {
+void TestArtwork::chipIsGrey()
+{
     for (const qreal dpr : {1.0, 2.0}) {
         const QImage image = pixelsOf(Artwork::chip(dpr));
         const QColor body = at(image, dpr, {16, 14});
-        const int spread = std::max({body.red(), body.green(), body.blue()}) -
-                           std::min({body.red(), body.green(), body.blue()});
+        const int spread =
+            std::max({body.red(), body.green(), body.blue()}) - std::min({body.red(), body.green(), body.blue()});
         QVERIFY2(body.alpha() == 255 && spread <= 16 && body.lightness() > 80 && body.lightness() < 200,
                  qPrintable(body.name()));
         QCOMPARE(at(image, dpr, {0.5, 0.5}).alpha(), 0);

@@ -18,12 +18,14 @@ const QChar cr(13);
 QString report(const QString& description)
 {
     const QString rule(37, QLatin1Char('='));
-    return QStringList{QStringLiteral("Cannot Continue, The following may be the cause for error : "), rule,
+    return QStringList{QStringLiteral("Cannot Continue, The following may be the cause for error : "),
+                       rule,
                        QStringLiteral("1. Badfilename or Extension (Special characters)"),
                        QStringLiteral("2. Files on a CD (Read only files)"),
                        QStringLiteral("3. Filename already exists (Try a different Prefix)"),
                        QStringLiteral("4. File is beign used by other application (Close open files)"),
-                       QStringLiteral("5. Error : ") + description, rule}
+                       QStringLiteral("5. Error : ") + description,
+                       rule}
         .join(cr);
 }
 
@@ -90,16 +92,14 @@ void TestBatch::methods_data()
     QTest::newRow("incremental takes the filter's extension")
         << "Option2" << QStringList{"", "98", "", ""} << " *.mp3" << QStringList{"a.MP3", "b.mp3", "c.mp3"}
         << QStringList{"a.MP3", "b.mp3", "c.mp3"} << QStringList{"098.mp3", "099.mp3", "100.mp3"} << "3";
-    QTest::newRow("incremental negative") << "Option2" << QStringList{"", "-2", "", ""} << " *.txt"
-                                          << QStringList{"a.txt", "b.txt", "c.txt"}
-                                          << QStringList{"a.txt", "b.txt", "c.txt"}
-                                          << QStringList{"00-1.txt", "00-2.txt", "000.txt"} << "3";
+    QTest::newRow("incremental negative")
+        << "Option2" << QStringList{"", "-2", "", ""} << " *.txt" << QStringList{"a.txt", "b.txt", "c.txt"}
+        << QStringList{"a.txt", "b.txt", "c.txt"} << QStringList{"00-1.txt", "00-2.txt", "000.txt"} << "3";
     QTest::newRow("upper") << "Option3" << QStringList{"", "1", "", ""} << " *.mp3"
                            << QStringList{"My Song.mp3", "café.mp3"} << QStringList{"My Song.mp3", "café.mp3"}
                            << QStringList{"CAFÉ.MP3", "MY SONG.MP3"} << "2";
-    QTest::newRow("lower") << "Option4" << QStringList{"", "1", "", ""} << " *.mp3"
-                           << QStringList{"My Song.MP3"} << QStringList{"My Song.MP3"}
-                           << QStringList{"my song.mp3"} << "1";
+    QTest::newRow("lower") << "Option4" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"My Song.MP3"}
+                           << QStringList{"My Song.MP3"} << QStringList{"my song.mp3"} << "1";
     QTest::newRow("proper") << "Option5" << QStringList{"", "1", "", ""} << " *.mp3"
                             << QStringList{"01-hello_world.MP3", "my SONG.mp3"}
                             << QStringList{"01-hello_world.MP3", "my SONG.mp3"}
@@ -107,9 +107,9 @@ void TestBatch::methods_data()
     QTest::newRow("replace") << "Option6" << QStringList{"", "1", "_", " "} << " *.mp3"
                              << QStringList{"my_new_song.mp3"} << QStringList{"my_new_song.mp3"}
                              << QStringList{"my new song.mp3"} << "1";
-    QTest::newRow("unchanged names still count") << "Option3" << QStringList{"", "1", "", ""} << " *.mp3"
-                                                  << QStringList{"A.MP3", "B.MP3"} << QStringList{"A.MP3", "B.MP3"}
-                                                  << QStringList{"A.MP3", "B.MP3"} << "2";
+    QTest::newRow("unchanged names still count")
+        << "Option3" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"A.MP3", "B.MP3"}
+        << QStringList{"A.MP3", "B.MP3"} << QStringList{"A.MP3", "B.MP3"} << "2";
 }
 
 void TestBatch::methods()
@@ -139,15 +139,15 @@ void TestBatch::methods()
 
     QCOMPARE(fixture.env.messages.pending(), 0);
     const auto& confirm = fixture.env.messages.shown().first();
-    QCOMPARE(confirm.prompt, QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected :  ")
-                                 + QString::number(selected.size()) + QStringLiteral(" Files"));
+    QCOMPARE(confirm.prompt, QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected :  ") +
+                                 QString::number(selected.size()) + QStringLiteral(" Files"));
     QCOMPARE(confirm.buttons, MessageBox::Buttons::YesNo);
     QCOMPARE(confirm.icon, MessageBox::Icon::Exclamation);
     QCOMPARE(confirm.title, QStringLiteral("Kestrune"));
     if (fixture.env.messages.shown().size() > 1) {
         const auto& prefix = fixture.env.messages.shown().at(1);
-        QCOMPARE(prefix.prompt, QStringLiteral("Do you want to add prefix [") + inputs[0].trimmed()
-                                    + QStringLiteral("] to Selected files "));
+        QCOMPARE(prefix.prompt, QStringLiteral("Do you want to add prefix [") + inputs[0].trimmed() +
+                                    QStringLiteral("] to Selected files "));
         QCOMPARE(prefix.icon, MessageBox::Icon::Information);
         QCOMPARE(prefix.title, QStringLiteral("Confirm"));
     }

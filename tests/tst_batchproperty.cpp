@@ -32,7 +32,8 @@ struct Seeds {
     int count;
 };
 
-Seeds seeds() {
+Seeds seeds()
+{
     bool ok = false;
     const quint32 replay = qEnvironmentVariable("QV_PROPERTY_SEED").toUInt(&ok);
     if (ok)
@@ -44,7 +45,9 @@ Seeds seeds() {
 class Dice {
 public:
     explicit Dice(quint32 seed)
-        : m_rng(seed) {}
+        : m_rng(seed)
+    {
+    }
     int below(int n) { return int(m_rng.bounded(n)); }
     bool chance(double p) { return m_rng.generateDouble() < p; }
     template<typename T> const T& pick(const QList<T>& items) { return items.at(below(int(items.size()))); }
@@ -54,7 +57,8 @@ private:
 };
 
 // Trimming as the boxes are read: spaces only.
-QString blanksTrimmed(const QString& text) {
+QString blanksTrimmed(const QString& text)
+{
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && text.at(begin) == QLatin1Char(' '))
@@ -127,10 +131,9 @@ const QStringList stems{"a",
                         "\u03a3\u0391\u03a3"};
 const QStringList extensions{".mp3", ".mp3", ".mp3", ".mp3", ".MP3", ".Mp3", ".txt", ".mp3.txt", "", ".mp3 "};
 const QStringList filters{" *.mp3", " *.mp3", "*.MP3", "*.mp3;*.txt", "*.m?3", "*.*"};
-const QStringList prefixes{
-    "",      "",          "   ",     "p",  "p", " Hits_ ", "A",
-    "a",     "\u00e9",    "e\u0301", "-",  ".", "x.",      QString(250, QLatin1Char('L')),
-    "sub\\", "nowhere\\", "..\\",    "\\", "/", "sub/"};
+const QStringList prefixes{"",      "",          "   ",     "p",  "p", " Hits_ ", "A",
+                           "a",     "\u00e9",    "e\u0301", "-",  ".", "x.",      QString(250, QLatin1Char('L')),
+                           "sub\\", "nowhere\\", "..\\",    "\\", "/", "sub/"};
 struct Start {
     const char* text;
     qint64 value;
@@ -145,14 +148,16 @@ const QList<Start> starts{{"1", 1, false},        {" 7 ", 7, false}, {"8", 8, fa
 const QStringList replaceFrom{"_", " ", ".", "a", "A", "\u00e9", "e", "\u0301", "s", "", "bz", "S"};
 const QStringList replaceTo{"", " ", "-", "_", "A", "a", ".", "\u00e9", "x", "\\", "/", "SS"};
 
-bool hostCanCarry(const QString& name) {
+bool hostCanCarry(const QString& name)
+{
     const QByteArray bytes = name.toUtf8();
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(0)) && bytes.size() <= 255 && QString::fromUtf8(bytes) == name;
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
+           bytes.size() <= 255 && QString::fromUtf8(bytes) == name;
 }
 
-QString joinRelative(const QString& folder, const QString& name) {
+QString joinRelative(const QString& folder, const QString& name)
+{
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
@@ -164,7 +169,8 @@ struct Layout {
     QStringList names;
 };
 
-void createLayout(TestDrive& drive, const Layout& layout, quint32 seed) {
+void createLayout(TestDrive& drive, const Layout& layout, quint32 seed)
+{
     int serial = 0;
     const auto content = [&] { return QStringLiteral("seed %1 file %2").arg(seed).arg(++serial).toUtf8(); };
     for (const QString& name : layout.names)
@@ -177,7 +183,8 @@ void createLayout(TestDrive& drive, const Layout& layout, quint32 seed) {
 }
 
 // Random names, then names the round's own method would produce from some of them.
-QStringList collidingNames(Dice& dice, const std::function<QString(const QString&)>& method) {
+QStringList collidingNames(Dice& dice, const std::function<QString(const QString&)>& method)
+{
     QStringList names;
     const auto add = [&](const QString& name) {
         if (hostCanCarry(name) && !names.contains(name))
@@ -194,12 +201,14 @@ QStringList collidingNames(Dice& dice, const std::function<QString(const QString
     return names;
 }
 
-QString folderDrivePath(const Layout& layout) {
+QString folderDrivePath(const Layout& layout)
+{
     return TestDrive::drivePath(layout.folder);
 }
 
 // The names of the model's files in the layout's folder that its filter lists, sorted.
-QStringList listedIn(const DriveSnapshot& state, const Layout& layout) {
+QStringList listedIn(const DriveSnapshot& state, const Layout& layout)
+{
     const QByteArray folder = layout.folder.toUtf8();
     const FilePattern pattern(blanksTrimmed(layout.filter));
     QStringList names;
@@ -214,12 +223,14 @@ QStringList listedIn(const DriveSnapshot& state, const Layout& layout) {
     return names;
 }
 
-QStringList sorted(QStringList names) {
+QStringList sorted(QStringList names)
+{
     std::sort(names.begin(), names.end());
     return names;
 }
 
-QString describeNames(const QStringList& names) {
+QString describeNames(const QStringList& names)
+{
     QStringList shown;
     for (const QString& name : names)
         shown << QLatin1Char('"') + readableName(name) + QLatin1Char('"');
@@ -233,27 +244,31 @@ struct Box {
     QString title;
 };
 
-QString describeBoxes(const QList<Box>& boxes) {
+QString describeBoxes(const QList<Box>& boxes)
+{
     QStringList lines;
     for (const Box& box : boxes)
         lines << QStringLiteral("[%1] %2").arg(box.title, readableName(box.prompt).left(160));
     return lines.join(QStringLiteral(" | "));
 }
 
-QList<Box> shownBoxes(const ScriptedMessageBox& messages) {
+QList<Box> shownBoxes(const ScriptedMessageBox& messages)
+{
     QList<Box> boxes;
     for (const auto& shown : messages.shown())
         boxes.append({shown.prompt, shown.buttons, shown.icon, shown.title});
     return boxes;
 }
 
-bool sameBoxes(const QList<Box>& a, const QList<Box>& b) {
+bool sameBoxes(const QList<Box>& a, const QList<Box>& b)
+{
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Box& x, const Box& y) {
         return x.prompt == y.prompt && x.buttons == y.buttons && x.icon == y.icon && x.title == y.title;
     });
 }
 
-Box reportBox(int number) {
+Box reportBox(int number)
+{
     return {MainWindowFixture::batchReport(errorDescription(number)), MessageBox::Buttons::Ok,
             MessageBox::Icon::Information, QStringLiteral("QuorVane - Error")};
 }
@@ -261,28 +276,29 @@ Box reportBox(int number) {
 // Everything a round checks about the drive: the contents all there, and exactly the model's state.
 // `contents` are the file contents the drive must hold: those from before, plus what another
 // program wrote, minus what a delete rightly took.
-void checkDrive(const QString& context, const DriveSnapshot& before, const DriveModel& model,
-                const TestDrive& drive, const QString& folder, bool inputsNameOtherFolders,
-                QList<QByteArray> contents) {
+void checkDrive(const QString& context, const DriveSnapshot& before, const DriveModel& model, const TestDrive& drive,
+                const QString& folder, bool inputsNameOtherFolders, QList<QByteArray> contents)
+{
     const DriveSnapshot after = DriveSnapshot::of(drive.hostRoot());
     std::sort(contents.begin(), contents.end());
-    QVERIFY2(after.fileContents() == contents,
-             qPrintable(context + QStringLiteral(": a file's content was lost or doubled\n") +
-                        before.difference(after)));
+    QVERIFY2(
+        after.fileContents() == contents,
+        qPrintable(context + QStringLiteral(": a file's content was lost or doubled\n") + before.difference(after)));
     if (!inputsNameOtherFolders)
         QVERIFY2(after.outside(folder.toUtf8()) == before.outside(folder.toUtf8()),
                  qPrintable(context + QStringLiteral(": something outside the shown folder changed\n") +
                             before.outside(folder.toUtf8()).difference(after.outside(folder.toUtf8()))));
-    QVERIFY2(after == model.state(),
-             qPrintable(context + QStringLiteral(": the drive is not as predicted\n") +
-                        model.state().difference(after)));
+    QVERIFY2(after == model.state(), qPrintable(context + QStringLiteral(": the drive is not as predicted\n") +
+                                                model.state().difference(after)));
 }
 
-bool namesOtherFolder(const QString& text) {
+bool namesOtherFolder(const QString& text)
+{
     return text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char('/'));
 }
 
-Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QString(const QString&)>& method) {
+Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QString(const QString&)>& method)
+{
     Layout layout;
     layout.folder = dice.chance(0.15) ? QString() : QStringLiteral("Work/Folder");
     layout.filter = dice.pick(filters);
@@ -297,7 +313,8 @@ Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QStrin
 
 // Starts the window on the layout and checks it lists exactly the files the filter matches.
 Form1* startOnLayout(MainWindowFixture& fixture, const Layout& layout, const DriveSnapshot& before,
-                     const QString& context) {
+                     const QString& context)
+{
     fixture.storeSetting(Settings::lastFolder, folderDrivePath(layout));
     fixture.storeSetting(Settings::fileType, layout.filter);
     Form1& form = fixture.start();
@@ -305,10 +322,9 @@ Form1* startOnLayout(MainWindowFixture& fixture, const Layout& layout, const Dri
     const QStringList listed = sorted(fixture.entries());
     const QStringList expected = listedIn(before, layout);
     if (!shown || listed != expected) {
-        QTest::qFail(
-            qPrintable(context + QStringLiteral(": the list shows %1 in %2, expected %3")
-                                     .arg(describeNames(listed), form.Dir1->path(), describeNames(expected))),
-            __FILE__, __LINE__);
+        QTest::qFail(qPrintable(context + QStringLiteral(": the list shows %1 in %2, expected %3")
+                                              .arg(describeNames(listed), form.Dir1->path(), describeNames(expected))),
+                     __FILE__, __LINE__);
         return nullptr;
     }
     return &form;
@@ -333,11 +349,13 @@ private:
     template<typename Round> void runRounds(Round round, const char* name);
 };
 
-void TestBatchProperty::cleanup() {
+void TestBatchProperty::cleanup()
+{
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-template<typename Round> void TestBatchProperty::runRounds(Round round, const char* name) {
+template<typename Round> void TestBatchProperty::runRounds(Round round, const char* name)
+{
     const Seeds range = seeds();
     m_outcomes.clear();
     for (int i = 0; i < range.count; ++i) {
@@ -357,19 +375,23 @@ template<typename Round> void TestBatchProperty::runRounds(Round round, const ch
     qInfo("%s: %d rounds from seed %u; %s", name, range.count, range.first, qPrintable(outcomes.join(", ")));
 }
 
-void TestBatchProperty::batchNeverOverwritesOrLoses() {
+void TestBatchProperty::batchNeverOverwritesOrLoses()
+{
     runRounds(&TestBatchProperty::batchRound, "batch");
 }
 
-void TestBatchProperty::renameDialogNeverOverwritesOrLoses() {
+void TestBatchProperty::renameDialogNeverOverwritesOrLoses()
+{
     runRounds(&TestBatchProperty::dialogRound, "dialog");
 }
 
-void TestBatchProperty::deleteRemovesOnlyTheChosenWritableFile() {
+void TestBatchProperty::deleteRemovesOnlyTheChosenWritableFile()
+{
     runRounds(&TestBatchProperty::deleteRound, "delete");
 }
 
-void TestBatchProperty::batchRound(quint32 seed, QString& description) {
+void TestBatchProperty::batchRound(quint32 seed, QString& description)
+{
     Dice dice(seed);
     const QString context = QStringLiteral("batch seed %1").arg(seed);
 
@@ -428,15 +450,14 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description) {
     QList<QByteArray> contents = before.fileContents();
 
     const QString methodText = QStringLiteral("method %1").arg(int(method));
-    description =
-        QStringLiteral("folder \"%1\" filter \"%2\" %3 prefix \"%4\" start \"%5\" from \"%6\" to \"%7\" "
-                       "confirm %8/%9 prefix answer %10\nentries %11\nselected %12")
-            .arg(layout.folder, layout.filter, methodText, readableName(inputs.prefix),
-                 QString::fromUtf8(start.text), readableName(inputs.from), readableName(inputs.to))
-            .arg(int(confirm))
-            .arg(int(confirmYes))
-            .arg(int(prefixYes))
-            .arg(describeNames(entries), describeNames(chosen));
+    description = QStringLiteral("folder \"%1\" filter \"%2\" %3 prefix \"%4\" start \"%5\" from \"%6\" to \"%7\" "
+                                 "confirm %8/%9 prefix answer %10\nentries %11\nselected %12")
+                      .arg(layout.folder, layout.filter, methodText, readableName(inputs.prefix),
+                           QString::fromUtf8(start.text), readableName(inputs.from), readableName(inputs.to))
+                      .arg(int(confirm))
+                      .arg(int(confirmYes))
+                      .arg(int(prefixYes))
+                      .arg(describeNames(entries), describeNames(chosen));
 
     // What must happen, step by step.
     QList<Box> boxes;
@@ -451,18 +472,16 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description) {
             return; // the Rename button is disabled: a click does nothing
         }
         if (chosen.isEmpty()) {
-            boxes.append({QStringLiteral("Please Select the files you want to rename"),
-                          MessageBox::Buttons::Ok, MessageBox::Icon::Information,
-                          QStringLiteral("Kestrune")});
+            boxes.append({QStringLiteral("Please Select the files you want to rename"), MessageBox::Buttons::Ok,
+                          MessageBox::Icon::Information, QStringLiteral("Kestrune")});
             fixture.env.messages.expect(MessageBox::Ok);
             tally(QStringLiteral("nothing selected"));
             return;
         }
         if (confirm) {
-            boxes.append(
-                {QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected :  ") +
-                     QString::number(chosen.size()) + QStringLiteral(" Files"),
-                 MessageBox::Buttons::YesNo, MessageBox::Icon::Exclamation, QStringLiteral("Kestrune")});
+            boxes.append({QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected :  ") +
+                              QString::number(chosen.size()) + QStringLiteral(" Files"),
+                          MessageBox::Buttons::YesNo, MessageBox::Icon::Exclamation, QStringLiteral("Kestrune")});
             fixture.env.messages.expect(confirmYes ? MessageBox::Yes : MessageBox::No);
             if (!confirmYes) {
                 tally(QStringLiteral("declined"));
@@ -473,8 +492,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description) {
         if (method == Method::Increment && !blanksTrimmed(inputs.prefix).isEmpty()) {
             boxes.append({QStringLiteral("Do you want to add prefix [") + blanksTrimmed(inputs.prefix) +
                               QStringLiteral("] to Selected files "),
-                          MessageBox::Buttons::YesNo, MessageBox::Icon::Information,
-                          QStringLiteral("Confirm")});
+                          MessageBox::Buttons::YesNo, MessageBox::Icon::Information, QStringLiteral("Confirm")});
             fixture.env.messages.expect(prefixYes ? MessageBox::Yes : MessageBox::No);
             if (!prefixYes) {
                 used.prefix.clear();
@@ -503,16 +521,14 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description) {
                 const QByteArray content = "written by another program at entry " + QByteArray::number(i);
                 model.create(intruder, {DriveSnapshot::Kind::File, content, 0644});
                 contents.append(content);
-                description += QStringLiteral("\nanother program makes \"%1\" before entry %2")
-                                   .arg(readableName(target))
-                                   .arg(i);
+                description +=
+                    QStringLiteral("\nanother program makes \"%1\" before entry %2").arg(readableName(target)).arg(i);
                 fixture.env.program.afterHandOff = [&fixture, i, intruder, content] {
                     if (fixture.env.program.handOffs != i + 1)
                         return;
                     fixture.env.drive.createFile(QString::fromUtf8(intruder), content);
                     QFile::setPermissions(fixture.env.drive.host(QString::fromUtf8(intruder)),
-                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                              QFile::ReadOther);
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
                 };
                 tally(QStringLiteral("another program intrudes"));
             }
@@ -521,9 +537,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description) {
                 if (const int error = model.rename(folder + entries.at(i), folder + target)) {
                     boxes.append(reportBox(error));
                     fixture.env.messages.expect(MessageBox::Ok);
-                    tally(QStringLiteral("error %1 after %2 renamed")
-                              .arg(error)
-                              .arg(renamed > 0 ? "some" : "none"));
+                    tally(QStringLiteral("error %1 after %2 renamed").arg(error).arg(renamed > 0 ? "some" : "none"));
                     return;
                 }
                 ++renamed;
@@ -541,37 +555,32 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description) {
     QTest::mouseClick(form.Command1, Qt::LeftButton);
 
     const QList<Box> shown = shownBoxes(fixture.env.messages);
-    QVERIFY2(sameBoxes(shown, boxes),
-             qPrintable(context + QStringLiteral(": boxes\n  shown    %1\n  expected %2")
-                                      .arg(describeBoxes(shown), describeBoxes(boxes))));
-    QVERIFY2(fixture.env.messages.pending() == 0,
-             qPrintable(context + QStringLiteral(": a box did not come")));
+    QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes\n  shown    %1\n  expected %2")
+                                                               .arg(describeBoxes(shown), describeBoxes(boxes))));
+    QVERIFY2(fixture.env.messages.pending() == 0, qPrintable(context + QStringLiteral(": a box did not come")));
     checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, contents);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(
         form.Label4->text() == label,
-        qPrintable(context +
-                   QStringLiteral(": Label4 reads \"%1\", expected \"%2\"").arg(form.Label4->text(), label)));
+        qPrintable(context + QStringLiteral(": Label4 reads \"%1\", expected \"%2\"").arg(form.Label4->text(), label)));
     QVERIFY2(form.Image3->isVisible(), qPrintable(context + QStringLiteral(": the idle lamp is not back")));
     QVERIFY2(form.Text1->text() == textOneAfter, qPrintable(context + QStringLiteral(": Text1 changed")));
     if (ranToEnd) {
         const QStringList listed = sorted(fixture.entries());
         const QStringList expected = listedIn(model.state(), layout);
-        QVERIFY2(listed == expected,
-                 qPrintable(context + QStringLiteral(": after the batch the list shows %1, "
-                                                     "expected %2")
-                                          .arg(describeNames(listed), describeNames(expected))));
+        QVERIFY2(listed == expected, qPrintable(context + QStringLiteral(": after the batch the list shows %1, "
+                                                                         "expected %2")
+                                                              .arg(describeNames(listed), describeNames(expected))));
     } else {
-        QVERIFY2(fixture.entries() == entries,
-                 qPrintable(context + QStringLiteral(": the list was re-read")));
-        QVERIFY2(form.ShowSelected() == chosen.size(),
-                 qPrintable(context + QStringLiteral(": selection lost")));
+        QVERIFY2(fixture.entries() == entries, qPrintable(context + QStringLiteral(": the list was re-read")));
+        QVERIFY2(form.ShowSelected() == chosen.size(), qPrintable(context + QStringLiteral(": selection lost")));
     }
     form.close();
 }
 
-void TestBatchProperty::dialogRound(quint32 seed, QString& description) {
+void TestBatchProperty::dialogRound(quint32 seed, QString& description)
+{
     Dice dice(seed);
     const QString context = QStringLiteral("dialog seed %1").arg(seed);
     const Layout layout = randomLayout(dice, true, [](const QString& name) { return name.toUpper(); });
@@ -646,22 +655,20 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description) {
         QTest::mouseClick(dialog.Command2, Qt::LeftButton);
 
         const QList<Box> shown = shownBoxes(fixture.env.messages);
-        const QList<Box> boxes =
-            error == 58 ? QList<Box>{{QStringLiteral("Filename already exists"), MessageBox::Buttons::Ok,
-                                      MessageBox::Icon::Information, QStringLiteral("Kestrune")}}
-                        : QList<Box>{};
+        const QList<Box> boxes = error == 58
+                                     ? QList<Box>{{QStringLiteral("Filename already exists"), MessageBox::Buttons::Ok,
+                                                   MessageBox::Icon::Information, QStringLiteral("Kestrune")}}
+                                     : QList<Box>{};
         QVERIFY2(sameBoxes(shown, boxes),
                  qPrintable(context + QStringLiteral(": boxes\n  shown    %1\n  expected %2 (error %3)")
                                           .arg(describeBoxes(shown), describeBoxes(boxes))
                                           .arg(error)));
         fixture.env.messages.clear();
-        checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther,
-                   before.fileContents());
+        checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, before.fileContents());
         if (QTest::currentTestFailed())
             return;
         if (error == 0) {
-            QVERIFY2(!form.form2Exists(),
-                     qPrintable(context + QStringLiteral(": the dialog stayed after a rename")));
+            QVERIFY2(!form.form2Exists(), qPrintable(context + QStringLiteral(": the dialog stayed after a rename")));
             const QStringList listed = sorted(fixture.entries());
             const QStringList expected = listedIn(model.state(), layout);
             QVERIFY2(listed == expected,
@@ -669,18 +676,16 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description) {
                                               .arg(describeNames(listed), describeNames(expected))));
             break;
         }
-        QVERIFY2(
-            form.form2Exists() && dialog.isVisible() && dialog.Text1->text() == typed,
-            qPrintable(context + QStringLiteral(": after error %1 the dialog is not as typed").arg(error)));
-        QVERIFY2(fixture.entries() == entries,
-                 qPrintable(context + QStringLiteral(": the list was re-read")));
-        QVERIFY2(form.File1->fileName() == current,
-                 qPrintable(context + QStringLiteral(": the current entry moved")));
+        QVERIFY2(form.form2Exists() && dialog.isVisible() && dialog.Text1->text() == typed,
+                 qPrintable(context + QStringLiteral(": after error %1 the dialog is not as typed").arg(error)));
+        QVERIFY2(fixture.entries() == entries, qPrintable(context + QStringLiteral(": the list was re-read")));
+        QVERIFY2(form.File1->fileName() == current, qPrintable(context + QStringLiteral(": the current entry moved")));
     }
     form.close();
 }
 
-void TestBatchProperty::deleteRound(quint32 seed, QString& description) {
+void TestBatchProperty::deleteRound(quint32 seed, QString& description)
+{
     Dice dice(seed);
     const QString context = QStringLiteral("delete seed %1").arg(seed);
     const Layout layout = randomLayout(dice, true, [](const QString& name) { return name.toLower(); });
@@ -701,9 +706,8 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description) {
     if (!started)
         return;
     Form1& form = *started;
-    description =
-        QStringLiteral("folder \"%1\" filter \"%2\"\nentries %3\nread-only %4")
-            .arg(layout.folder, layout.filter, describeNames(fixture.entries()), describeNames(readOnly));
+    description = QStringLiteral("folder \"%1\" filter \"%2\"\nentries %3\nread-only %4")
+                      .arg(layout.folder, layout.filter, describeNames(fixture.entries()), describeNames(readOnly));
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         const QStringList entries = fixture.entries();
@@ -711,8 +715,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description) {
             break;
         const QString chosen = dice.pick(entries);
         const bool yes = dice.chance(0.75);
-        description +=
-            QStringLiteral("\ndelete \"%1\" answered %2").arg(readableName(chosen), yes ? "Yes" : "No");
+        description += QStringLiteral("\ndelete \"%1\" answered %2").arg(readableName(chosen), yes ? "Yes" : "No");
         fixture.clickEntry(chosen);
         // The new file shows only if the list is re-read.
         fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
@@ -732,14 +735,11 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description) {
         form.Delete->trigger();
 
         const QList<Box> shown = shownBoxes(fixture.env.messages);
-        const QList<Box> boxes{{QStringLiteral("Do you really want to delete the file "),
-                                MessageBox::Buttons::YesNo, MessageBox::Icon::Information,
-                                QStringLiteral("Delete")}};
-        QVERIFY2(sameBoxes(shown, boxes),
-                 qPrintable(context + QStringLiteral(": boxes %1").arg(describeBoxes(shown))));
+        const QList<Box> boxes{{QStringLiteral("Do you really want to delete the file "), MessageBox::Buttons::YesNo,
+                                MessageBox::Icon::Information, QStringLiteral("Delete")}};
+        QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes %1").arg(describeBoxes(shown))));
         fixture.env.messages.clear();
-        checkDrive(context, beforeThis, model, fixture.env.drive, layout.folder, false,
-                   model.state().fileContents());
+        checkDrive(context, beforeThis, model, fixture.env.drive, layout.folder, false, model.state().fileContents());
         if (QTest::currentTestFailed())
             return;
         if (yes) {
@@ -749,8 +749,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description) {
                      qPrintable(context + QStringLiteral(": the list shows %1, expected %2")
                                               .arg(describeNames(listed), describeNames(expected))));
         } else {
-            QVERIFY2(fixture.entries() == entries,
-                     qPrintable(context + QStringLiteral(": the list was re-read")));
+            QVERIFY2(fixture.entries() == entries, qPrintable(context + QStringLiteral(": the list was re-read")));
         }
     }
     form.close();

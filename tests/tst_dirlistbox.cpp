@@ -20,14 +20,16 @@ struct TwoDrives {
     HostFileSystem files{table};
 };
 
-QStringList entryTexts(const DirListBox& list) {
+QStringList entryTexts(const DirListBox& list)
+{
     QStringList texts;
     for (int row = 0; row < list.model()->rowCount(); ++row)
         texts << list.model()->index(row, 0).data().toString();
     return texts;
 }
 
-QModelIndex entryNamed(const DirListBox& list, const QString& name) {
+QModelIndex entryNamed(const DirListBox& list, const QString& name)
+{
     for (int row = 0; row < list.model()->rowCount(); ++row) {
         const QModelIndex index = list.model()->index(row, 0);
         if (index.data().toString() == name)
@@ -36,7 +38,8 @@ QModelIndex entryNamed(const DirListBox& list, const QString& name) {
     return QModelIndex();
 }
 
-void doubleClick(DirListBox& list, const QModelIndex& index) {
+void doubleClick(DirListBox& list, const QModelIndex& index)
+{
     QVERIFY(index.isValid());
     // What a user's double-click sends: press, release, double-click, release.
     const QPoint centre = list.visualRect(index).center();
@@ -51,12 +54,14 @@ class TestDirListBox : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { m_startFolder = QDir::currentPath(); }
-    void cleanup() {
+    void cleanup()
+    {
         QDir::setCurrent(m_startFolder);
         QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
-    void startsInTheCurrentFolder() {
+    void startsInTheCurrentFolder()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFolder("Music/Rock");
@@ -65,7 +70,8 @@ private slots:
         QCOMPARE(list.path(), QStringLiteral("C:\\Music\\Rock"));
     }
 
-    void startsAtTheRootWhenTheCurrentFolderIsOnNoDrive() {
+    void startsAtTheRootWhenTheCurrentFolderIsOnNoDrive()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         QTemporaryDir outside;
@@ -74,7 +80,8 @@ private slots:
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
     }
 
-    void entriesAreAncestorsThenSubfoldersInNaturalOrder() {
+    void entriesAreAncestorsThenSubfoldersInNaturalOrder()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFolder("Music/Rock/track10");
@@ -106,7 +113,8 @@ private slots:
         QVERIFY(!list.model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     }
 
-    void rootListsItsSubfolders() {
+    void rootListsItsSubfolders()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFolder("Music");
@@ -117,7 +125,8 @@ private slots:
         QCOMPARE(list.currentIndex().row(), 0);
     }
 
-    void pathIsWrittenInOneForm_data() {
+    void pathIsWrittenInOneForm_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << "C:\\Music\\Rock"
@@ -131,7 +140,8 @@ private slots:
         QTest::newRow("root") << "c:\\"
                               << "C:\\";
     }
-    void pathIsWrittenInOneForm() {
+    void pathIsWrittenInOneForm()
+    {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         TestDrive drive;
@@ -142,7 +152,8 @@ private slots:
         QCOMPARE(list.path(), expected);
     }
 
-    void failedWriteChangesNothing_data() {
+    void failedWriteChangesNothing_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("error");
         QTest::newRow("drive text, not ready") << "d: [CD]" << 68;
@@ -154,7 +165,8 @@ private slots:
         QTest::newRow("no drive-letter path") << "Music" << 76;
         QTest::newRow("empty") << "" << 76;
     }
-    void failedWriteChangesNothing() {
+    void failedWriteChangesNothing()
+    {
         QFETCH(QString, text);
         QFETCH(int, error);
         TestDrive drive;
@@ -173,7 +185,8 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
-    void changedOnEveryChangeOfFolderOnly() {
+    void changedOnEveryChangeOfFolderOnly()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFolder("Music/Rock");
@@ -193,7 +206,8 @@ private slots:
         QCOMPARE(seenInHandler, (QStringList{"C:\\Music", "C:\\Music\\Rock"}));
     }
 
-    void driveTextShowsTheDrivesCurrentFolder() {
+    void driveTextShowsTheDrivesCurrentFolder()
+    {
         TwoDrives drives;
         QVERIFY(QDir().mkpath(drives.c.path() + "/Music"));
         QVERIFY(QDir().mkpath(drives.e.path() + "/Photos/2024"));
@@ -221,7 +235,8 @@ private slots:
         QCOMPARE(list.path(), QStringLiteral("E:\\"));
     }
 
-    void driveTextShowsTheProcessFolderOnItsDrive() {
+    void driveTextShowsTheProcessFolderOnItsDrive()
+    {
         TwoDrives drives;
         QVERIFY(QDir().mkpath(drives.e.path() + "/Photos"));
         QTemporaryDir outside;
@@ -235,7 +250,8 @@ private slots:
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
     }
 
-    void userOpensEntries() {
+    void userOpensEntries()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFolder("Music/Rock");
@@ -270,7 +286,8 @@ private slots:
         list.close();
     }
 
-    void openingAVanishedFolderDropsItFromTheList() {
+    void openingAVanishedFolderDropsItFromTheList()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFolder("Music/Rock");

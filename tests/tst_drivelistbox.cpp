@@ -12,22 +12,23 @@
 struct ThreeDrives {
     QTemporaryDir c;
     QTemporaryDir e;
-    DriveTable table{
-        {Drive{QLatin1Char('C'), c.path(), QString(), true},
-         Drive{QLatin1Char('D'), c.path() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"), false},
-         Drive{QLatin1Char('E'), e.path(), QStringLiteral("Data"), true}}};
+    DriveTable table{{Drive{QLatin1Char('C'), c.path(), QString(), true},
+                      Drive{QLatin1Char('D'), c.path() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"), false},
+                      Drive{QLatin1Char('E'), e.path(), QStringLiteral("Data"), true}}};
 };
 
 class TestDriveListBox : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { m_startFolder = QDir::currentPath(); }
-    void cleanup() {
+    void cleanup()
+    {
         QDir::setCurrent(m_startFolder);
         QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
-    void listsEveryDriveAsItsText() {
+    void listsEveryDriveAsItsText()
+    {
         ThreeDrives drives;
         DriveListBox list(drives.table);
         QStringList texts;
@@ -37,7 +38,8 @@ private slots:
         QVERIFY(!list.isEditable());
     }
 
-    void startsOnTheDriveOfTheCurrentFolder_data() {
+    void startsOnTheDriveOfTheCurrentFolder_data()
+    {
         QTest::addColumn<QString>("where"); // "c", "e" or "outside"
         QTest::addColumn<QString>("expected");
         QTest::newRow("on C") << "c"
@@ -47,7 +49,8 @@ private slots:
         QTest::newRow("on no drive: the first") << "outside"
                                                 << "c:";
     }
-    void startsOnTheDriveOfTheCurrentFolder() {
+    void startsOnTheDriveOfTheCurrentFolder()
+    {
         QFETCH(QString, where);
         QFETCH(QString, expected);
         ThreeDrives drives;
@@ -61,7 +64,8 @@ private slots:
         QCOMPARE(list.drive(), expected);
     }
 
-    void setDrive_data() {
+    void setDrive_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("events");
@@ -85,7 +89,8 @@ private slots:
         QTest::newRow("no letter") << "1:"
                                    << "c:" << 0 << 68;
     }
-    void setDrive() {
+    void setDrive()
+    {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QFETCH(int, events);
@@ -106,7 +111,8 @@ private slots:
         QCOMPARE(seenInHandler, events ? QStringList{expected} : QStringList{});
     }
 
-    void userPickRaisesChanged() {
+    void userPickRaisesChanged()
+    {
         ThreeDrives drives;
         DriveListBox list(drives.table);
         QSignalSpy changed(&list, &DriveListBox::changed);

@@ -16,7 +16,8 @@ private slots:
     void randomTextsKeepTheInvariants();
 };
 
-void TestDrivePath::parse_data() {
+void TestDrivePath::parse_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QChar>("drive");
     QTest::addColumn<QStringList>("parts");
@@ -24,28 +25,24 @@ void TestDrivePath::parse_data() {
 
     const QStringList none;
     QTest::newRow("root") << "C:\\" << QChar('C') << none << "C:\\";
-    QTest::newRow("file") << "C:\\Music\\a.mp3" << QChar('C') << QStringList{"Music", "a.mp3"}
-                          << "C:\\Music\\a.mp3";
+    QTest::newRow("file") << "C:\\Music\\a.mp3" << QChar('C') << QStringList{"Music", "a.mp3"} << "C:\\Music\\a.mp3";
     QTest::newRow("lower-case letter, name case kept")
         << "d:\\music\\A.Mp3" << QChar('D') << QStringList{"music", "A.Mp3"} << "D:\\music\\A.Mp3";
     QTest::newRow("last letter") << "z:\\x" << QChar('Z') << QStringList{"x"} << "Z:\\x";
-    QTest::newRow("doubled separator after root")
-        << "C:\\\\a.mp3" << QChar('C') << QStringList{"a.mp3"} << "C:\\a.mp3";
-    QTest::newRow("runs of separators")
-        << "C:\\\\\\Music\\\\\\a.mp3" << QChar('C') << QStringList{"Music", "a.mp3"} << "C:\\Music\\a.mp3";
+    QTest::newRow("doubled separator after root") << "C:\\\\a.mp3" << QChar('C') << QStringList{"a.mp3"} << "C:\\a.mp3";
+    QTest::newRow("runs of separators") << "C:\\\\\\Music\\\\\\a.mp3" << QChar('C') << QStringList{"Music", "a.mp3"}
+                                        << "C:\\Music\\a.mp3";
     QTest::newRow("slash separates") << "C:/Music/a.mp3" << QChar('C') << QStringList{"Music", "a.mp3"}
                                      << "C:\\Music\\a.mp3";
-    QTest::newRow("mixed separators")
-        << "C:/\\Music\\/a.mp3" << QChar('C') << QStringList{"Music", "a.mp3"} << "C:\\Music\\a.mp3";
+    QTest::newRow("mixed separators") << "C:/\\Music\\/a.mp3" << QChar('C') << QStringList{"Music", "a.mp3"}
+                                      << "C:\\Music\\a.mp3";
     QTest::newRow("trailing separator") << "C:\\Music\\" << QChar('C') << QStringList{"Music"} << "C:\\Music";
     QTest::newRow("dot") << "C:\\.\\Music\\.\\a" << QChar('C') << QStringList{"Music", "a"} << "C:\\Music\\a";
-    QTest::newRow("dot dot") << "C:\\Music\\Old\\..\\a" << QChar('C') << QStringList{"Music", "a"}
-                             << "C:\\Music\\a";
+    QTest::newRow("dot dot") << "C:\\Music\\Old\\..\\a" << QChar('C') << QStringList{"Music", "a"} << "C:\\Music\\a";
     QTest::newRow("dot dot at root stays") << "C:\\..\\..\\a" << QChar('C') << QStringList{"a"} << "C:\\a";
     QTest::newRow("dot dot to root") << "C:\\a\\b\\..\\..\\..\\.." << QChar('C') << none << "C:\\";
     QTest::newRow("only dot dot") << "C:\\.." << QChar('C') << none << "C:\\";
-    QTest::newRow("dot dot then descend")
-        << "C:\\..\\x\\..\\..\\y" << QChar('C') << QStringList{"y"} << "C:\\y";
+    QTest::newRow("dot dot then descend") << "C:\\..\\x\\..\\..\\y" << QChar('C') << QStringList{"y"} << "C:\\y";
     QTest::newRow("three dots are a name")
         << "C:\\...\\..a" << QChar('C') << QStringList{"...", "..a"} << "C:\\...\\..a";
     QTest::newRow("blanks kept") << "C:\\ a \\b " << QChar('C') << QStringList{" a ", "b "} << "C:\\ a \\b ";
@@ -55,7 +52,8 @@ void TestDrivePath::parse_data() {
                                << QString::fromUtf8("C:\\Été\\ß.mp3");
 }
 
-void TestDrivePath::parse() {
+void TestDrivePath::parse()
+{
     QFETCH(QString, text);
     QFETCH(QChar, drive);
     QFETCH(QStringList, parts);
@@ -69,7 +67,8 @@ void TestDrivePath::parse() {
     QCOMPARE(parseDrivePath(path->text()), path);
 }
 
-void TestDrivePath::notAPath_data() {
+void TestDrivePath::notAPath_data()
+{
     QTest::addColumn<QString>("text");
 
     QTest::newRow("empty") << "";
@@ -91,12 +90,14 @@ void TestDrivePath::notAPath_data() {
     QTest::newRow("blank first") << " C:\\";
 }
 
-void TestDrivePath::notAPath() {
+void TestDrivePath::notAPath()
+{
     QFETCH(QString, text);
     QCOMPARE(parseDrivePath(text), std::nullopt);
 }
 
-void TestDrivePath::driveLetter_data() {
+void TestDrivePath::driveLetter_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("letter"); // empty: none
 
@@ -127,7 +128,8 @@ void TestDrivePath::driveLetter_data() {
                                  << "";
 }
 
-void TestDrivePath::driveLetter() {
+void TestDrivePath::driveLetter()
+{
     QFETCH(QString, text);
     QFETCH(QString, letter);
 
@@ -142,7 +144,8 @@ void TestDrivePath::driveLetter() {
 
 // Texts built from the characters that matter to the parser: whatever comes in, a result keeps
 // the promised form and survives its own text.
-void TestDrivePath::randomTextsKeepTheInvariants() {
+void TestDrivePath::randomTextsKeepTheInvariants()
+{
     const QString alphabet = QString::fromUtf8("Cc:\\\\//..a é") + QChar(0) + QChar(0xD800);
     QRandomGenerator random(20240611);
     int parsed = 0;

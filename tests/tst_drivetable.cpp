@@ -13,13 +13,15 @@
 
 namespace {
 // The host path or the error number of a mapping, for comparing both in one go.
-QString described(const std::variant<QByteArray, FileError>& result) {
+QString described(const std::variant<QByteArray, FileError>& result)
+{
     if (const auto* error = std::get_if<FileError>(&result))
         return QStringLiteral("error %1").arg(error->number);
     return QFile::decodeName(std::get<QByteArray>(result));
 }
 
-QString textOf(const std::optional<DrivePath>& path) {
+QString textOf(const std::optional<DrivePath>& path)
+{
     return path ? path->text() : QStringLiteral("(none)");
 }
 
@@ -27,13 +29,15 @@ QString textOf(const std::optional<DrivePath>& path) {
 class RawFile {
 public:
     RawFile(const QString& folder, const QByteArray& name)
-        : m_path(QFile::encodeName(folder) + '/' + name) {
+        : m_path(QFile::encodeName(folder) + '/' + name)
+    {
         const int fd = ::open(m_path.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
         m_created = fd >= 0;
         if (m_created)
             ::close(fd);
     }
-    ~RawFile() {
+    ~RawFile()
+    {
         if (m_created)
             ::unlink(m_path.constData());
     }
@@ -73,9 +77,10 @@ private slots:
     void hostTableStartsWithTheRoot();
 };
 
-void TestDriveTable::findAndDriveText() {
-    const DriveTable table({Drive{QLatin1Char('C'), "/", QString(), true},
-                            Drive{QLatin1Char('e'), "/media/usb", "My Stick", true}});
+void TestDriveTable::findAndDriveText()
+{
+    const DriveTable table(
+        {Drive{QLatin1Char('C'), "/", QString(), true}, Drive{QLatin1Char('e'), "/media/usb", "My Stick", true}});
     QVERIFY(table.find(QLatin1Char('c')));
     QCOMPARE(table.find(QLatin1Char('C'))->hostRoot, QStringLiteral("/"));
     const Drive* e = table.find(QLatin1Char('E'));
@@ -86,7 +91,8 @@ void TestDriveTable::findAndDriveText() {
     QCOMPARE(DriveTable::driveText(*e), QStringLiteral("e: [My Stick]"));
 }
 
-void TestDriveTable::toHost_data() {
+void TestDriveTable::toHost_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected"); // relative to drive C's root, or "error N"
 
@@ -118,7 +124,8 @@ void TestDriveTable::toHost_data() {
     QTest::newRow("NUL in a name") << QStringLiteral("C:\\a") + QChar(0) + QStringLiteral("b") << "error 52";
 }
 
-void TestDriveTable::toHost() {
+void TestDriveTable::toHost()
+{
     QFETCH(QString, path);
     QFETCH(QString, expected);
 
@@ -129,7 +136,8 @@ void TestDriveTable::toHost() {
     QCOMPARE(described(drive.drives().toHost(path)), expected);
 }
 
-void TestDriveTable::toHostRefusesBrokenParts_data() {
+void TestDriveTable::toHostRefusesBrokenParts_data()
+{
     QTest::addColumn<QStringList>("parts");
 
     QTest::newRow("dot dot") << QStringList{".."};
@@ -143,15 +151,16 @@ void TestDriveTable::toHostRefusesBrokenParts_data() {
 
 // A DrivePath put together by hand can hold what parsing never gives; mapping it must not let it
 // leave the drive.
-void TestDriveTable::toHostRefusesBrokenParts() {
+void TestDriveTable::toHostRefusesBrokenParts()
+{
     QFETCH(QStringList, parts);
 
     TestDrive drive;
-    QCOMPARE(described(drive.drives().toHost(DrivePath{QLatin1Char('C'), parts})),
-             QStringLiteral("error 52"));
+    QCOMPARE(described(drive.drives().toHost(DrivePath{QLatin1Char('C'), parts})), QStringLiteral("error 52"));
 }
 
-void TestDriveTable::readinessIsCheckedNow() {
+void TestDriveTable::readinessIsCheckedNow()
+{
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString root = temp.filePath(QStringLiteral("stick"));
@@ -167,7 +176,8 @@ void TestDriveTable::readinessIsCheckedNow() {
     QVERIFY(!table.isReady(drive));
 }
 
-void TestDriveTable::notReadyDrives_data() {
+void TestDriveTable::notReadyDrives_data()
+{
     QTest::addColumn<QString>("kind");
 
     QTest::newRow("not mounted") << "not mounted";
@@ -177,7 +187,8 @@ void TestDriveTable::notReadyDrives_data() {
     QTest::newRow("root unreadable") << "unreadable";
 }
 
-void TestDriveTable::notReadyDrives() {
+void TestDriveTable::notReadyDrives()
+{
     QFETCH(QString, kind);
 
     QTemporaryDir temp;
@@ -198,8 +209,8 @@ void TestDriveTable::notReadyDrives() {
         QVERIFY(QDir().mkdir(root));
         QVERIFY(QFile::setPermissions(root, QFileDevice::WriteOwner));
     }
-    const DriveTable table({Drive{QLatin1Char('C'), temp.path(), QString(), true},
-                            Drive{QLatin1Char('E'), root, QString(), mounted}});
+    const DriveTable table(
+        {Drive{QLatin1Char('C'), temp.path(), QString(), true}, Drive{QLatin1Char('E'), root, QString(), mounted}});
 
     QVERIFY(!table.isReady(*table.find(QLatin1Char('E'))));
     QCOMPARE(described(table.toHost(QStringLiteral("E:\\"))), QStringLiteral("error 68"));
@@ -208,7 +219,8 @@ void TestDriveTable::notReadyDrives() {
     QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-void TestDriveTable::fromHost_data() {
+void TestDriveTable::fromHost_data()
+{
     QTest::addColumn<QString>("host"); // "~" stands for drive C's root
     QTest::addColumn<QString>("expected");
 
@@ -241,7 +253,8 @@ void TestDriveTable::fromHost_data() {
     QTest::newRow("lone surrogate") << "~/a" + QString(QChar(0xD800)) << "(none)";
 }
 
-void TestDriveTable::fromHost() {
+void TestDriveTable::fromHost()
+{
     QFETCH(QString, host);
     QFETCH(QString, expected);
 
@@ -251,7 +264,8 @@ void TestDriveTable::fromHost() {
     QCOMPARE(textOf(drive.drives().fromHost(host)), expected);
 }
 
-void TestDriveTable::fromHostTakesTheClosestRoot() {
+void TestDriveTable::fromHostTakesTheClosestRoot()
+{
     QTemporaryDir temp;
     QVERIFY(temp.isValid());
     const QString root = temp.path();
@@ -271,7 +285,8 @@ void TestDriveTable::fromHostTakesTheClosestRoot() {
 }
 
 // What a listing reads from the host maps to a drive path and back to the very same bytes.
-void TestDriveTable::listedNamesRoundTrip() {
+void TestDriveTable::listedNamesRoundTrip()
+{
     TestDrive drive;
     QVERIFY(drive.isValid());
     drive.createFiles({"a.mp3", "Music/Track 01.MP3", QString::fromUtf8("Été/ß.wav"), ".hidden", "Music/..a",
@@ -294,7 +309,8 @@ void TestDriveTable::listedNamesRoundTrip() {
              QStringLiteral("C:\\Music\\Track 01.MP3"));
 }
 
-void TestDriveTable::namesThePathFormCannotCarry_data() {
+void TestDriveTable::namesThePathFormCannotCarry_data()
+{
     QTest::addColumn<QByteArray>("name");
 
     QTest::newRow("backslash") << QByteArray("a\\b.mp3");
@@ -305,7 +321,8 @@ void TestDriveTable::namesThePathFormCannotCarry_data() {
 }
 
 // A name the path form would change must not be offered: acting on it would touch another file.
-void TestDriveTable::namesThePathFormCannotCarry() {
+void TestDriveTable::namesThePathFormCannotCarry()
+{
     QFETCH(QByteArray, name);
 
     TestDrive drive;
@@ -317,7 +334,8 @@ void TestDriveTable::namesThePathFormCannotCarry() {
     QCOMPARE(textOf(drive.drives().fromHost(decoded)), QStringLiteral("(none)"));
 }
 
-void TestDriveTable::userVolumeRoots_data() {
+void TestDriveTable::userVolumeRoots_data()
+{
     QTest::addColumn<QString>("root");
     QTest::addColumn<bool>("user");
 
@@ -336,13 +354,15 @@ void TestDriveTable::userVolumeRoots_data() {
     QTest::newRow("climbs out") << "/media/../etc" << false;
 }
 
-void TestDriveTable::userVolumeRoots() {
+void TestDriveTable::userVolumeRoots()
+{
     QFETCH(QString, root);
     QFETCH(bool, user);
     QCOMPARE(isUserVolumeRoot(root), user);
 }
 
-void TestDriveTable::noautoEntriesOfFstab() {
+void TestDriveTable::noautoEntriesOfFstab()
+{
     const QByteArray fstab = "# /etc/fstab: static file system information.\n"
                              "UUID=1234 / ext4 errors=remount-ro 0 1\n"
                              "/dev/sr0        /media/cdrom0   udf,iso9660 user,noauto     0       0\n"
@@ -361,7 +381,8 @@ void TestDriveTable::noautoEntriesOfFstab() {
     QCOMPARE(roots, (std::vector<QString>{"/media/cdrom0", "/mnt/my disk"}));
 }
 
-void TestDriveTable::volumesGetLettersInOrder() {
+void TestDriveTable::volumesGetLettersInOrder()
+{
     std::vector<HostVolume> volumes{{"/mnt/backup", "Backup", true},     {"/media/cdrom0", QString(), false},
                                     {"/run/media/ann/KEY", "KEY", true}, {"/home", QString(), true},
                                     {"/media/cdrom0/", "Disc", true},    {"/media/ann/Stick", "Stick", true}};
@@ -383,7 +404,8 @@ void TestDriveTable::volumesGetLettersInOrder() {
 }
 
 // Reads the host's mount table only; nothing is written.
-void TestDriveTable::hostTableStartsWithTheRoot() {
+void TestDriveTable::hostTableStartsWithTheRoot()
+{
     const DriveTable table = DriveTable::fromHost();
     QVERIFY(!table.drives().empty());
     QCOMPARE(table.drives().front().letter, QLatin1Char('C'));

@@ -12,7 +12,8 @@ private slots:
     void methodsAvailable();
 };
 
-void TestExtensionRule::deriveExtension_data() {
+void TestExtensionRule::deriveExtension_data()
+{
     QTest::addColumn<QString>("filter");
     QTest::addColumn<qsizetype>("patternLength");
     QTest::addColumn<int>("dotPosition");
@@ -29,15 +30,14 @@ void TestExtensionRule::deriveExtension_data() {
     QTest::newRow("single character") << "x" << qsizetype(1) << 0 << false << "";
     QTest::newRow("single dot") << "." << qsizetype(1) << 1 << true << ".";
     QTest::newRow("several dots: the last") << "*.tar.gz" << qsizetype(8) << 6 << true << ".gz";
-    QTest::newRow("two patterns: after the last dot")
-        << "*.mp3;*.wav" << qsizetype(11) << 8 << true << ".wav";
+    QTest::newRow("two patterns: after the last dot") << "*.mp3;*.wav" << qsizetype(11) << 8 << true << ".wav";
     QTest::newRow("tab is not trimmed") << "\t*.mp3\t" << qsizetype(7) << 3 << true << ".mp3\t";
     QTest::newRow("inner blanks kept") << " *. mp3 " << qsizetype(6) << 2 << true << ". mp3";
-    QTest::newRow("code units, not characters")
-        << QString::fromUtf8("😀.mp3") << qsizetype(6) << 3 << true << ".mp3";
+    QTest::newRow("code units, not characters") << QString::fromUtf8("😀.mp3") << qsizetype(6) << 3 << true << ".mp3";
 }
 
-void TestExtensionRule::deriveExtension() {
+void TestExtensionRule::deriveExtension()
+{
     QFETCH(QString, filter);
     QFETCH(qsizetype, patternLength);
     QFETCH(int, dotPosition);
@@ -53,7 +53,8 @@ void TestExtensionRule::deriveExtension() {
 
 // The extension is the one the caller holds after deriving: a filter without a dot leaves the
 // previous one in place, so "Mp3" meets either ".mp3" or, first in a run, nothing.
-void TestExtensionRule::methodsAvailable_data() {
+void TestExtensionRule::methodsAvailable_data()
+{
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<bool>("available");
@@ -86,7 +87,8 @@ void TestExtensionRule::methodsAvailable_data() {
                                                << "*.a" << true;
 }
 
-void TestExtensionRule::methodsAvailable() {
+void TestExtensionRule::methodsAvailable()
+{
     QFETCH(QString, extension);
     QFETCH(QString, filter);
     QFETCH(bool, available);

@@ -29,7 +29,8 @@ namespace {
 const QString folder = QStringLiteral("Work/Folder");
 
 Form1& startOn(MainWindowFixture& fixture, const QStringList& names, FileSystem* files = nullptr,
-               const QString& shown = folder) {
+               const QString& shown = folder)
+{
     for (const QString& name : names)
         fixture.env.drive.createFile(shown + QLatin1Char('/') + name, "content of " + name.toUtf8());
     fixture.env.drive.createFolder(shown);
@@ -38,7 +39,8 @@ Form1& startOn(MainWindowFixture& fixture, const QStringList& names, FileSystem*
     return fixture.start(files);
 }
 
-void chooseMethod(Form1& form, Method method, const MethodInputs& inputs = {}) {
+void chooseMethod(Form1& form, Method method, const MethodInputs& inputs = {})
+{
     auto* option = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(int(method)));
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     QVERIFY(option->isChecked());
@@ -49,7 +51,8 @@ void chooseMethod(Form1& form, Method method, const MethodInputs& inputs = {}) {
 }
 
 // Every entry selected, Rename clicked; the report, when `report`, answered with OK.
-void runBatch(MainWindowFixture& fixture, bool report) {
+void runBatch(MainWindowFixture& fixture, bool report)
+{
     fixture.selectAll();
     if (report)
         fixture.env.messages.expect(MessageBox::Ok);
@@ -57,7 +60,8 @@ void runBatch(MainWindowFixture& fixture, bool report) {
     QCOMPARE(fixture.env.messages.pending(), 0);
 }
 
-void checkReport(MainWindowFixture& fixture, const QString& description) {
+void checkReport(MainWindowFixture& fixture, const QString& description)
+{
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     const auto& box = fixture.env.messages.shown().first();
     QCOMPARE(box.prompt, MainWindowFixture::batchReport(description));
@@ -67,11 +71,13 @@ void checkReport(MainWindowFixture& fixture, const QString& description) {
     QVERIFY(fixture.form().Image3->isVisible());
 }
 
-QStringList filesIn(const MainWindowFixture& fixture, const QString& relative = folder) {
+QStringList filesIn(const MainWindowFixture& fixture, const QString& relative = folder)
+{
     return fixture.env.drive.filesIn(relative);
 }
 
-bool isRoot() {
+bool isRoot()
+{
     return ::geteuid() == 0;
 }
 
@@ -79,10 +85,10 @@ bool isRoot() {
 class ReadOnlyMount {
 public:
     ReadOnlyMount(const QString& hostFolder, const QStringList& names)
-        : m_folder(hostFolder) {
+        : m_folder(hostFolder)
+    {
         QDir().mkpath(hostFolder);
-        if (QProcess::execute(QStringLiteral("mount"),
-                              {"-t", "tmpfs", "-o", "rw,size=1m", "tmpfs", hostFolder}) != 0)
+        if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "rw,size=1m", "tmpfs", hostFolder}) != 0)
             return;
         m_mounted = true;
         for (const QString& name : names) {
@@ -92,7 +98,8 @@ public:
         }
         m_readOnly = QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", hostFolder}) == 0;
     }
-    ~ReadOnlyMount() {
+    ~ReadOnlyMount()
+    {
         if (m_mounted)
             QProcess::execute(QStringLiteral("umount"), {m_folder});
     }
@@ -131,11 +138,13 @@ private slots:
     void unusableSettingsFile();
 };
 
-void TestFaults::cleanup() {
+void TestFaults::cleanup()
+{
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-void TestFaults::fileChangedByAnotherProgram_data() {
+void TestFaults::fileChangedByAnotherProgram_data()
+{
     QTest::addColumn<int>("atHandOff"); // 0: before the batch starts
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("description");
@@ -143,21 +152,20 @@ void TestFaults::fileChangedByAnotherProgram_data() {
 
     QTest::newRow("removed before the batch") << 0 << "remove"
                                               << "File not found" << QStringList{"A.MP3", "c.mp3"};
-    QTest::newRow("renamed before the batch")
-        << 0 << "rename"
-        << "File not found" << QStringList{"A.MP3", "c.mp3", "elsewhere.mp3"};
+    QTest::newRow("renamed before the batch") << 0 << "rename"
+                                              << "File not found" << QStringList{"A.MP3", "c.mp3", "elsewhere.mp3"};
     QTest::newRow("removed between two entries") << 2 << "remove"
                                                  << "File not found" << QStringList{"A.MP3", "c.mp3"};
-    QTest::newRow("replaced by a folder between two entries")
-        << 2 << "folder"
-        << "File not found" << QStringList{"A.MP3", "c.mp3"};
+    QTest::newRow("replaced by a folder between two entries") << 2 << "folder"
+                                                              << "File not found" << QStringList{"A.MP3", "c.mp3"};
     // Another program takes the new name just before the rename: it must not be replaced.
     QTest::newRow("new name taken between two entries")
         << 2 << "take"
         << "File already exists" << QStringList{"A.MP3", "B.MP3", "b.mp3", "c.mp3"};
 }
 
-void TestFaults::fileChangedByAnotherProgram() {
+void TestFaults::fileChangedByAnotherProgram()
+{
     QFETCH(int, atHandOff);
     QFETCH(QString, change);
     QFETCH(QString, description);
@@ -200,7 +208,8 @@ void TestFaults::fileChangedByAnotherProgram() {
     form.close();
 }
 
-void TestFaults::folderRemovedWhileShown() {
+void TestFaults::folderRemovedWhileShown()
+{
     MainWindowFixture fixture;
     Form1& form = startOn(fixture, {"a.mp3", "b.mp3"});
     fixture.env.drive.createFiles({"Work/other.mp3"});
@@ -233,7 +242,8 @@ void TestFaults::folderRemovedWhileShown() {
     form.close();
 }
 
-void TestFaults::folderThatCannotBeRead() {
+void TestFaults::folderThatCannotBeRead()
+{
     if (isRoot())
         QSKIP("running as root: folder permissions are not enforced; the injected variant covers it");
     MainWindowFixture fixture;
@@ -245,13 +255,14 @@ void TestFaults::folderThatCannotBeRead() {
     QCOMPARE(form.File1->count(), 0);
     QVERIFY(!form.Command1->isEnabled());
     QVERIFY(fixture.env.messages.shown().isEmpty());
-    QVERIFY(QFile::setPermissions(fixture.env.drive.host(folder),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(
+        QFile::setPermissions(fixture.env.drive.host(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QCOMPARE(filesIn(fixture), (QStringList{"a.mp3", "b.mp3"}));
     form.close();
 }
 
-void TestFaults::unreadableFolderInjected() {
+void TestFaults::unreadableFolderInjected()
+{
     MainWindowFixture fixture;
     FaultyFileSystem faulty(fixture.env.files);
     Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, &faulty);
@@ -268,7 +279,8 @@ void TestFaults::unreadableFolderInjected() {
     form.close();
 }
 
-void TestFaults::readOnlyFolder() {
+void TestFaults::readOnlyFolder()
+{
     if (isRoot())
         QSKIP("running as root: a read-only folder is writable to root; the read-only medium covers it");
     MainWindowFixture fixture;
@@ -289,7 +301,8 @@ void TestFaults::readOnlyFolder() {
     form.close();
 }
 
-void TestFaults::hostRefusesTheNewName_data() {
+void TestFaults::hostRefusesTheNewName_data()
+{
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("description");
     QTest::newRow("name too long") << QString(252, QLatin1Char('p')) << "Bad file name or number";
@@ -297,7 +310,8 @@ void TestFaults::hostRefusesTheNewName_data() {
                                                     << "Path not found";
 }
 
-void TestFaults::hostRefusesTheNewName() {
+void TestFaults::hostRefusesTheNewName()
+{
     QFETCH(QString, prefix);
     QFETCH(QString, description);
     MainWindowFixture fixture;
@@ -313,7 +327,8 @@ void TestFaults::hostRefusesTheNewName() {
     form.close();
 }
 
-void TestFaults::readOnlyMedium() {
+void TestFaults::readOnlyMedium()
+{
     if (!isRoot())
         QSKIP("mounting a read-only tmpfs needs root");
     MainWindowFixture fixture;
@@ -346,7 +361,8 @@ void TestFaults::readOnlyMedium() {
     form.close();
 }
 
-void TestFaults::injectedRenameFaults_data() {
+void TestFaults::injectedRenameFaults_data()
+{
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("method");
@@ -356,8 +372,7 @@ void TestFaults::injectedRenameFaults_data() {
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("busy file") << "busy b.mp3" << QStringList{"a.mp3", "b.mp3", "c.mp3"} << int(Method::Upper)
-                               << ""
+    QTest::newRow("busy file") << "busy b.mp3" << QStringList{"a.mp3", "b.mp3", "c.mp3"} << int(Method::Upper) << ""
                                << ""
                                << "Path/File access error" << QStringList{"A.MP3", "b.mp3", "c.mp3"} << "1";
     QTest::newRow("disk full at the third rename")
@@ -375,7 +390,8 @@ void TestFaults::injectedRenameFaults_data() {
         << "" << QStringList{"A.MP3", "C.MP3"} << "2";
 }
 
-void TestFaults::injectedRenameFaults() {
+void TestFaults::injectedRenameFaults()
+{
     QFETCH(QString, fault);
     QFETCH(QStringList, names);
     QFETCH(int, method);
@@ -388,8 +404,8 @@ void TestFaults::injectedRenameFaults() {
     FaultyFileSystem faulty(fixture.env.files);
     if (fault == QLatin1String("busy b.mp3"))
         faulty.failWhen(
-            FaultyFileSystem::Op::Rename,
-            [](const QString& path) { return path.endsWith(QLatin1String("\\b.mp3")); }, 75);
+            FaultyFileSystem::Op::Rename, [](const QString& path) { return path.endsWith(QLatin1String("\\b.mp3")); },
+            75);
     else if (fault == QLatin1String("full at 3"))
         faulty.failNth(FaultyFileSystem::Op::Rename, 3, 75);
     else
@@ -414,7 +430,8 @@ void TestFaults::injectedRenameFaults() {
     form.close();
 }
 
-void TestFaults::busyFileOnDeleteAndApply() {
+void TestFaults::busyFileOnDeleteAndApply()
+{
     MainWindowFixture fixture;
     FaultyFileSystem faulty(fixture.env.files);
     faulty.failWhen(
@@ -428,9 +445,8 @@ void TestFaults::busyFileOnDeleteAndApply() {
     form.Delete->trigger();
     QCOMPARE(fixture.env.messages.shown().size(), 1); // the question only
     QCOMPARE(form.File1->count(), 3);                 // re-read all the same
-    const auto removed = std::find_if(faulty.calls().begin(), faulty.calls().end(), [](const auto& call) {
-        return call.op == FaultyFileSystem::Op::Remove;
-    });
+    const auto removed = std::find_if(faulty.calls().begin(), faulty.calls().end(),
+                                      [](const auto& call) { return call.op == FaultyFileSystem::Op::Remove; });
     QVERIFY(removed != faulty.calls().end());
     QCOMPARE(removed->path, QStringLiteral("C:\\Work\\Folder\\b.mp3"));
 
@@ -444,7 +460,8 @@ void TestFaults::busyFileOnDeleteAndApply() {
     form.close();
 }
 
-void TestFaults::unusableSettingsFile_data() {
+void TestFaults::unusableSettingsFile_data()
+{
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason"); // a word the report must hold
     QTest::newRow("garbage bytes") << "garbage"
@@ -455,7 +472,8 @@ void TestFaults::unusableSettingsFile_data() {
                                            << "folder";
 }
 
-void TestFaults::unusableSettingsFile() {
+void TestFaults::unusableSettingsFile()
+{
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     if (kind == QLatin1String("unreadable") && isRoot())
@@ -495,8 +513,7 @@ void TestFaults::unusableSettingsFile() {
     QTest::mouseClick(form.Command3, Qt::LeftButton);
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     const auto& box = fixture.env.messages.shown().first();
-    QVERIFY2(box.prompt.contains(QStringLiteral("LastDrive")) && box.prompt.contains(reason),
-             qPrintable(box.prompt));
+    QVERIFY2(box.prompt.contains(QStringLiteral("LastDrive")) && box.prompt.contains(reason), qPrintable(box.prompt));
     QCOMPARE(box.buttons, MessageBox::Buttons::Ok);
     QVERIFY(fixture.env.program.isEnding());
     QVERIFY(!form.isVisible());

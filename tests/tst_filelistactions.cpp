@@ -19,7 +19,10 @@ namespace {
 // The real file operations, with the paths of every delete noted.
 class NotingFileSystem final : public FileSystem {
 public:
-    explicit NotingFileSystem(FileSystem& real) : m_real(real) {}
+    explicit NotingFileSystem(FileSystem& real)
+        : m_real(real)
+    {
+    }
     QStringList removed;
     Failure rename(const QString& oldPath, const QString& newPath) override { return m_real.rename(oldPath, newPath); }
     Failure remove(const QString& path) override
@@ -80,13 +83,20 @@ void TestFileListActions::clickPreviewsOnlyPictureFilters_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<bool>("previewed");
-    QTest::newRow("jpg entry") << "a.jpg" << " *.jpg" << true;
-    QTest::newRow("jpeg") << "a.jpeg" << "*.jpeg" << true;
-    QTest::newRow("bmp") << "a.bmp" << " *.bmp" << true;
-    QTest::newRow("ico") << "a.ico" << " *.ico" << true;
-    QTest::newRow("capitals") << "a.JPG" << "*.JPG" << false;
-    QTest::newRow("png") << "a.png" << "*.png" << false;
-    QTest::newRow("two patterns") << "a.jpg" << "*.jpg;*.bmp" << false;
+    QTest::newRow("jpg entry") << "a.jpg"
+                               << " *.jpg" << true;
+    QTest::newRow("jpeg") << "a.jpeg"
+                          << "*.jpeg" << true;
+    QTest::newRow("bmp") << "a.bmp"
+                         << " *.bmp" << true;
+    QTest::newRow("ico") << "a.ico"
+                         << " *.ico" << true;
+    QTest::newRow("capitals") << "a.JPG"
+                              << "*.JPG" << false;
+    QTest::newRow("png") << "a.png"
+                         << "*.png" << false;
+    QTest::newRow("two patterns") << "a.jpg"
+                                  << "*.jpg;*.bmp" << false;
 }
 
 void TestFileListActions::clickPreviewsOnlyPictureFilters()
@@ -130,11 +140,21 @@ void TestFileListActions::doubleClickCopiesTheBaseName_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("mp3 entry") << " *.mp3" << "track01.mp3" << "track01";
-    QTest::newRow("short name") << " *.mp3" << "a.mp3" << "a";
-    QTest::newRow("jpeg") << "*.jpeg" << "photo.jpeg" << "photo";
-    QTest::newRow("all files cut by the filter's length") << "*.*" << "notes.txt" << "notes.t";
-    QTest::newRow("filter longer than the name keeps the box") << "*.mp3;*.wav;*.ogg" << "a.mp3" << "kept";
+    QTest::newRow("mp3 entry") << " *.mp3"
+                               << "track01.mp3"
+                               << "track01";
+    QTest::newRow("short name") << " *.mp3"
+                                << "a.mp3"
+                                << "a";
+    QTest::newRow("jpeg") << "*.jpeg"
+                          << "photo.jpeg"
+                          << "photo";
+    QTest::newRow("all files cut by the filter's length") << "*.*"
+                                                          << "notes.txt"
+                                                          << "notes.t";
+    QTest::newRow("filter longer than the name keeps the box") << "*.mp3;*.wav;*.ogg"
+                                                               << "a.mp3"
+                                                               << "kept";
 }
 
 void TestFileListActions::doubleClickCopiesTheBaseName()
@@ -222,8 +242,10 @@ void TestFileListActions::deleteRemovesAndReReads_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("deletedPath");
-    QTest::newRow("folder") << "Music" << "C:\\Music\\b.mp3";
-    QTest::newRow("root folder cut to its drive") << "" << "C:\\b.mp3";
+    QTest::newRow("folder") << "Music"
+                            << "C:\\Music\\b.mp3";
+    QTest::newRow("root folder cut to its drive") << ""
+                                                  << "C:\\b.mp3";
 }
 
 void TestFileListActions::deleteRemovesAndReReads()

@@ -18,7 +18,8 @@
 namespace {
 
 // Makes a host entry by its raw bytes: names that QFile cannot write, such as invalid UTF-8.
-bool createRawFile(const QByteArray& hostPath) {
+bool createRawFile(const QByteArray& hostPath)
+{
     const int fd = ::open(hostPath.constData(), O_CREAT | O_WRONLY | O_EXCL, 0644);
     return fd >= 0 && ::close(fd) == 0;
 }
@@ -26,11 +27,13 @@ bool createRawFile(const QByteArray& hostPath) {
 // Removes, at the end of a test, the host entries that QTemporaryDir cannot remove by name.
 class RawNames {
 public:
-    ~RawNames() {
+    ~RawNames()
+    {
         for (const QByteArray& path : m_paths)
             ::unlink(path.constData());
     }
-    bool create(const QByteArray& hostPath) {
+    bool create(const QByteArray& hostPath)
+    {
         m_paths << hostPath;
         return createRawFile(hostPath);
     }
@@ -40,20 +43,23 @@ private:
 };
 
 // What a user's double-click sends: press, release, double-click, release.
-void doubleClick(QWidget* widget, Qt::MouseButton button, const QPoint& position) {
+void doubleClick(QWidget* widget, Qt::MouseButton button, const QPoint& position)
+{
     QTest::mouseClick(widget, button, Qt::NoModifier, position);
     QTest::mouseDClick(widget, button, Qt::NoModifier, position);
     QTest::mouseRelease(widget, button, Qt::NoModifier, position);
 }
 
-QStringList entries(const FileListBox& list) {
+QStringList entries(const FileListBox& list)
+{
     QStringList names;
     for (int i = 0; i < list.count(); ++i)
         names << list.entry(i);
     return names;
 }
 
-QList<int> selectedEntries(const FileListBox& list) {
+QList<int> selectedEntries(const FileListBox& list)
+{
     QList<int> rows;
     for (int i = 0; i < list.count(); ++i) {
         if (list.isEntrySelected(i))
@@ -63,7 +69,8 @@ QList<int> selectedEntries(const FileListBox& list) {
 }
 
 // The flags must agree with what the view itself holds as selected.
-bool mirrorsTheView(const FileListBox& list) {
+bool mirrorsTheView(const FileListBox& list)
+{
     for (int i = 0; i < list.count(); ++i) {
         if (list.isEntrySelected(i) != list.selectionModel()->isSelected(list.model()->index(i, 0)))
             return false;
@@ -71,7 +78,8 @@ bool mirrorsTheView(const FileListBox& list) {
     return true;
 }
 
-QPoint centreOf(const FileListBox& list, int row) {
+QPoint centreOf(const FileListBox& list, int row)
+{
     return list.visualRect(list.model()->index(row, 0)).center();
 }
 
@@ -81,7 +89,8 @@ struct ShownList {
     HostFileSystem files{drive.drives()};
     FileListBox list{files};
 
-    ShownList() {
+    ShownList()
+    {
         drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/d.mp3", "Music/e.mp3"});
         list.resize(200, 300);
         list.show();
@@ -95,24 +104,24 @@ class TestFileListBox : public QObject {
 private slots:
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
 
-    void patternDecidesWhatIsListed_data() {
+    void patternDecidesWhatIsListed_data()
+    {
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("expected"); // sorted bytewise
         const QStringList all{".hidden.mp3", "MP3",       "a.MP3",    "b.mp3",    "link.mp3",
                               "mp3",         "notes.txt", "song.wav", "x.mp3.bak"};
         QTest::newRow("initial: every name") << QString() << all;
         QTest::newRow("star dot star") << "*.*" << all;
-        QTest::newRow("extension in any case")
-            << "*.mp3" << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3"};
-        QTest::newRow("upper-case pattern")
-            << "*.MP3" << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3"};
+        QTest::newRow("extension in any case") << "*.mp3" << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3"};
+        QTest::newRow("upper-case pattern") << "*.MP3" << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3"};
         QTest::newRow("a bare name matches only that name") << "Mp3" << QStringList{"MP3", "mp3"};
-        QTest::newRow("two patterns")
-            << "*.mp3;*.wav" << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3", "song.wav"};
+        QTest::newRow("two patterns") << "*.mp3;*.wav"
+                                      << QStringList{".hidden.mp3", "a.MP3", "b.mp3", "link.mp3", "song.wav"};
         QTest::newRow("question mark") << "?.mp3" << QStringList{"a.MP3", "b.mp3"};
         QTest::newRow("nothing matches") << "*.jpg" << QStringList{};
     }
-    void patternDecidesWhatIsListed() {
+    void patternDecidesWhatIsListed()
+    {
         QFETCH(QString, pattern);
         QFETCH(QStringList, expected);
         TestDrive drive;
@@ -143,7 +152,8 @@ private slots:
         QCOMPARE(list.fileName(), expected.isEmpty() ? QString() : list.entry(0));
     }
 
-    void entriesAreInNaturalOrder() {
+    void entriesAreInNaturalOrder()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFiles({"Music/track10.mp3", "Music/track2.mp3", "Music/Track1.mp3", "Music/beta.mp3",
@@ -157,14 +167,16 @@ private slots:
         QCOMPARE(listed.at(5), QStringLiteral("track10.mp3"));
     }
 
-    void rereadSelectsNothingAndStartsAtTheFirstEntry_data() {
+    void rereadSelectsNothingAndStartsAtTheFirstEntry_data()
+    {
         QTest::addColumn<QString>("how");
         QTest::newRow("refresh") << "refresh";
         QTest::newRow("new pattern") << "pattern";
         QTest::newRow("same path again") << "same path";
         QTest::newRow("new path") << "new path";
     }
-    void rereadSelectsNothingAndStartsAtTheFirstEntry() {
+    void rereadSelectsNothingAndStartsAtTheFirstEntry()
+    {
         QFETCH(QString, how);
         ShownList shown;
         shown.drive.createFiles({"Other/x.mp3", "Other/y.mp3"});
@@ -195,7 +207,8 @@ private slots:
         QCOMPARE(list.fileName(), list.entry(0));
     }
 
-    void emptyFolderHasNoCurrentEntry() {
+    void emptyFolderHasNoCurrentEntry()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFolder("Empty");
@@ -210,7 +223,8 @@ private slots:
         QVERIFY(!list.isEntrySelected(0));
     }
 
-    void selectedFlagsFollowTheUser() {
+    void selectedFlagsFollowTheUser()
+    {
         ShownList shown;
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -250,7 +264,8 @@ private slots:
         list.close();
     }
 
-    void folderChangedOnlyForAnotherFolder() {
+    void folderChangedOnlyForAnotherFolder()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Other/c.mp3"});
@@ -279,7 +294,8 @@ private slots:
         QCOMPARE(countsInHandler.last(), 0);
     }
 
-    void vanishedFolderEmptiesTheList() {
+    void vanishedFolderEmptiesTheList()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
@@ -299,7 +315,8 @@ private slots:
         QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
     }
 
-    void userClicksAndKeys() {
+    void userClicksAndKeys()
+    {
         ShownList shown;
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -341,7 +358,8 @@ private slots:
         list.close();
     }
 
-    void rightAndMiddleButtonsLeaveTheCurrentEntry() {
+    void rightAndMiddleButtonsLeaveTheCurrentEntry()
+    {
         ShownList shown;
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -368,7 +386,8 @@ private slots:
         list.close();
     }
 
-    void keyPressedCarriesTheCharacterBeforeTheListActs_data() {
+    void keyPressedCarriesTheCharacterBeforeTheListActs_data()
+    {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("codes");
@@ -378,7 +397,8 @@ private slots:
         QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << QList<int>{27};
         QTest::newRow("no character: Down") << int(Qt::Key_Down) << QString() << QList<int>{};
     }
-    void keyPressedCarriesTheCharacterBeforeTheListActs() {
+    void keyPressedCarriesTheCharacterBeforeTheListActs()
+    {
         QFETCH(int, key);
         QFETCH(QString, text);
         QFETCH(QList<int>, codes);
@@ -406,7 +426,8 @@ private slots:
         list.close();
     }
 
-    void listsAHundredThousandFiles() {
+    void listsAHundredThousandFiles()
+    {
         TestDrive drive;
         HostFileSystem files(drive.drives());
         drive.createFolder("Many");

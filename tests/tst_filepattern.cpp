@@ -13,7 +13,8 @@ private slots:
     void pathologicalStarsFinish();
 };
 
-void TestFilePattern::matches_data() {
+void TestFilePattern::matches_data()
+{
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("match");
@@ -92,13 +93,13 @@ void TestFilePattern::matches_data() {
                                                  << "aab" << true;
     QTest::newRow("non-ASCII folding, pattern upper")
         << QString::fromUtf8("É*.mp3") << QString::fromUtf8("été.mp3") << true;
-    QTest::newRow("non-ASCII folding, name upper")
-        << QString::fromUtf8("é.mp3") << QString::fromUtf8("É.MP3") << true;
+    QTest::newRow("non-ASCII folding, name upper") << QString::fromUtf8("é.mp3") << QString::fromUtf8("É.MP3") << true;
     QTest::newRow("non-ASCII, other letter") << QString::fromUtf8("é.mp3") << "e.mp3" << false;
     QTest::newRow("Greek sigma forms") << QString::fromUtf8("ΟΔΟΣ") << QString::fromUtf8("οδος") << true;
 }
 
-void TestFilePattern::matches() {
+void TestFilePattern::matches()
+{
     QFETCH(QString, pattern);
     QFETCH(QString, name);
     QFETCH(bool, match);
@@ -108,14 +109,16 @@ void TestFilePattern::matches() {
     QCOMPARE(filePattern.matchesFolded(name.toCaseFolded()), match);
 }
 
-void TestFilePattern::keepsItsText() {
+void TestFilePattern::keepsItsText()
+{
     QCOMPARE(FilePattern(QStringLiteral(" *.MP3;*.wav")).text(), QStringLiteral(" *.MP3;*.wav"));
     QCOMPARE(FilePattern().text(), QString());
 }
 
 // A matcher that tries every way to share the name among the stars takes exponential time here;
 // these must simply come back, with the right answer.
-void TestFilePattern::pathologicalStarsFinish_data() {
+void TestFilePattern::pathologicalStarsFinish_data()
+{
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("match");
@@ -128,7 +131,8 @@ void TestFilePattern::pathologicalStarsFinish_data() {
     QTest::newRow("long literal tail") << "*" + as.left(100) + "b" << as << false;
 }
 
-void TestFilePattern::pathologicalStarsFinish() {
+void TestFilePattern::pathologicalStarsFinish()
+{
     QFETCH(QString, pattern);
     QFETCH(QString, name);
     QFETCH(bool, match);

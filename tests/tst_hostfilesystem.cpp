@@ -18,7 +18,8 @@
 namespace {
 // Every file below the drive's root as "path:content", and every folder as "path/", sorted: the
 // whole state of the drive, so that a failed operation can be seen to have changed nothing.
-QStringList driveState(const TestDrive& drive) {
+QStringList driveState(const TestDrive& drive)
+{
     QStringList state;
     const QDir root(drive.hostRoot());
     QDirIterator it(drive.hostRoot(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -35,17 +36,20 @@ QStringList driveState(const TestDrive& drive) {
     return state;
 }
 
-QStringList sorted(const std::vector<QString>& names) {
+QStringList sorted(const std::vector<QString>& names)
+{
     QStringList list(names.begin(), names.end());
     list.sort();
     return list;
 }
 
-int errorOf(const Failure& failure) {
+int errorOf(const Failure& failure)
+{
     return failure ? failure->number : 0;
 }
 
-bool makeReadOnly(const QString& hostPath) {
+bool makeReadOnly(const QString& hostPath)
+{
     return ::chmod(QFile::encodeName(hostPath).constData(), 0444) == 0;
 }
 } // namespace
@@ -73,7 +77,8 @@ private slots:
     void listsAHugeFolderQuickly();
 };
 
-void TestHostFileSystem::rename_data() {
+void TestHostFileSystem::rename_data()
+{
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QString>("oldPath");
@@ -101,12 +106,10 @@ void TestHostFileSystem::rename_data() {
         << "C:\\Music\\a.mp3" << 0 << QStringList{"Music/", "Music/a.mp3:Music/a.mp3"};
     QTest::newRow("doubled separator at the root") << QStringList{"a.mp3"} << QStringList{} << "C:\\\\a.mp3"
                                                    << "C:\\\\b.mp3" << 0 << QStringList{"b.mp3:a.mp3"};
-    QTest::newRow("move to another folder")
-        << QStringList{"a.mp3"} << QStringList{"Music"} << "C:\\a.mp3"
-        << "C:\\Music\\a.mp3" << 0 << QStringList{"Music/", "Music/a.mp3:a.mp3"};
+    QTest::newRow("move to another folder") << QStringList{"a.mp3"} << QStringList{"Music"} << "C:\\a.mp3"
+                                            << "C:\\Music\\a.mp3" << 0 << QStringList{"Music/", "Music/a.mp3:a.mp3"};
     QTest::newRow("move up with ..") << QStringList{"Music/a.mp3"} << QStringList{} << "C:\\Music\\a.mp3"
-                                     << "C:\\Music\\..\\a.mp3" << 0
-                                     << QStringList{"Music/", "a.mp3:Music/a.mp3"};
+                                     << "C:\\Music\\..\\a.mp3" << 0 << QStringList{"Music/", "a.mp3:Music/a.mp3"};
     QTest::newRow("missing old") << QStringList{"b.mp3"} << QStringList{} << "C:\\a.mp3"
                                  << "C:\\c.mp3" << 53 << QStringList{"b.mp3:b.mp3"};
     QTest::newRow("old below a file") << QStringList{"b.mp3"} << QStringList{} << "C:\\b.mp3\\a.mp3"
@@ -119,9 +122,8 @@ void TestHostFileSystem::rename_data() {
                                  << "C:\\b" << 53 << QStringList{"a.mp3:a.mp3"};
     QTest::newRow("missing target folder") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
                                            << "C:\\Nowhere\\a.mp3" << 76 << QStringList{"a.mp3:a.mp3"};
-    QTest::newRow("target folder is a file")
-        << QStringList{"a.mp3", "b.mp3"} << QStringList{} << "C:\\a.mp3"
-        << "C:\\b.mp3\\a.mp3" << 76 << QStringList{"a.mp3:a.mp3", "b.mp3:b.mp3"};
+    QTest::newRow("target folder is a file") << QStringList{"a.mp3", "b.mp3"} << QStringList{} << "C:\\a.mp3"
+                                             << "C:\\b.mp3\\a.mp3" << 76 << QStringList{"a.mp3:a.mp3", "b.mp3:b.mp3"};
     QTest::newRow("to the not-ready drive") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
                                             << "D:\\a.mp3" << 74 << QStringList{"a.mp3:a.mp3"};
     QTest::newRow("on the not-ready drive") << QStringList{} << QStringList{} << "D:\\a.mp3"
@@ -134,14 +136,15 @@ void TestHostFileSystem::rename_data() {
                                     << "C:\\Music\\" << 52 << QStringList{"Music/", "a.mp3:a.mp3"};
     QTest::newRow("new name ..") << QStringList{"a.mp3"} << QStringList{"Music"} << "C:\\a.mp3"
                                  << "C:\\Music\\.." << 52 << QStringList{"Music/", "a.mp3:a.mp3"};
-    QTest::newRow("new name with NUL")
-        << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
-        << QStringLiteral("C:\\b") + QChar(0) + QStringLiteral(".mp3") << 52 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("new name with NUL") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
+                                       << QStringLiteral("C:\\b") + QChar(0) + QStringLiteral(".mp3") << 52
+                                       << QStringList{"a.mp3:a.mp3"};
     QTest::newRow("no drive-letter path") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
                                           << "b.mp3" << 52 << QStringList{"a.mp3:a.mp3"};
 }
 
-void TestHostFileSystem::rename() {
+void TestHostFileSystem::rename()
+{
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
     QFETCH(QString, oldPath);
@@ -164,7 +167,8 @@ void TestHostFileSystem::rename() {
     QCOMPARE(driveState(drive), after);
 }
 
-void TestHostFileSystem::renameActsOnALinkItself() {
+void TestHostFileSystem::renameActsOnALinkItself()
+{
     TestDrive drive;
     drive.createFiles({"a.mp3"});
     QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
@@ -186,14 +190,15 @@ void TestHostFileSystem::renameActsOnALinkItself() {
     QCOMPARE(drive.content("b.mp3"), QByteArray("b.mp3"));
 }
 
-void TestHostFileSystem::renameDoesNotMergeHardLinks() {
+void TestHostFileSystem::renameDoesNotMergeHardLinks()
+{
     // Two hard links are one file under two names; a plain rename() would quietly do nothing and
     // report success with both names left.
     TestDrive drive;
     drive.createFiles({"a.mp3"});
-    QCOMPARE(::link(QFile::encodeName(drive.host("a.mp3")).constData(),
-                    QFile::encodeName(drive.host("b.mp3")).constData()),
-             0);
+    QCOMPARE(
+        ::link(QFile::encodeName(drive.host("a.mp3")).constData(), QFile::encodeName(drive.host("b.mp3")).constData()),
+        0);
     HostFileSystem fs(drive.drives());
     QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "C:\\b.mp3")), 58);
     QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "C:\\A.MP3")), 0);
@@ -203,11 +208,12 @@ void TestHostFileSystem::renameDoesNotMergeHardLinks() {
     QCOMPARE(drive.filesIn(), (QStringList{"A.MP3", "b.mp3"}));
 }
 
-void TestHostFileSystem::renameToAnotherReadyDrive() {
+void TestHostFileSystem::renameToAnotherReadyDrive()
+{
     QTemporaryDir c, e;
     QVERIFY(c.isValid() && e.isValid());
-    const DriveTable drives({Drive{QLatin1Char('C'), c.path(), QString(), true},
-                             Drive{QLatin1Char('E'), e.path(), QString(), true}});
+    const DriveTable drives(
+        {Drive{QLatin1Char('C'), c.path(), QString(), true}, Drive{QLatin1Char('E'), e.path(), QString(), true}});
     QFile file(c.filePath("a.mp3"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
@@ -218,15 +224,15 @@ void TestHostFileSystem::renameToAnotherReadyDrive() {
     QVERIFY(!QFile::exists(e.filePath("a.mp3")));
 }
 
-void TestHostFileSystem::renameAcrossHostFileSystems() {
+void TestHostFileSystem::renameAcrossHostFileSystems()
+{
     // One drive, but a folder on it leads to another host file system: the host cannot rename
     // there and the program must not copy.
     TestDrive drive;
     QTemporaryDir other(QStringLiteral("/dev/shm/qv-XXXXXX"));
     struct stat driveInfo, otherInfo;
     if (!other.isValid() || ::stat(QFile::encodeName(drive.hostRoot()).constData(), &driveInfo) != 0 ||
-        ::stat(QFile::encodeName(other.path()).constData(), &otherInfo) != 0 ||
-        driveInfo.st_dev == otherInfo.st_dev)
+        ::stat(QFile::encodeName(other.path()).constData(), &otherInfo) != 0 || driveInfo.st_dev == otherInfo.st_dev)
         QSKIP("needs /dev/shm on another file system than the temporary folder");
     drive.createFiles({"a.mp3"});
     QVERIFY(QFile::link(other.path(), drive.host("Elsewhere")));
@@ -237,7 +243,8 @@ void TestHostFileSystem::renameAcrossHostFileSystems() {
     QVERIFY(QDir(other.path()).isEmpty());
 }
 
-void TestHostFileSystem::renameInReadOnlyFolder() {
+void TestHostFileSystem::renameInReadOnlyFolder()
+{
     if (::geteuid() == 0)
         QSKIP("running as root: folder permissions are not enforced");
     TestDrive drive;
@@ -250,7 +257,8 @@ void TestHostFileSystem::renameInReadOnlyFolder() {
     QCOMPARE(drive.filesIn("Locked"), QStringList{"a.mp3"});
 }
 
-void TestHostFileSystem::remove_data() {
+void TestHostFileSystem::remove_data()
+{
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<QStringList>("readOnly");
@@ -258,11 +266,10 @@ void TestHostFileSystem::remove_data() {
     QTest::addColumn<int>("error");
     QTest::addColumn<QStringList>("after");
 
-    QTest::newRow("file") << QStringList{"a.mp3", "b.mp3"} << QStringList{} << QStringList{} << "C:\\a.mp3"
-                          << 0 << QStringList{"b.mp3:b.mp3"};
-    QTest::newRow("file in a folder, doubled separator")
-        << QStringList{"Music/a.mp3"} << QStringList{} << QStringList{} << "c:\\Music\\\\a.mp3" << 0
-        << QStringList{"Music/"};
+    QTest::newRow("file") << QStringList{"a.mp3", "b.mp3"} << QStringList{} << QStringList{} << "C:\\a.mp3" << 0
+                          << QStringList{"b.mp3:b.mp3"};
+    QTest::newRow("file in a folder, doubled separator") << QStringList{"Music/a.mp3"} << QStringList{} << QStringList{}
+                                                         << "c:\\Music\\\\a.mp3" << 0 << QStringList{"Music/"};
     QTest::newRow("hidden file") << QStringList{".a"} << QStringList{} << QStringList{} << "C:\\.a" << 0
                                  << QStringList{};
     QTest::newRow("read-only file stays") << QStringList{"a.mp3"} << QStringList{} << QStringList{"a.mp3"}
@@ -271,15 +278,16 @@ void TestHostFileSystem::remove_data() {
                              << QStringList{"b.mp3:b.mp3"};
     QTest::newRow("folder") << QStringList{} << QStringList{"Music"} << QStringList{} << "C:\\Music" << 53
                             << QStringList{"Music/"};
-    QTest::newRow("ends in a separator") << QStringList{"a.mp3"} << QStringList{} << QStringList{}
-                                         << "C:\\a.mp3\\" << 53 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("ends in a separator") << QStringList{"a.mp3"} << QStringList{} << QStringList{} << "C:\\a.mp3\\"
+                                         << 53 << QStringList{"a.mp3:a.mp3"};
     QTest::newRow("root") << QStringList{"a.mp3"} << QStringList{} << QStringList{} << "C:\\" << 53
                           << QStringList{"a.mp3:a.mp3"};
     QTest::newRow("not-ready drive") << QStringList{} << QStringList{} << QStringList{} << "D:\\a.mp3" << 68
                                      << QStringList{};
 }
 
-void TestHostFileSystem::remove() {
+void TestHostFileSystem::remove()
+{
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
     QFETCH(QStringList, readOnly);
@@ -300,7 +308,8 @@ void TestHostFileSystem::remove() {
     QCOMPARE(driveState(drive), after);
 }
 
-void TestHostFileSystem::removeActsOnALinkItself() {
+void TestHostFileSystem::removeActsOnALinkItself()
+{
     TestDrive drive;
     drive.createFiles({"a.mp3"});
     QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
@@ -315,7 +324,8 @@ void TestHostFileSystem::removeActsOnALinkItself() {
     QCOMPARE(drive.filesIn(), QStringList{"a.mp3"});
 }
 
-void TestHostFileSystem::listsWhatTheDriveLetterFormCanCarry() {
+void TestHostFileSystem::listsWhatTheDriveLetterFormCanCarry()
+{
     TestDrive drive;
     drive.createFiles({"a.mp3", ".hidden", "back\\slash.mp3", "Music/inner.mp3", "x\\y/inner.mp3"});
     drive.createFolder(".config");
@@ -352,7 +362,8 @@ void TestHostFileSystem::listsWhatTheDriveLetterFormCanCarry() {
     QVERIFY(fs.listFolders("C:\\Music").names.empty());
 }
 
-void TestHostFileSystem::listsNamesOfOtherScripts() {
+void TestHostFileSystem::listsNamesOfOtherScripts()
+{
     const QStringList names{QStringLiteral("Müller.mp3"), QStringLiteral("日本語.jpg"),
                             QStringLiteral("emoji \U0001F3B5.mp3")};
     TestDrive drive;
@@ -366,7 +377,8 @@ void TestHostFileSystem::listsNamesOfOtherScripts() {
     QCOMPARE(drive.content(QStringLiteral("MÜLLER.mp3")), QStringLiteral("Müller.mp3").toUtf8());
 }
 
-void TestHostFileSystem::folderFailures_data() {
+void TestHostFileSystem::folderFailures_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("error");
     QTest::newRow("existing folder") << "C:\\Music" << 0;
@@ -380,7 +392,8 @@ void TestHostFileSystem::folderFailures_data() {
     QTest::newRow("unknown drive") << "Q:\\" << 68;
 }
 
-void TestHostFileSystem::folderFailures() {
+void TestHostFileSystem::folderFailures()
+{
     QFETCH(QString, path);
     QFETCH(int, error);
     TestDrive drive;
@@ -396,7 +409,8 @@ void TestHostFileSystem::folderFailures() {
     QCOMPARE(errorOf(fs.listFolders(path).failure), error);
 }
 
-void TestHostFileSystem::unreadableFolder() {
+void TestHostFileSystem::unreadableFolder()
+{
     if (::geteuid() == 0)
         QSKIP("running as root: folder permissions are not enforced");
     TestDrive drive;
@@ -410,14 +424,15 @@ void TestHostFileSystem::unreadableFolder() {
     QCOMPARE(listed, 70);
 }
 
-void TestHostFileSystem::listsAHugeFolderQuickly() {
+void TestHostFileSystem::listsAHugeFolderQuickly()
+{
     constexpr int count = 100000;
     TestDrive drive;
     drive.createFolder("Big");
     const QByteArray folder = QFile::encodeName(drive.host("Big"));
     for (int i = 0; i < count; ++i) {
-        const int fd = ::open((folder + "/track" + QByteArray::number(i) + ".mp3").constData(),
-                              O_CREAT | O_WRONLY, 0644);
+        const int fd =
+            ::open((folder + "/track" + QByteArray::number(i) + ".mp3").constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(fd >= 0);
         ::close(fd);
     }

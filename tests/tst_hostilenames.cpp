@@ -24,12 +24,14 @@
 namespace {
 const QString folder = QStringLiteral("Work/Folder");
 
-QByteArray hostBytes(const TestDrive& drive, const QByteArray& relative) {
+QByteArray hostBytes(const TestDrive& drive, const QByteArray& relative)
+{
     return QFile::encodeName(drive.hostRoot()) + '/' + relative;
 }
 
 // A file under a raw byte name, which QString could not even spell for some of them.
-bool createRaw(const TestDrive& drive, const QByteArray& relative, const QByteArray& content) {
+bool createRaw(const TestDrive& drive, const QByteArray& relative, const QByteArray& content)
+{
     const int fd = ::open(hostBytes(drive, relative).constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
     if (fd < 0)
         return false;
@@ -44,7 +46,8 @@ struct RawCleanup {
 };
 
 Form1& startOn(MainWindowFixture& fixture, const QString& filter = QStringLiteral(" *.mp3"),
-               const QString& shown = folder) {
+               const QString& shown = folder)
+{
     fixture.env.drive.createFolder(shown);
     fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(shown));
     fixture.storeSetting(Settings::fileType, filter);
@@ -53,7 +56,8 @@ Form1& startOn(MainWindowFixture& fixture, const QString& filter = QStringLitera
 
 // Runs one batch over every entry, without confirmation; `report` queues the answer to the error
 // report, which the caller checks with reported().
-void runBatch(MainWindowFixture& fixture, Method method, const MethodInputs& inputs, bool report) {
+void runBatch(MainWindowFixture& fixture, Method method, const MethodInputs& inputs, bool report)
+{
     Form1& form = fixture.form();
     auto* option = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(int(method)));
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
@@ -69,7 +73,8 @@ void runBatch(MainWindowFixture& fixture, Method method, const MethodInputs& inp
 }
 
 // The report's description, or "" when the batch showed none.
-QString reported(const MainWindowFixture& fixture) {
+QString reported(const MainWindowFixture& fixture)
+{
     for (const auto& box : fixture.env.messages.shown()) {
         if (box.title == QLatin1String("QuorVane - Error"))
             return box.prompt.section(QChar(13), 6, 6).mid(QStringLiteral("5. Error : ").size());
@@ -77,22 +82,24 @@ QString reported(const MainWindowFixture& fixture) {
     return QString();
 }
 
-QString pathIn(const QString& relativeFolder, const QString& name) {
+QString pathIn(const QString& relativeFolder, const QString& name)
+{
     return TestDrive::drivePath(relativeFolder) + QLatin1Char('\\') + name;
 }
 
 // The model's prediction of renaming every listed entry of `folder` in list order, up to the
 // first failure; returns that failure's number or 0.
-int predictBatch(DriveModel& model, const QStringList& entries, Method method, const MethodInputs& inputs) {
+int predictBatch(DriveModel& model, const QStringList& entries, Method method, const MethodInputs& inputs)
+{
     for (const QString& entry : entries) {
-        if (const int error =
-                model.rename(pathIn(folder, entry), pathIn(folder, predictedName(method, entry, inputs))))
+        if (const int error = model.rename(pathIn(folder, entry), pathIn(folder, predictedName(method, entry, inputs))))
             return error;
     }
     return 0;
 }
 
-QString listing(const QStringList& names) {
+QString listing(const QStringList& names)
+{
     QStringList shown;
     for (const QString& name : names)
         shown << readableName(name);
@@ -121,11 +128,13 @@ private slots:
     void deleteTakesOnlyTheShownLookAlike();
 };
 
-void TestHostileNames::cleanup() {
+void TestHostileNames::cleanup()
+{
     QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
-void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched_data() {
+void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched_data()
+{
     QTest::addColumn<QList<QByteArray>>("raw"); // host names in the folder
     QTest::addColumn<QStringList>("listed");    // what the list must show, in its order
 
@@ -134,15 +143,16 @@ void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched_data() {
     // Bytes that are no UTF-8 decode to U+FFFD, the name of another file that may exist.
     QTest::newRow("invalid bytes beside U+FFFD")
         << QList<QByteArray>{"\xff.mp3", "\xef\xbf\xbd.mp3"} << QStringList{QStringLiteral("\ufffd.mp3")};
-    QTest::newRow("latin-1 beside utf-8") << QList<QByteArray>{"caf\xe9.mp3", "caf\xc3\xa9.mp3"}
-                                          << QStringList{QStringLiteral("caf\u00e9.mp3")};
+    QTest::newRow("latin-1 beside utf-8")
+        << QList<QByteArray>{"caf\xe9.mp3", "caf\xc3\xa9.mp3"} << QStringList{QStringLiteral("caf\u00e9.mp3")};
     QTest::newRow("overlong encoding of /")
         << QList<QByteArray>{"x\xc0\xaf.mp3", "x.mp3"} << QStringList{QStringLiteral("x.mp3")};
-    QTest::newRow("encoded surrogate")
-        << QList<QByteArray>{"s\xed\xa0\x80.mp3", "s.mp3"} << QStringList{QStringLiteral("s.mp3")};
+    QTest::newRow("encoded surrogate") << QList<QByteArray>{"s\xed\xa0\x80.mp3", "s.mp3"}
+                                       << QStringList{QStringLiteral("s.mp3")};
 }
 
-void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched() {
+void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched()
+{
     QFETCH(QList<QByteArray>, raw);
     QFETCH(QStringList, listed);
     MainWindowFixture fixture;
@@ -169,7 +179,8 @@ void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched() {
     fixture.form().close();
 }
 
-void TestHostileNames::carriedOddNamesRenamedExactly_data() {
+void TestHostileNames::carriedOddNamesRenamedExactly_data()
+{
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("method");
     QTest::addColumn<QString>("prefix");
@@ -178,22 +189,20 @@ void TestHostileNames::carriedOddNamesRenamedExactly_data() {
     const QString longestWide = QString(125, QChar(0xe9)) + QStringLiteral("a.mp3"); // 255 bytes in UTF-8
     QTest::newRow("newline, carriage return, tab")
         << QStringList{"line\nbreak.mp3", "carriage\rreturn.mp3", "tab\tbed.mp3"} << int(Method::Upper) << "";
-    QTest::newRow("leading dashes") << QStringList{"-rf.mp3", "--help.mp3", "-"} << int(Method::Prefix)
-                                    << "-";
-    QTest::newRow("wildcards in names")
-        << QStringList{"*.mp3", "?.mp3", "[a].mp3", "a.mp3"} << int(Method::Upper) << "";
+    QTest::newRow("leading dashes") << QStringList{"-rf.mp3", "--help.mp3", "-"} << int(Method::Prefix) << "-";
+    QTest::newRow("wildcards in names") << QStringList{"*.mp3", "?.mp3", "[a].mp3", "a.mp3"} << int(Method::Upper)
+                                        << "";
     QTest::newRow("colon and drive-like names")
         << QStringList{"c:x.mp3", "C:.mp3", "..mp3", "....mp3"} << int(Method::Prefix) << "p";
-    QTest::newRow("255 bytes, unchanged length")
-        << QStringList{longest, longestWide} << int(Method::Upper) << "";
+    QTest::newRow("255 bytes, unchanged length") << QStringList{longest, longestWide} << int(Method::Upper) << "";
     QTest::newRow("printf and shell characters")
-        << QStringList{"%s%n.mp3", "$(rm).mp3", "a;b.mp3", "'q'.mp3", "\"dq\".mp3"} << int(Method::Lower)
-        << "";
+        << QStringList{"%s%n.mp3", "$(rm).mp3", "a;b.mp3", "'q'.mp3", "\"dq\".mp3"} << int(Method::Lower) << "";
     QTest::newRow("blanks around") << QStringList{" lead.mp3", "trail .mp3", "trail.mp3 ", "  .mp3"}
                                    << int(Method::Upper) << "";
 }
 
-void TestHostileNames::carriedOddNamesRenamedExactly() {
+void TestHostileNames::carriedOddNamesRenamedExactly()
+{
     QFETCH(QStringList, names);
     QFETCH(int, method);
     QFETCH(QString, prefix);
@@ -220,21 +229,22 @@ void TestHostileNames::carriedOddNamesRenamedExactly() {
     fixture.form().close();
 }
 
-void TestHostileNames::newNameTooLongStopsTheBatch_data() {
+void TestHostileNames::newNameTooLongStopsTheBatch_data()
+{
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("method");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<int>("renamedFirst"); // entries renamed before the one that fails
 
     QTest::newRow("prefix past 255 bytes")
-        << QStringList{"a.mp3", QString(250, QLatin1Char('b')) + ".mp3", "c.mp3"} << int(Method::Prefix)
-        << "12" << 1;
+        << QStringList{"a.mp3", QString(250, QLatin1Char('b')) + ".mp3", "c.mp3"} << int(Method::Prefix) << "12" << 1;
     // U+0250 is two bytes in UTF-8, its upper case U+2C6F three: the same name grows.
     QTest::newRow("upper case grows the bytes")
         << QStringList{QString(125, QChar(0x250)) + ".mp3"} << int(Method::Upper) << "" << 0;
 }
 
-void TestHostileNames::newNameTooLongStopsTheBatch() {
+void TestHostileNames::newNameTooLongStopsTheBatch()
+{
     QFETCH(QStringList, names);
     QFETCH(int, method);
     QFETCH(QString, prefix);
@@ -257,7 +267,8 @@ void TestHostileNames::newNameTooLongStopsTheBatch() {
     form.close();
 }
 
-void TestHostileNames::separatorsInTheNewNameStayOnTheDrive_data() {
+void TestHostileNames::separatorsInTheNewNameStayOnTheDrive_data()
+{
     QTest::addColumn<int>("method");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("to"); // the replacement of "." under the replace method
@@ -274,10 +285,9 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive_data() {
     QTest::newRow("up one folder") << int(Method::Prefix) << "..\\"
                                    << ""
                                    << "" << QStringList{"Work/song.mp3"};
-    QTest::newRow("into the sibling, name taken")
-        << int(Method::Prefix) << "..\\Sibling\\"
-        << ""
-        << "File already exists" << QStringList{folder + "/song.mp3"};
+    QTest::newRow("into the sibling, name taken") << int(Method::Prefix) << "..\\Sibling\\"
+                                                  << ""
+                                                  << "File already exists" << QStringList{folder + "/song.mp3"};
     QTest::newRow("folder missing") << int(Method::Prefix) << "nowhere\\"
                                     << ""
                                     << "Path not found" << QStringList{folder + "/song.mp3"};
@@ -290,16 +300,16 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive_data() {
     QTest::newRow("separator alone is the same path") << int(Method::Prefix) << "\\"
                                                       << ""
                                                       << "" << QStringList{folder + "/song.mp3"};
-    QTest::newRow("dot made a separator, folder missing")
-        << int(Method::Replace) << ""
-        << "\\"
-        << "Path not found" << QStringList{folder + "/song.mp3"};
+    QTest::newRow("dot made a separator, folder missing") << int(Method::Replace) << ""
+                                                          << "\\"
+                                                          << "Path not found" << QStringList{folder + "/song.mp3"};
     QTest::newRow("dot made a slash into a folder song") << int(Method::Replace) << ""
                                                          << "/"
                                                          << "" << QStringList{folder + "/song/mp3"};
 }
 
-void TestHostileNames::separatorsInTheNewNameStayOnTheDrive() {
+void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
+{
     QFETCH(int, method);
     QFETCH(QString, prefix);
     QFETCH(QString, to);
@@ -332,7 +342,8 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive() {
     form.close();
 }
 
-void TestHostileNames::neverAboveTheDriveRoot() {
+void TestHostileNames::neverAboveTheDriveRoot()
+{
     // ".." past the drive's root stays at the root: the file lands in the drive's root folder, not
     // in the host folder that holds the drive.
     MainWindowFixture fixture;
@@ -349,7 +360,8 @@ void TestHostileNames::neverAboveTheDriveRoot() {
     form.close();
 }
 
-void TestHostileNames::namesTheHostCannotTakeAreRefused_data() {
+void TestHostileNames::namesTheHostCannotTakeAreRefused_data()
+{
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -365,7 +377,8 @@ void TestHostileNames::namesTheHostCannotTakeAreRefused_data() {
                                         << "\U0001F600";
 }
 
-void TestHostileNames::namesTheHostCannotTakeAreRefused() {
+void TestHostileNames::namesTheHostCannotTakeAreRefused()
+{
     QFETCH(QStringList, names);
     QFETCH(QString, from);
     QFETCH(QString, to);
@@ -382,7 +395,8 @@ void TestHostileNames::namesTheHostCannotTakeAreRefused() {
     form.close();
 }
 
-void TestHostileNames::dialogOnOddNames_data() {
+void TestHostileNames::dialogOnOddNames_data()
+{
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("renamedTo"); // drive-relative; empty when the rename must fail
@@ -414,7 +428,8 @@ void TestHostileNames::dialogOnOddNames_data() {
                                              << "" << true;
 }
 
-void TestHostileNames::dialogOnOddNames() {
+void TestHostileNames::dialogOnOddNames()
+{
     QFETCH(QString, current);
     QFETCH(QString, typed);
     QFETCH(QString, renamedTo);
@@ -445,8 +460,7 @@ void TestHostileNames::dialogOnOddNames() {
     const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
     DriveSnapshot expected = before;
     if (!renamedTo.isEmpty()) {
-        expected.entries[renamedTo.toUtf8()] =
-            expected.entries.at((folder + QLatin1Char('/') + current).toUtf8());
+        expected.entries[renamedTo.toUtf8()] = expected.entries.at((folder + QLatin1Char('/') + current).toUtf8());
         expected.entries.erase((folder + QLatin1Char('/') + current).toUtf8());
     }
     QVERIFY2(after == expected, qPrintable(expected.difference(after)));
@@ -454,7 +468,8 @@ void TestHostileNames::dialogOnOddNames() {
     form.close();
 }
 
-void TestHostileNames::linksAreActedOnThemselves() {
+void TestHostileNames::linksAreActedOnThemselves()
+{
     // Rename and delete act on a link, never on the file it leads to, wherever that lies.
     MainWindowFixture fixture;
     QTemporaryDir elsewhere;
@@ -494,7 +509,8 @@ void TestHostileNames::linksAreActedOnThemselves() {
     form.close();
 }
 
-void TestHostileNames::deleteTakesOnlyTheShownLookAlike() {
+void TestHostileNames::deleteTakesOnlyTheShownLookAlike()
+{
     // "\xff.mp3" is not listed; its look-alike "\ufffd.mp3" is, and only it may go.
     MainWindowFixture fixture;
     RawCleanup cleanup{fixture.env.drive};

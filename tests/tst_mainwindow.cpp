@@ -102,13 +102,24 @@ void TestMainWindow::optionCaptionsAndTooltips_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("toolTip");
-    QTest::newRow("Option1") << "Option1" << "&Prefix Filename Method"
+    QTest::newRow("Option1") << "Option1"
+                             << "&Prefix Filename Method"
                              << " Common prefix (eg : Song_File1.xxx , Song_File2.xxx) ";
-    QTest::newRow("Option2") << "Option2" << "&Incremental Method" << " Same name with values  (eg : 001.xxx ,002.xxx) ";
-    QTest::newRow("Option3") << "Option3" << "&Capitalize Naming" << " Uppercase Letters  (eg : FILE1.XXX ,FILE2.XXX)  ";
-    QTest::newRow("Option4") << "Option4" << "&Small Letter Naming" << " Lowercase letters  (eg : file1.xxx ,file2.xxx)  ";
-    QTest::newRow("Option5") << "Option5" << "&Proper Case Naming" << " Propercase Letters  (eg : File1.Xxx ,File2.Xxx)  ";
-    QTest::newRow("Option6") << "Option6" << "&Replace" << " Replace a single character in the filename with given one ";
+    QTest::newRow("Option2") << "Option2"
+                             << "&Incremental Method"
+                             << " Same name with values  (eg : 001.xxx ,002.xxx) ";
+    QTest::newRow("Option3") << "Option3"
+                             << "&Capitalize Naming"
+                             << " Uppercase Letters  (eg : FILE1.XXX ,FILE2.XXX)  ";
+    QTest::newRow("Option4") << "Option4"
+                             << "&Small Letter Naming"
+                             << " Lowercase letters  (eg : file1.xxx ,file2.xxx)  ";
+    QTest::newRow("Option5") << "Option5"
+                             << "&Proper Case Naming"
+                             << " Propercase Letters  (eg : File1.Xxx ,File2.Xxx)  ";
+    QTest::newRow("Option6") << "Option6"
+                             << "&Replace"
+                             << " Replace a single character in the filename with given one ";
 }
 
 void TestMainWindow::optionCaptionsAndTooltips()
@@ -193,9 +204,9 @@ void TestMainWindow::pictureButtonsCarryTheirWords()
 
 void TestMainWindow::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() || std::none_of(
-        QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-        [](QWidget* w) { return w->isVisible(); }));
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                             [](QWidget* w) { return w->isVisible(); }));
 }
 
 QTEST_MAIN(TestMainWindow)

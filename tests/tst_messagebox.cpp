@@ -22,7 +22,8 @@ struct Seen {
 };
 
 // Waits for the modal box, records it, then answers it as a user would.
-void answerWhenShown(Seen& seen, const QString& action, int triesLeft = 500) {
+void answerWhenShown(Seen& seen, const QString& action, int triesLeft = 500)
+{
     QTimer::singleShot(10, [&seen, action, triesLeft] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible()) {
@@ -62,7 +63,8 @@ private slots:
     void opensOverItsParent();
 };
 
-void TestMessageBox::showsAndAnswers_data() {
+void TestMessageBox::showsAndAnswers_data()
+{
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<int>("buttons"); // MessageBox::Buttons
     QTest::addColumn<int>("icon");    // MessageBox::Icon
@@ -97,7 +99,8 @@ void TestMessageBox::showsAndAnswers_data() {
                                              << "Kestrune";
 }
 
-void TestMessageBox::showsAndAnswers() {
+void TestMessageBox::showsAndAnswers()
+{
     QFETCH(QString, prompt);
     QFETCH(int, buttons);
     QFETCH(int, icon);
@@ -123,11 +126,12 @@ void TestMessageBox::showsAndAnswers() {
     QCOMPARE(seen.buttons,
              isYesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(seen.defaultButton, isYesNo ? QMessageBox::Yes : QMessageBox::Ok);
-    QCOMPARE(seen.icon, MessageBox::Icon(icon) == MessageBox::Icon::Exclamation ? QMessageBox::Warning
-                                                                                : QMessageBox::Information);
+    QCOMPARE(seen.icon,
+             MessageBox::Icon(icon) == MessageBox::Icon::Exclamation ? QMessageBox::Warning : QMessageBox::Information);
 }
 
-void TestMessageBox::opensOverItsParent() {
+void TestMessageBox::opensOverItsParent()
+{
     QWidget window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

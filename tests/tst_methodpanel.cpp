@@ -98,7 +98,7 @@ void TestMethodPanel::optionBoxes()
         QVERIFY2(boxes[i]->isEnabled() == enabled[i], qPrintable(boxes[i]->objectName()));
     const QString focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
     QCOMPARE(focused, focus.isEmpty() ? option : focus); // a clicked option takes the focus itself
-    QCOMPARE(form.Text3->text(), QStringLiteral("_")); // contents neither read nor cleared
+    QCOMPARE(form.Text3->text(), QStringLiteral("_"));   // contents neither read nor cleared
     form.close();
 }
 

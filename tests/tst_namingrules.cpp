@@ -22,7 +22,8 @@ private slots:
     void runningNumbers();
 };
 
-void TestNamingRules::properCase_data() {
+void TestNamingRules::properCase_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
 
@@ -34,8 +35,7 @@ void TestNamingRules::properCase_data() {
                                               << "Rock'N'Roll (Live).Wma";
     QTest::newRow("digit starts a word") << "2pac.mp3"
                                          << "2Pac.Mp3";
-    QTest::newRow("accented letter separates")
-        << QString::fromUtf8("élan.txt") << QString::fromUtf8("éLan.Txt");
+    QTest::newRow("accented letter separates") << QString::fromUtf8("élan.txt") << QString::fromUtf8("éLan.Txt");
     QTest::newRow("accented capital lowered, still separates")
         << QString::fromUtf8("ÉLAN.TXT") << QString::fromUtf8("éLan.Txt");
     QTest::newRow("letter after accented letter")
@@ -52,13 +52,15 @@ void TestNamingRules::properCase_data() {
                            << "";
 }
 
-void TestNamingRules::properCase() {
+void TestNamingRules::properCase()
+{
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QCOMPARE(::properCase(name), expected);
 }
 
-void TestNamingRules::replaceChar_data() {
+void TestNamingRules::replaceChar_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -111,16 +113,16 @@ void TestNamingRules::replaceChar_data() {
     QTest::newRow("non-ASCII") << QString::fromUtf8("café.mp3") << QString::fromUtf8("é") << "e"
                                << "cafe.mp3";
     // A character is one UTF-16 code unit: only the high surrogate of the emoji is taken.
-    QTest::newRow("surrogate pair counts its first unit")
-        << QString::fromUtf8("a😀b") << QString::fromUtf8("😀") << "x"
-        << QStringLiteral("ax") + QChar(0xDE00) + QLatin1Char('b');
+    QTest::newRow("surrogate pair counts its first unit") << QString::fromUtf8("a😀b") << QString::fromUtf8("😀") << "x"
+                                                          << QStringLiteral("ax") + QChar(0xDE00) + QLatin1Char('b');
     QTest::newRow("empty name") << ""
                                 << "a"
                                 << "b"
                                 << "";
 }
 
-void TestNamingRules::replaceChar() {
+void TestNamingRules::replaceChar()
+{
     QFETCH(QString, name);
     QFETCH(QString, from);
     QFETCH(QString, to);
@@ -128,7 +130,8 @@ void TestNamingRules::replaceChar() {
     QCOMPARE(::replaceChar(name, from, to), expected);
 }
 
-void TestNamingRules::prefixedName_data() {
+void TestNamingRules::prefixedName_data()
+{
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
@@ -153,14 +156,16 @@ void TestNamingRules::prefixedName_data() {
                                             << "x a.mp3 ";
 }
 
-void TestNamingRules::prefixedName() {
+void TestNamingRules::prefixedName()
+{
     QFETCH(QString, prefix);
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QCOMPARE(::prefixedName(prefix, name), expected);
 }
 
-void TestNamingRules::caseMapping_data() {
+void TestNamingRules::caseMapping_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("upper");
     QTest::addColumn<QString>("lower");
@@ -170,15 +175,15 @@ void TestNamingRules::caseMapping_data() {
                                           << "my song.mp3";
     QTest::newRow("accented letter") << QString::fromUtf8("café.mp3") << QString::fromUtf8("CAFÉ.MP3")
                                      << QString::fromUtf8("café.mp3");
-    QTest::newRow("Greek and Cyrillic")
-        << QString::fromUtf8("Ωμέγα Жук.txt") << QString::fromUtf8("ΩΜΈΓΑ ЖУК.TXT")
-        << QString::fromUtf8("ωμέγα жук.txt");
+    QTest::newRow("Greek and Cyrillic") << QString::fromUtf8("Ωμέγα Жук.txt") << QString::fromUtf8("ΩΜΈΓΑ ЖУК.TXT")
+                                        << QString::fromUtf8("ωμέγα жук.txt");
     QTest::newRow("digits and signs unchanged") << "01-_(x).mp3"
                                                 << "01-_(X).MP3"
                                                 << "01-_(x).mp3";
 }
 
-void TestNamingRules::caseMapping() {
+void TestNamingRules::caseMapping()
+{
     QFETCH(QString, name);
     QFETCH(QString, upper);
     QFETCH(QString, lower);
@@ -186,7 +191,8 @@ void TestNamingRules::caseMapping() {
     QCOMPARE(lowerName(name), lower);
 }
 
-void TestNamingRules::padText_data() {
+void TestNamingRules::padText_data()
+{
     QTest::addColumn<qint64>("number");
     QTest::addColumn<QString>("pad");
 
@@ -204,13 +210,15 @@ void TestNamingRules::padText_data() {
     QTest::newRow("past 16 bits") << qint64(40000) << "";
 }
 
-void TestNamingRules::padText() {
+void TestNamingRules::padText()
+{
     QFETCH(qint64, number);
     QFETCH(QString, pad);
     QCOMPARE(::padText(number), pad);
 }
 
-void TestNamingRules::incrementName_data() {
+void TestNamingRules::incrementName_data()
+{
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<qint64>("number");
     QTest::addColumn<QString>("extension");
@@ -236,7 +244,8 @@ void TestNamingRules::incrementName_data() {
                                      << "a007";
 }
 
-void TestNamingRules::incrementName() {
+void TestNamingRules::incrementName()
+{
     QFETCH(QString, prefix);
     QFETCH(qint64, number);
     QFETCH(QString, extension);
@@ -244,7 +253,8 @@ void TestNamingRules::incrementName() {
     QCOMPARE(::incrementName(prefix, ::padText(number), number, extension), expected);
 }
 
-void TestNamingRules::runningNumbers_data() {
+void TestNamingRules::runningNumbers_data()
+{
     QTest::addColumn<qint64>("start");
     QTest::addColumn<QStringList>("names");
 
@@ -255,7 +265,8 @@ void TestNamingRules::runningNumbers_data() {
 }
 
 // The caller pads and names each number in turn, as a batch does.
-void TestNamingRules::runningNumbers() {
+void TestNamingRules::runningNumbers()
+{
     QFETCH(qint64, start);
     QFETCH(QStringList, names);
     QStringList produced;

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 namespace {
-int sign(int value) {
+int sign(int value)
+{
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 } // namespace
@@ -20,7 +21,8 @@ private slots:
     void isATotalOrder();
 };
 
-void TestNaturalOrder::compare_data() {
+void TestNaturalOrder::compare_data()
+{
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("expected");
@@ -72,7 +74,8 @@ void TestNaturalOrder::compare_data() {
     QTest::newRow("non-ASCII ignores case") << QString::fromUtf8("É2") << QString::fromUtf8("é10") << -1;
 }
 
-void TestNaturalOrder::compare() {
+void TestNaturalOrder::compare()
+{
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(int, expected);
@@ -84,11 +87,11 @@ void TestNaturalOrder::compare() {
         QCOMPARE(sign(naturalCompareFolded(a.toCaseFolded(), b.toCaseFolded())), expected);
 }
 
-void TestNaturalOrder::sortsAListing() {
+void TestNaturalOrder::sortsAListing()
+{
     QStringList names{"track10.mp3", "Track2.mp3",  "track1.mp3", "track01.mp3", "TRACK1.mp3",
                       "track.mp3",   "track2b.mp3", "intro.mp3",  "Outro.mp3",   "track100.mp3"};
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
     const QStringList expected{"intro.mp3",   "Outro.mp3",  "track.mp3",   "TRACK1.mp3",  "track1.mp3",
                                "track01.mp3", "Track2.mp3", "track2b.mp3", "track10.mp3", "track100.mp3"};
     QCOMPARE(names, expected);
@@ -96,7 +99,8 @@ void TestNaturalOrder::sortsAListing() {
 
 // std::sort on an order that is not strict and transitive is undefined behaviour; check every
 // pair and triple of names chosen to meet each rule of the order.
-void TestNaturalOrder::isATotalOrder() {
+void TestNaturalOrder::isATotalOrder()
+{
     const QStringList names{
         "",
         "a",

@@ -80,7 +80,9 @@ void TestNavigation::typedFilterRelistsAfterEveryCharacter()
     fixture.typeFilter(QString());
     QStringList counts;
     connect(form.Combo1, &QComboBox::editTextChanged, &form, [&] {
-        counts << QStringLiteral("%1:%2:%3").arg(form.Combo1->currentText()).arg(form.File1->count())
+        counts << QStringLiteral("%1:%2:%3")
+                      .arg(form.Combo1->currentText())
+                      .arg(form.File1->count())
                       .arg(form.Command1->isEnabled());
     });
     QTest::keyClicks(form.Combo1->lineEdit(), QStringLiteral("*.mp3"));
@@ -94,10 +96,14 @@ void TestNavigation::renameButtonFollowsTheList_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("empty folder") << "Empty" << " *.mp3" << false;
-    QTest::newRow("matching files") << "Music" << " *.mp3" << true;
-    QTest::newRow("filter matching none") << "Music" << " *.wav" << false;
-    QTest::newRow("first start text") << "Music" << "Mp3" << false;
+    QTest::newRow("empty folder") << "Empty"
+                                  << " *.mp3" << false;
+    QTest::newRow("matching files") << "Music"
+                                    << " *.mp3" << true;
+    QTest::newRow("filter matching none") << "Music"
+                                          << " *.wav" << false;
+    QTest::newRow("first start text") << "Music"
+                                      << "Mp3" << false;
 }
 
 void TestNavigation::renameButtonFollowsTheList()
@@ -137,9 +143,12 @@ void TestNavigation::pickedFilterEqualsTypedFilter()
         QStringList entries;
         for (int i = 0; i < form.File1->count(); ++i)
             entries << form.File1->entry(i);
-        return QStringList{form.File1->pattern(), entries.join(QLatin1Char('|')),
-                           QString::number(form.Command1->isEnabled()), form.ExtText,
-                           QString::number(form.Option1->isEnabled()), form.Combo1->currentText()};
+        return QStringList{form.File1->pattern(),
+                           entries.join(QLatin1Char('|')),
+                           QString::number(form.Command1->isEnabled()),
+                           form.ExtText,
+                           QString::number(form.Option1->isEnabled()),
+                           form.Combo1->currentText()};
     };
     QStringList picked;
     QStringList typed;

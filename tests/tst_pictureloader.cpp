@@ -8,7 +8,8 @@
 namespace {
 // A small picture with a distinct colour in each half, so that a loader that mixes up rows,
 // columns or channels shows it.
-QImage sample() {
+QImage sample()
+{
     QImage image(8, 6, QImage::Format_RGB32);
     image.fill(QColor(200, 30, 40));
     for (int y = 0; y < image.height(); ++y) {
@@ -18,7 +19,8 @@ QImage sample() {
     return image;
 }
 
-bool near(QColor a, QColor b, int tolerance) {
+bool near(QColor a, QColor b, int tolerance)
+{
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
            qAbs(a.blue() - b.blue()) <= tolerance;
 }
@@ -34,7 +36,8 @@ private slots:
     void hugePictureFailsWithinTheAllocationLimit();
 };
 
-void TestPictureLoader::loads_data() {
+void TestPictureLoader::loads_data()
+{
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("format");
     QTest::addColumn<int>("tolerance"); // JPEG is lossy
@@ -46,7 +49,8 @@ void TestPictureLoader::loads_data() {
     QTest::newRow("JPEG named as bitmap") << "wrong.bmp" << QByteArray("JPEG") << 40;
 }
 
-void TestPictureLoader::loads() {
+void TestPictureLoader::loads()
+{
     QFETCH(QString, name);
     QFETCH(QByteArray, format);
     QFETCH(int, tolerance);
@@ -62,13 +66,12 @@ void TestPictureLoader::loads() {
     const QImage image = std::get<QImage>(loaded);
     QCOMPARE(image.size(), original.size());
     for (const QPoint at : {QPoint(0, 0), QPoint(7, 0), QPoint(0, 5), QPoint(7, 5)})
-        QVERIFY2(
-            near(image.pixelColor(at), original.pixelColor(at), tolerance),
-            qPrintable(
-                QStringLiteral("at %1,%2: %3").arg(at.x()).arg(at.y()).arg(image.pixelColor(at).name())));
+        QVERIFY2(near(image.pixelColor(at), original.pixelColor(at), tolerance),
+                 qPrintable(QStringLiteral("at %1,%2: %3").arg(at.x()).arg(at.y()).arg(image.pixelColor(at).name())));
 }
 
-void TestPictureLoader::fails_data() {
+void TestPictureLoader::fails_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("error");
     QTest::newRow("text file") << "C:\\notes.txt" << ErrorNumber::InvalidPicture;
@@ -80,7 +83,8 @@ void TestPictureLoader::fails_data() {
     QTest::newRow("not-ready drive") << "D:\\a.jpg" << 68;
 }
 
-void TestPictureLoader::fails() {
+void TestPictureLoader::fails()
+{
     QFETCH(QString, path);
     QFETCH(int, error);
     TestDrive drive;
@@ -97,7 +101,8 @@ void TestPictureLoader::fails() {
     QCOMPARE(std::get<FileError>(loaded).number, error);
 }
 
-void TestPictureLoader::hugePictureFailsWithinTheAllocationLimit() {
+void TestPictureLoader::hugePictureFailsWithinTheAllocationLimit()
+{
     // 12000 x 12000 grey levels decode to 144 MB, past Qt's 128 MB limit; the file is small.
     TestDrive drive;
     {

@@ -13,11 +13,14 @@ namespace {
 class Watcher : public QWidget {
 public:
     explicit Watcher(const Program& program)
-        : m_program(program) {}
+        : m_program(program)
+    {
+    }
     std::optional<bool> endingWhenClosed;
 
 protected:
-    void closeEvent(QCloseEvent* event) override {
+    void closeEvent(QCloseEvent* event) override
+    {
         endingWhenClosed = m_program.isEnding();
         event->accept();
     }
@@ -34,7 +37,8 @@ private slots:
     void endQuitsTheEventLoop();
 };
 
-void TestProgram::handOffDeliversPendingEvents() {
+void TestProgram::handOffDeliversPendingEvents()
+{
     Program program;
     int delivered = 0;
     QTimer::singleShot(0, [&] { ++delivered; });
@@ -46,7 +50,8 @@ void TestProgram::handOffDeliversPendingEvents() {
     QVERIFY(!program.isEnding());
 }
 
-void TestProgram::endQuitsTheEventLoop() {
+void TestProgram::endQuitsTheEventLoop()
+{
     Program program;
     Watcher window(program);
     window.show();

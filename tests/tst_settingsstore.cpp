@@ -11,12 +11,14 @@ namespace {
 const QString application = QStringLiteral("Peltomark");
 const QString section = QStringLiteral("Quorvane");
 
-QByteArray contentOf(const QString& path) {
+QByteArray contentOf(const QString& path)
+{
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
+void writeFile(const QString& path, const QByteArray& content)
+{
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -41,13 +43,15 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestSettingsStore::initTestCase() {
+void TestSettingsStore::initTestCase()
+{
     // Before any QSettings exists: the user store then lives here, never in the real home.
     QVERIFY(m_config.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
 }
 
-void TestSettingsStore::readsTheDefaultWhenAbsent() {
+void TestSettingsStore::readsTheDefaultWhenAbsent()
+{
     QTemporaryDir folder;
     QtSettingsStore store(folder.path());
     QCOMPARE(store.read(application, section, "LastDrive", "c:"), QStringLiteral("c:"));
@@ -59,7 +63,8 @@ void TestSettingsStore::readsTheDefaultWhenAbsent() {
     QCOMPARE(store.read("Elsewhere", section, "FileType", "none"), QStringLiteral("none"));
 }
 
-void TestSettingsStore::storedValuesReadBack_data() {
+void TestSettingsStore::storedValuesReadBack_data()
+{
     QTest::addColumn<QString>("value");
     QTest::newRow("drive") << "c:";
     QTest::newRow("folder with backslashes") << "C:\\Music\\Rock";
@@ -73,7 +78,8 @@ void TestSettingsStore::storedValuesReadBack_data() {
     QTest::newRow("other scripts") << QStringLiteral("C:\\Müsik\\日本");
 }
 
-void TestSettingsStore::storedValuesReadBack() {
+void TestSettingsStore::storedValuesReadBack()
+{
     QFETCH(QString, value);
     QTemporaryDir folder;
     QVERIFY(!QtSettingsStore(folder.path()).store(application, section, "LastFolder", value));
@@ -81,7 +87,8 @@ void TestSettingsStore::storedValuesReadBack() {
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastFolder", "default"), value);
 }
 
-void TestSettingsStore::storeKeepsTheOtherValues() {
+void TestSettingsStore::storeKeepsTheOtherValues()
+{
     QTemporaryDir folder;
     writeFile(folder.filePath("Peltomark.conf"), "[Other]\nKey=kept\n");
     QtSettingsStore store(folder.path());
@@ -97,7 +104,8 @@ void TestSettingsStore::storeKeepsTheOtherValues() {
     QCOMPARE(again.read(application, "Other", "LastDrive", "none"), QStringLiteral("none"));
 }
 
-void TestSettingsStore::userStoreLivesInTheConfigFolder() {
+void TestSettingsStore::userStoreLivesInTheConfigFolder()
+{
     QtSettingsStore store;
     QVERIFY(!store.store(application, section, "FileType", "*.mp3"));
     const QByteArray written = contentOf(m_config.filePath("Peltomark.conf"));
@@ -105,7 +113,8 @@ void TestSettingsStore::userStoreLivesInTheConfigFolder() {
     QCOMPARE(QtSettingsStore().read(application, section, "FileType", ""), QStringLiteral("*.mp3"));
 }
 
-void TestSettingsStore::refusalIsReported_data() {
+void TestSettingsStore::refusalIsReported_data()
+{
     QTest::addColumn<QString>("blocker"); // what stands where the settings should go
     QTest::addColumn<QString>("folder");  // the store's folder, below the temporary one
     QTest::addColumn<QString>("reason");
@@ -118,7 +127,8 @@ void TestSettingsStore::refusalIsReported_data() {
                                                   << "could not be written";
 }
 
-void TestSettingsStore::refusalIsReported() {
+void TestSettingsStore::refusalIsReported()
+{
     QFETCH(QString, blocker);
     QFETCH(QString, folder);
     QFETCH(QString, reason);
@@ -145,7 +155,8 @@ void TestSettingsStore::refusalIsReported() {
         QCOMPARE(contentOf(temporary.filePath(blocker)), QByteArray("kept"));
 }
 
-void TestSettingsStore::damagedFileIsReportedAndKept() {
+void TestSettingsStore::damagedFileIsReportedAndKept()
+{
     QTemporaryDir folder;
     const QByteArray damaged = "[Quorvane\nLastDrive=e:\n[Other]\nKey=kept\n";
     writeFile(folder.filePath("Peltomark.conf"), damaged);
@@ -157,7 +168,8 @@ void TestSettingsStore::damagedFileIsReportedAndKept() {
     QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), damaged);
 }
 
-void TestSettingsStore::readOnlyFileIsReported() {
+void TestSettingsStore::readOnlyFileIsReported()
+{
     if (::geteuid() == 0)
         QSKIP("running as root: file permissions are not enforced");
     QTemporaryDir folder;
@@ -170,10 +182,8 @@ void TestSettingsStore::readOnlyFileIsReported() {
     QCOMPARE(failure->number, 70);
     QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), QByteArray("[Quorvane]\nLastDrive=e:\n"));
     // Reading in this process still gives what the file holds, not the refused value.
-    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastDrive", ""),
-             QStringLiteral("e:"));
-    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "FileType", "none"),
-             QStringLiteral("none"));
+    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastDrive", ""), QStringLiteral("e:"));
+    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "FileType", "none"), QStringLiteral("none"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

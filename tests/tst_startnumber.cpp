@@ -23,12 +23,14 @@ const QLocale french(QLocale::French, QLocale::France);
 const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
 
 // Thousands written with the locale's own group separator.
-QString grouped(const QLocale& locale, int thousands) {
+QString grouped(const QLocale& locale, int thousands)
+{
     return QString::number(thousands) + locale.groupSeparator() + QLatin1String("000");
 }
 } // namespace
 
-void TestStartNumber::readsAsNumber_data() {
+void TestStartNumber::readsAsNumber_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<bool>("number");
@@ -87,14 +89,16 @@ void TestStartNumber::readsAsNumber_data() {
     QTest::newRow("Swedish, own minus sign") << swedish.negativeSign() + QLatin1Char('3') << swedish << false;
 }
 
-void TestStartNumber::readsAsNumber() {
+void TestStartNumber::readsAsNumber()
+{
     QFETCH(QString, text);
     QFETCH(QLocale, locale);
     QFETCH(bool, number);
     QCOMPARE(::readsAsNumber(text, locale), number);
 }
 
-void TestStartNumber::leadingNumber_data() {
+void TestStartNumber::leadingNumber_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
 
@@ -125,13 +129,15 @@ void TestStartNumber::leadingNumber_data() {
     QTest::newRow("below double range") << "1e-400" << 0.0;
 }
 
-void TestStartNumber::leadingNumber() {
+void TestStartNumber::leadingNumber()
+{
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(::leadingNumber(text), value);
 }
 
-void TestStartNumber::readStartNumber_data() {
+void TestStartNumber::readStartNumber_data()
+{
     QTest::addColumn<QString>("text");
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<bool>("overflow");
@@ -183,7 +189,8 @@ void TestStartNumber::readStartNumber_data() {
     QTest::newRow("many digits") << QString(400, QLatin1Char('9')) << c << true << 0;
 }
 
-void TestStartNumber::readStartNumber() {
+void TestStartNumber::readStartNumber()
+{
     QFETCH(QString, text);
     QFETCH(QLocale, locale);
     QFETCH(bool, overflow);

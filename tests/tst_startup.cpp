@@ -140,8 +140,7 @@ void TestStartup::closeBoxStoresTheSameAsExit()
         else
             form.windowHandle()->close(); // as the window system does for the close box
         return QStringList{fixture.storedSetting(Settings::lastDrive), fixture.storedSetting(Settings::lastFolder),
-                           fixture.storedSetting(Settings::fileType),
-                           QString::number(fixture.env.program.isEnding())};
+                           fixture.storedSetting(Settings::fileType), QString::number(fixture.env.program.isEnding())};
     };
     const QStringList byExit = run(true);
     const QStringList byCloseBox = run(false);

@@ -18,12 +18,17 @@ void TestText::trimBlanksRemovesSpacesOnly_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("filter entry") << " *.mp3" << "*.mp3";
-    QTest::newRow("both ends") << "  a b  " << "a b";
-    QTest::newRow("tabs stay") << "\t a \t" << "\t a \t";
+    QTest::newRow("filter entry") << " *.mp3"
+                                  << "*.mp3";
+    QTest::newRow("both ends") << "  a b  "
+                               << "a b";
+    QTest::newRow("tabs stay") << "\t a \t"
+                               << "\t a \t";
     QTest::newRow("no-break space stays") << QString(QChar(0xA0)) + " x" << QString(QChar(0xA0)) + " x";
-    QTest::newRow("blanks only") << "   " << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("blanks only") << "   "
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestText::trimBlanksRemovesSpacesOnly()

@@ -13,7 +13,8 @@
 
 namespace {
 
-bool save(const QPixmap& pixmap, const QString& path) {
+bool save(const QPixmap& pixmap, const QString& path)
+{
     QTextStream out(stdout);
     if (!pixmap.save(path, "PNG")) {
         QTextStream(stderr) << "cannot write " << path << '\n';
@@ -25,7 +26,8 @@ bool save(const QPixmap& pixmap, const QString& path) {
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
@@ -56,14 +58,10 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("chip"), Artwork::chip},
         {QStringLiteral("lamp-green"), Artwork::greenLamp},
         {QStringLiteral("lamp-red"), Artwork::redLamp},
-        {QStringLiteral("word-rename"),
-         [](qreal r) { return Artwork::wordPicture(QStringLiteral("Rename"), r); }},
-        {QStringLiteral("word-exit"),
-         [](qreal r) { return Artwork::wordPicture(QStringLiteral("Exit"), r); }},
-        {QStringLiteral("word-apply"),
-         [](qreal r) { return Artwork::wordPicture(QStringLiteral("Apply"), r); }},
-        {QStringLiteral("word-cancel"),
-         [](qreal r) { return Artwork::wordPicture(QStringLiteral("Cancel"), r); }},
+        {QStringLiteral("word-rename"), [](qreal r) { return Artwork::wordPicture(QStringLiteral("Rename"), r); }},
+        {QStringLiteral("word-exit"), [](qreal r) { return Artwork::wordPicture(QStringLiteral("Exit"), r); }},
+        {QStringLiteral("word-apply"), [](qreal r) { return Artwork::wordPicture(QStringLiteral("Apply"), r); }},
+        {QStringLiteral("word-cancel"), [](qreal r) { return Artwork::wordPicture(QStringLiteral("Cancel"), r); }},
     };
 
     bool ok = true;

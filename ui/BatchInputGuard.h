@@ -10,7 +10,10 @@ class QWidget;
 // boxes, the options, the Rename buttons) is held back; painting, Exit and the close box go on.
 class BatchInputGuard : public QObject {
 public:
-    explicit BatchInputGuard(QObject* parent) : QObject(parent) {}
+    explicit BatchInputGuard(QObject* parent)
+        : QObject(parent)
+    {
+    }
 
     // Holds back input to these widgets and everything inside them until release().
     void hold(const QList<QWidget*>& widgets);

@@ -6,7 +6,8 @@ namespace {
 constexpr qint64 frameMs = 16;
 }
 
-CountLabel::CountLabel(QWidget* parent) : QWidget(parent)
+CountLabel::CountLabel(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_painted.start();

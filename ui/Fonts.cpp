@@ -4,9 +4,9 @@
 
 namespace {
 // Narrow stand-ins first: the labels are laid out for the narrow Windows faces.
-const QStringList sansFamilies{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+const QStringList sansFamilies{QStringLiteral("MS Sans Serif"),          QStringLiteral("Microsoft Sans Serif"),
                                QStringLiteral("Liberation Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
-                               QStringLiteral("Liberation Sans"), QStringLiteral("Sans Serif")};
+                               QStringLiteral("Liberation Sans"),        QStringLiteral("Sans Serif")};
 const QStringList tahomaFamilies{QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"),
                                  QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Liberation Sans"),
                                  QStringLiteral("Sans Serif")};

@@ -29,8 +29,7 @@
 
 namespace {
 
-template<typename W>
-W* make(QWidget* parent, const char* name)
+template<typename W> W* make(QWidget* parent, const char* name)
 {
     auto* widget = new W(parent);
     widget->setObjectName(QLatin1String(name));
@@ -72,8 +71,8 @@ QPushButton* makePictureButton(QWidget* parent, const char* name, const QString&
 } // namespace
 
 Form1::Form1(const Platform& platform, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
     setObjectName(QStringLiteral("Form1"));

@@ -49,16 +49,15 @@ void Form1::Command1_Click()
         m_platform.messages.show(Prompts::selectFiles, MessageBox::Buttons::Ok, MessageBox::Icon::Information);
         return;
     }
-    if (Check2->isChecked()
-        && m_platform.messages.show(Prompts::confirmRename(ShowSelected()), MessageBox::Buttons::YesNo,
-                                    MessageBox::Icon::Exclamation)
-               == MessageBox::No)
+    if (Check2->isChecked() &&
+        m_platform.messages.show(Prompts::confirmRename(ShowSelected()), MessageBox::Buttons::YesNo,
+                                 MessageBox::Icon::Exclamation) == MessageBox::No)
         return;
 
     Image3->hide();
     m_batchRunning = true;
-    QList<QWidget*> held{Command1, Drive1, Dir1, File1, Combo1, Text1, Text2, Text3,
-                         Text4, Option1, Option2, Option3, Option4, Option5, Option6};
+    QList<QWidget*> held{Command1, Drive1,  Dir1,    File1,   Combo1,  Text1,   Text2,  Text3,
+                         Text4,    Option1, Option2, Option3, Option4, Option5, Option6};
     if (m_form2)
         held.append(m_form2);
     m_guard->hold(held);
@@ -86,10 +85,9 @@ Failure Form1::runBatch()
     }
     if (Option2->isChecked()) {
         const QString prefix = trimBlanks(Text1->text());
-        if (!prefix.isEmpty()
-            && m_platform.messages.show(Prompts::addPrefix(prefix), MessageBox::Buttons::YesNo,
-                                        MessageBox::Icon::Information, Prompts::confirmTitle)
-                   != MessageBox::Yes)
+        if (!prefix.isEmpty() &&
+            m_platform.messages.show(Prompts::addPrefix(prefix), MessageBox::Buttons::YesNo,
+                                     MessageBox::Icon::Information, Prompts::confirmTitle) != MessageBox::Yes)
             Text1->clear();
         if (Failure failure = RenameIncrement())
             return failure;
@@ -143,8 +141,7 @@ constexpr auto nothing = [] {};
 
 Failure Form1::RenamePrefix()
 {
-    return renameSelected([this](const QString& entry) { return prefixedName(Text1->text(), entry); }, nothing,
-                          true);
+    return renameSelected([this](const QString& entry) { return prefixedName(Text1->text(), entry); }, nothing, true);
 }
 
 Failure Form1::RenameUpper()
@@ -179,5 +176,6 @@ Failure Form1::RenameIncrement()
         ChkExt(); // the extension follows the filter's current text
         return incrementName(Text1->text(), PadText, number, ExtText);
     };
-    return renameSelected(newName, [&number] { ++number; }, false);
+    return renameSelected(
+        newName, [&number] { ++number; }, false);
 }

@@ -88,8 +88,7 @@ void Form1::File1_MouseUp(int button)
 void Form1::Delete_Click()
 {
     if (m_platform.messages.show(Prompts::deleteFile, MessageBox::Buttons::YesNo, MessageBox::Icon::Information,
-                                 Prompts::deleteTitle)
-        != MessageBox::Yes)
+                                 Prompts::deleteTitle) != MessageBox::Yes)
         return;
     // At a drive's root the folder is cut to the drive, so the path holds a single separator.
     QString base = Dir1->path();

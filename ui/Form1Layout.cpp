@@ -44,8 +44,7 @@ constexpr std::array<Control, 32> table{{
     {"Frame3", nullptr, 1035, 6195, 4995, 825, 1, F::Default, nullptr, nullptr},
     {"Check1", "Frame3", 210, 225, 1470, 195, 6, F::Tahoma, "Preview Images",
      " Enable this and Double Click on filename to see preview (*.jpg,*.jpeg,*.bmp,*.ico)"},
-    {"Check2", "Frame3", 210, 480, 1710, 195, 17, F::Tahoma, "Confirm Rename",
-     " Make Rename confirmation On/Off  "},
+    {"Check2", "Frame3", 210, 480, 1710, 195, 17, F::Tahoma, "Confirm Rename", " Make Rename confirmation On/Off  "},
     {"Command1", "Frame3", 2340, 270, 1200, 405, 2, F::Default, nullptr, nullptr},
     {"Command3", "Frame3", 3630, 270, 1200, 405, 3, F::Default, nullptr, nullptr},
 
@@ -65,7 +64,10 @@ constexpr std::array<const char*, 17> filters{" *.mp3", " *.mpg", " *.avi", " *.
 
 } // namespace
 
-std::span<const Control> controls() { return table; }
+std::span<const Control> controls()
+{
+    return table;
+}
 
 const Control& control(const char* name)
 {
@@ -76,8 +78,14 @@ const Control& control(const char* name)
     throw std::logic_error(std::string("no layout row for ") + name);
 }
 
-std::span<const char* const> filterEntries() { return filters; }
+std::span<const char* const> filterEntries()
+{
+    return filters;
+}
 
-std::span<const MenuItem> menuItems() { return menu; }
+std::span<const MenuItem> menuItems()
+{
+    return menu;
+}
 
 } // namespace Form1Layout

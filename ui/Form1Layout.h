@@ -18,10 +18,10 @@ struct Control {
     const char* name;
     const char* container; // object name of the parent; nullptr for the window itself
     int left, top, width, height;
-    int tabIndex;           // noTab for images
+    int tabIndex; // noTab for images
     FontRole font;
-    const char* text;       // caption or initial text; nullptr for none
-    const char* toolTip;    // nullptr for none
+    const char* text;    // caption or initial text; nullptr for none
+    const char* toolTip; // nullptr for none
 };
 
 std::span<const Control> controls();

@@ -64,8 +64,8 @@ void Form1::Form_Unload()
         const Failure failure = m_platform.settings.store(Settings::application, Settings::section, key, value);
         if (failure) {
             // The values after a refused one are not stored; the program ends all the same.
-            m_platform.messages.show(Prompts::settingNotStored(key, failure->description),
-                                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+            m_platform.messages.show(Prompts::settingNotStored(key, failure->description), MessageBox::Buttons::Ok,
+                                     MessageBox::Icon::Exclamation);
             break;
         }
     }

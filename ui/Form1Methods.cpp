@@ -19,9 +19,9 @@ void Form1::ChkExt()
         ExtText = *derived.extension;
 
     const bool available = methodsAvailable(ExtText, filter);
-    for (QWidget* control : {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2),
-                             static_cast<QWidget*>(Option6), static_cast<QWidget*>(Text3),
-                             static_cast<QWidget*>(Text4)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2), static_cast<QWidget*>(Option6),
+          static_cast<QWidget*>(Text3), static_cast<QWidget*>(Text4)})
         control->setEnabled(available);
 }
 

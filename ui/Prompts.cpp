@@ -12,8 +12,8 @@ const QString rule(37, QLatin1Char('='));
 QString confirmRename(int selectedCount)
 {
     // The count in the form a number takes when it is joined to text: a leading blank for its sign.
-    return QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected : ")
-           + QLatin1Char(' ') + QString::number(selectedCount) + QStringLiteral(" Files");
+    return QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected : ") + QLatin1Char(' ') +
+           QString::number(selectedCount) + QStringLiteral(" Files");
 }
 
 QString addPrefix(const QString& trimmedPrefix)

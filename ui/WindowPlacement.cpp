@@ -25,8 +25,8 @@ QMargins marginsOf(const QWidget* window, const QMargins& assumed)
 QRect outerTwips(const QWidget* window, const QMargins& assumedMargins)
 {
     const QRect outer = window->geometry().marginsAdded(marginsOf(window, assumedMargins));
-    return QRect(Twips::fromPixels(outer.left()), Twips::fromPixels(outer.top()),
-                 Twips::fromPixels(outer.width()), Twips::fromPixels(outer.height()));
+    return QRect(Twips::fromPixels(outer.left()), Twips::fromPixels(outer.top()), Twips::fromPixels(outer.width()),
+                 Twips::fromPixels(outer.height()));
 }
 
 void moveOuterTo(QWidget* window, int leftTwips, int topTwips)

@@ -10,7 +10,8 @@
 #include <unistd.h>
 
 namespace {
-QByteArray readAll(const QByteArray& path) {
+QByteArray readAll(const QByteArray& path)
+{
     QByteArray content;
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
@@ -26,7 +27,8 @@ QByteArray readAll(const QByteArray& path) {
     return content;
 }
 
-void walk(const QByteArray& hostFolder, const QByteArray& relative, DriveSnapshot& snapshot) {
+void walk(const QByteArray& hostFolder, const QByteArray& relative, DriveSnapshot& snapshot)
+{
     DIR* dir = ::opendir(hostFolder.constData());
     if (!dir)
         return;
@@ -61,12 +63,11 @@ void walk(const QByteArray& hostFolder, const QByteArray& relative, DriveSnapsho
     ::closedir(dir);
 }
 
-QString describe(const DriveSnapshot::Entry& entry) {
+QString describe(const DriveSnapshot::Entry& entry)
+{
     switch (entry.kind) {
     case DriveSnapshot::Kind::File:
-        return QStringLiteral("file \"%1\" mode %2")
-            .arg(readableBytes(entry.content.left(60)))
-            .arg(entry.mode, 0, 8);
+        return QStringLiteral("file \"%1\" mode %2").arg(readableBytes(entry.content.left(60))).arg(entry.mode, 0, 8);
     case DriveSnapshot::Kind::Folder:
         return QStringLiteral("folder");
     case DriveSnapshot::Kind::Link:
@@ -78,13 +79,15 @@ QString describe(const DriveSnapshot::Entry& entry) {
 }
 } // namespace
 
-DriveSnapshot DriveSnapshot::of(const QString& hostRoot) {
+DriveSnapshot DriveSnapshot::of(const QString& hostRoot)
+{
     DriveSnapshot snapshot;
     walk(QFile::encodeName(hostRoot), QByteArray(), snapshot);
     return snapshot;
 }
 
-QList<QByteArray> DriveSnapshot::fileContents() const {
+QList<QByteArray> DriveSnapshot::fileContents() const
+{
     QList<QByteArray> contents;
     for (const auto& [path, entry] : entries) {
         if (entry.kind == Kind::File)
@@ -94,7 +97,8 @@ QList<QByteArray> DriveSnapshot::fileContents() const {
     return contents;
 }
 
-DriveSnapshot DriveSnapshot::outside(const QByteArray& folder) const {
+DriveSnapshot DriveSnapshot::outside(const QByteArray& folder) const
+{
     DriveSnapshot rest;
     if (folder.isEmpty())
         return rest;
@@ -106,13 +110,13 @@ DriveSnapshot DriveSnapshot::outside(const QByteArray& folder) const {
     return rest;
 }
 
-QString DriveSnapshot::difference(const DriveSnapshot& other) const {
+QString DriveSnapshot::difference(const DriveSnapshot& other) const
+{
     QStringList lines;
     for (const auto& [path, entry] : entries) {
         const auto found = other.entries.find(path);
         if (found == other.entries.end())
-            lines << QStringLiteral("  only before/expected: %1 (%2)")
-                         .arg(readableBytes(path), describe(entry));
+            lines << QStringLiteral("  only before/expected: %1 (%2)").arg(readableBytes(path), describe(entry));
         else if (!(found->second == entry))
             lines << QStringLiteral("  changed: %1 (%2 -> %3)")
                          .arg(readableBytes(path), describe(entry), describe(found->second));
@@ -125,7 +129,8 @@ QString DriveSnapshot::difference(const DriveSnapshot& other) const {
 }
 
 namespace {
-void removeBelow(const QByteArray& hostFolder) {
+void removeBelow(const QByteArray& hostFolder)
+{
     DIR* dir = ::opendir(hostFolder.constData());
     if (!dir)
         return;
@@ -153,11 +158,13 @@ void removeBelow(const QByteArray& hostFolder) {
 }
 } // namespace
 
-void removeAllBelow(const QString& hostFolder) {
+void removeAllBelow(const QString& hostFolder)
+{
     removeBelow(QFile::encodeName(hostFolder));
 }
 
-QString readableBytes(const QByteArray& bytes) {
+QString readableBytes(const QByteArray& bytes)
+{
     QString text;
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
@@ -169,7 +176,8 @@ QString readableBytes(const QByteArray& bytes) {
     return text;
 }
 
-QString readableName(const QString& name) {
+QString readableName(const QString& name)
+{
     QString text;
     for (const QChar c : name) {
         const char16_t u = c.unicode();

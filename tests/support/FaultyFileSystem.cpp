@@ -6,7 +6,8 @@
 
 namespace {
 // The folder and the entry name of a path as written: split at the last separator.
-std::pair<QString, QString> splitName(const QString& path) {
+std::pair<QString, QString> splitName(const QString& path)
+{
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     if (slash < 0)
         return {QString(), path};
@@ -16,27 +17,31 @@ std::pair<QString, QString> splitName(const QString& path) {
     return {folder, path.mid(slash + 1)};
 }
 
-bool sameFolder(const QString& a, const QString& b) {
+bool sameFolder(const QString& a, const QString& b)
+{
     const auto pa = parseDrivePath(a);
     const auto pb = parseDrivePath(b);
     return pa && pb && *pa == *pb;
 }
 } // namespace
 
-void FaultyFileSystem::failNth(Op op, int nth, int number) {
+void FaultyFileSystem::failNth(Op op, int nth, int number)
+{
     m_rules.append({op, count(op) + nth, {}, number});
 }
 
-void FaultyFileSystem::failWhen(Op op, std::function<bool(const QString&)> matches, int number) {
+void FaultyFileSystem::failWhen(Op op, std::function<bool(const QString&)> matches, int number)
+{
     m_rules.append({op, 0, std::move(matches), number});
 }
 
-int FaultyFileSystem::count(Op op) const {
-    return int(
-        std::count_if(m_calls.begin(), m_calls.end(), [op](const Call& call) { return call.op == op; }));
+int FaultyFileSystem::count(Op op) const
+{
+    return int(std::count_if(m_calls.begin(), m_calls.end(), [op](const Call& call) { return call.op == op; }));
 }
 
-Failure FaultyFileSystem::injected(Op op, const QString& path) {
+Failure FaultyFileSystem::injected(Op op, const QString& path)
+{
     const int number = count(op) + 1; // this call's place among the calls of its kind
     for (const Rule& rule : m_rules) {
         if (rule.op != op)
@@ -47,7 +52,8 @@ Failure FaultyFileSystem::injected(Op op, const QString& path) {
     return std::nullopt;
 }
 
-Failure FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPath) {
+Failure FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPath)
+{
     const auto newSplit = splitName(newPath);
     const auto oldSplit = splitName(oldPath);
     const QString& newFolder = newSplit.first;
@@ -65,12 +71,14 @@ Failure FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPa
     return std::nullopt;
 }
 
-Failure FaultyFileSystem::record(Op op, const QString& path, const QString& newPath, Failure result) {
+Failure FaultyFileSystem::record(Op op, const QString& path, const QString& newPath, Failure result)
+{
     m_calls.append({op, path, newPath, result});
     return result;
 }
 
-Failure FaultyFileSystem::rename(const QString& oldPath, const QString& newPath) {
+Failure FaultyFileSystem::rename(const QString& oldPath, const QString& newPath)
+{
     Failure result = injected(Op::Rename, oldPath);
     if (!result && m_caseInsensitive)
         result = caseClash(oldPath, newPath);
@@ -79,14 +87,16 @@ Failure FaultyFileSystem::rename(const QString& oldPath, const QString& newPath)
     return record(Op::Rename, oldPath, newPath, result);
 }
 
-Failure FaultyFileSystem::remove(const QString& path) {
+Failure FaultyFileSystem::remove(const QString& path)
+{
     Failure result = injected(Op::Remove, path);
     if (!result)
         result = m_real.remove(path);
     return record(Op::Remove, path, QString(), result);
 }
 
-FolderListing FaultyFileSystem::listFiles(const QString& folderPath) {
+FolderListing FaultyFileSystem::listFiles(const QString& folderPath)
+{
     FolderListing listing;
     listing.failure = injected(Op::ListFiles, folderPath);
     if (!listing.failure)
@@ -95,7 +105,8 @@ FolderListing FaultyFileSystem::listFiles(const QString& folderPath) {
     return listing;
 }
 
-FolderListing FaultyFileSystem::listFolders(const QString& folderPath) {
+FolderListing FaultyFileSystem::listFolders(const QString& folderPath)
+{
     FolderListing listing;
     listing.failure = injected(Op::ListFolders, folderPath);
     if (!listing.failure)
@@ -104,7 +115,8 @@ FolderListing FaultyFileSystem::listFolders(const QString& folderPath) {
     return listing;
 }
 
-Failure FaultyFileSystem::checkFolder(const QString& folderPath) {
+Failure FaultyFileSystem::checkFolder(const QString& folderPath)
+{
     Failure result = injected(Op::CheckFolder, folderPath);
     if (!result)
         result = m_real.checkFolder(folderPath);

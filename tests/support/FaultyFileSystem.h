@@ -23,7 +23,9 @@ public:
     };
 
     explicit FaultyFileSystem(FileSystem& real)
-        : m_real(real) {}
+        : m_real(real)
+    {
+    }
 
     // The nth call of `op` from now (1 for the next one) fails with the error of that number.
     void failNth(Op op, int nth, int number);

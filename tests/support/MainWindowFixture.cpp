@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
-MainWindowFixture::MainWindowFixture() : m_previousFolder(QDir::currentPath())
+MainWindowFixture::MainWindowFixture()
+    : m_previousFolder(QDir::currentPath())
 {
     QDir::setCurrent(env.drive.hostRoot());
 }
@@ -96,11 +97,13 @@ QStringList MainWindowFixture::entries() const
 QString MainWindowFixture::batchReport(const QString& description)
 {
     const QString rule(37, QLatin1Char('='));
-    return QStringList{QStringLiteral("Cannot Continue, The following may be the cause for error : "), rule,
+    return QStringList{QStringLiteral("Cannot Continue, The following may be the cause for error : "),
+                       rule,
                        QStringLiteral("1. Badfilename or Extension (Special characters)"),
                        QStringLiteral("2. Files on a CD (Read only files)"),
                        QStringLiteral("3. Filename already exists (Try a different Prefix)"),
                        QStringLiteral("4. File is beign used by other application (Close open files)"),
-                       QStringLiteral("5. Error : ") + description, rule}
+                       QStringLiteral("5. Error : ") + description,
+                       rule}
         .join(QChar(13));
 }

@@ -15,20 +15,21 @@ struct Resolved {
     bool carried = true; // every name survives the round trip to host bytes
 };
 
-bool isSeparator(QChar c) {
+bool isSeparator(QChar c)
+{
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
 // Separators "\" and "/", runs counted as one, "." dropped, ".." one folder up but never above the
 // root: the path form written down from the design, not taken from the program.
-Resolved resolve(const QString& text) {
+Resolved resolve(const QString& text)
+{
     Resolved resolved;
     qsizetype last = text.size();
     while (last > 0 && !isSeparator(text.at(last - 1)))
         --last;
     const QString written = text.mid(last);
-    resolved.badWrittenName =
-        written.isEmpty() || written == QLatin1String(".") || written == QLatin1String("..");
+    resolved.badWrittenName = written.isEmpty() || written == QLatin1String(".") || written == QLatin1String("..");
     const QStringList names = text.mid(3).split(QRegularExpression(QStringLiteral("[\\\\/]")));
     for (const QString& name : names) {
         if (name.isEmpty() || name == QLatin1String("."))
@@ -48,7 +49,8 @@ Resolved resolve(const QString& text) {
     return resolved;
 }
 
-QByteArray joined(const QList<QByteArray>& parts, qsizetype count) {
+QByteArray joined(const QList<QByteArray>& parts, qsizetype count)
+{
     QByteArray path;
     for (qsizetype i = 0; i < count; ++i) {
         if (i > 0)
@@ -59,7 +61,8 @@ QByteArray joined(const QList<QByteArray>& parts, qsizetype count) {
 }
 } // namespace
 
-QString errorDescription(int number) {
+QString errorDescription(int number)
+{
     switch (number) {
     case 6:
         return QStringLiteral("Overflow");
@@ -84,7 +87,8 @@ QString errorDescription(int number) {
 }
 
 QString predictedName(Method method, const QString& entry, const MethodInputs& inputs, qint64 number,
-                      const QString& extension) {
+                      const QString& extension)
+{
     switch (method) {
     case Method::Prefix:
         return prefixedName(inputs.prefix, entry);
@@ -102,14 +106,16 @@ QString predictedName(Method method, const QString& entry, const MethodInputs& i
     return entry;
 }
 
-QByteArray DriveModel::hostPath(const QString& drivePath, bool* ok) {
+QByteArray DriveModel::hostPath(const QString& drivePath, bool* ok)
+{
     const Resolved resolved = resolve(drivePath);
     if (ok)
         *ok = !resolved.hasNul && resolved.carried && !resolved.parts.isEmpty();
     return joined(resolved.parts, resolved.parts.size());
 }
 
-int DriveModel::walkParents(const QList<QByteArray>& parts) const {
+int DriveModel::walkParents(const QList<QByteArray>& parts) const
+{
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         if (parts.at(i).size() > nameMax)
             return 52;
@@ -120,7 +126,8 @@ int DriveModel::walkParents(const QList<QByteArray>& parts) const {
     return 0;
 }
 
-int DriveModel::rename(const QString& oldPath, const QString& newPath) {
+int DriveModel::rename(const QString& oldPath, const QString& newPath)
+{
     const Resolved from = resolve(oldPath);
     if (from.badWrittenName || from.parts.isEmpty())
         return 53;
@@ -155,7 +162,8 @@ int DriveModel::rename(const QString& oldPath, const QString& newPath) {
     return 0;
 }
 
-int DriveModel::remove(const QString& path) {
+int DriveModel::remove(const QString& path)
+{
     const Resolved resolved = resolve(path);
     if (resolved.badWrittenName || resolved.parts.isEmpty())
         return 53;

@@ -30,15 +30,15 @@ QString errorDescription(int number);
 class DriveModel {
 public:
     explicit DriveModel(DriveSnapshot start)
-        : m_state(std::move(start)) {}
+        : m_state(std::move(start))
+    {
+    }
 
     // 0 when the rename succeeds (the model then holds the moved file).
     int rename(const QString& oldPath, const QString& newPath);
     int remove(const QString& path);
     // Another program made this entry (a relative host path).
-    void create(const QByteArray& hostPath, const DriveSnapshot::Entry& entry) {
-        m_state.entries[hostPath] = entry;
-    }
+    void create(const QByteArray& hostPath, const DriveSnapshot::Entry& entry) { m_state.entries[hostPath] = entry; }
 
     const DriveSnapshot& state() const { return m_state; }
 

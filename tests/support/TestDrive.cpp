@@ -46,9 +46,8 @@ void TestDrive::createFolder(const QString& relative)
 QStringList TestDrive::filesIn(const QString& relative) const
 {
     QStringList names = QDir(host(relative)).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QFile::encodeName(a) < QFile::encodeName(b);
-    });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QFile::encodeName(a) < QFile::encodeName(b); });
     return names;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HostFileSystem.h"
-#include "Platform.h"
 #include "PictureLoader.h"
+#include "Platform.h"
 #include "Program.h"
 #include "ScriptedMessageBox.h"
 #include "SettingsStore.h"
@@ -31,7 +31,12 @@ public:
 // message box.
 class TestPlatform {
 public:
-    TestPlatform() : files(drive.drives()), settings(settingsDir.path()), pictures(drive.drives()) {}
+    TestPlatform()
+        : files(drive.drives())
+        , settings(settingsDir.path())
+        , pictures(drive.drives())
+    {
+    }
 
     Platform platform() { return Platform{drive.drives(), files, settings, pictures, messages, program}; }
 
