@@ -329,6 +329,8 @@ void TestBatch::countShownAfterEveryEntry()
     form.Command1->click();
     seen << form.Label4->text();
     QCOMPARE(seen, labels);
+    // Sized to its text, though the click before the batch left one blank in it.
+    QVERIFY(form.Label4->width() >= form.Label4->fontMetrics().horizontalAdvance(form.Label4->text()));
     QStringList files = fixture.env.drive.filesIn("Music");
     QVERIFY(files.contains("a.mp3") && files.contains("b.mp3")); // unselected, untouched
     form.close();

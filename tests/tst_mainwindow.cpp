@@ -87,6 +87,11 @@ void TestMainWindow::initialStates()
     QVERIFY(form.Text1->font().bold());
     QVERIFY(form.Label4->font().bold());
     QCOMPARE(form.Label4->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    const QString longText(40000, QLatin1Char('x')); // no text box has a length limit
+    for (QLineEdit* box : {form.Text1, form.Text2, form.Text3, form.Text4, form.Combo1->lineEdit()}) {
+        box->setText(longText);
+        QCOMPARE(box->text().size(), longText.size());
+    }
     QCOMPARE(form.FileCount, 0);
     QCOMPARE(form.ExtText, QString());
     QCOMPARE(form.DotPos, 0);

@@ -16,6 +16,7 @@ private slots:
     void optionBoxes();
     void unavailableOptionStaysSelected();
     void caseOptionDisablesReplaceBoxes();
+    void accessKeysSelectTheirOptions();
 };
 
 void TestMethodPanel::extensionRule_data()
@@ -73,6 +74,7 @@ void TestMethodPanel::optionBoxes_data()
     QTest::newRow("upper") << "Option3" << QList<bool>{false, false, false, false} << "";
     QTest::newRow("lower") << "Option4" << QList<bool>{false, false, false, false} << "";
     QTest::newRow("replace") << "Option6" << QList<bool>{false, false, true, true} << "Text3";
+    QTest::newRow("proper, already selected") << "Option5" << QList<bool>{false, false, false, false} << "";
 }
 
 void TestMethodPanel::optionBoxes()
@@ -121,6 +123,29 @@ void TestMethodPanel::caseOptionDisablesReplaceBoxes()
     QVERIFY(form.Text3->isEnabled() && form.Text4->isEnabled());
     form.Option3->setChecked(true);
     QVERIFY(!form.Text3->isEnabled() && !form.Text4->isEnabled());
+}
+
+void TestMethodPanel::accessKeysSelectTheirOptions()
+{
+    MainWindowFixture fixture;
+    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    Form1& form = fixture.start();
+    QApplication::setActiveWindow(&form);
+    QTRY_VERIFY(form.isActiveWindow());
+
+    QTest::keyClick(&form, Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY(form.Option2->isChecked());
+    QVERIFY(form.Text2->isEnabled());
+
+    // P is shared: each press reaches the other of the two, and selects it.
+    QSet<QString> reached;
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        QTRY_VERIFY(form.Option1->isChecked() || form.Option5->isChecked());
+        reached << (form.Option1->isChecked() ? QStringLiteral("Option1") : QStringLiteral("Option5"));
+    }
+    QCOMPARE(reached, (QSet<QString>{"Option1", "Option5"}));
+    form.close();
 }
 
 QTEST_MAIN(TestMethodPanel)

@@ -22,6 +22,7 @@ private slots:
     void filterBlanksAreTrimmed();
     void pickedFilterEqualsTypedFilter();
     void vanishedFolderLeavesNoStaleEntries();
+    void leavingTheFilterBoxIsNoPick();
 };
 
 void TestNavigation::handlersNestInsideTheSetting()
@@ -189,6 +190,26 @@ void TestNavigation::vanishedFolderLeavesNoStaleEntries()
     QCOMPARE(form.File1->count(), 0);
     QVERIFY(!form.Command1->isEnabled());
     QVERIFY(fixture.env.messages.shown().isEmpty());
+    form.close();
+}
+
+void TestNavigation::leavingTheFilterBoxIsNoPick()
+{
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"a.jpg", "b.jpg"});
+    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.jpg"));
+    Form1& form = fixture.start();
+    QApplication::setActiveWindow(&form);
+    fixture.selectAll();
+    QCOMPARE(form.ShowSelected(), 2);
+
+    form.Combo1->setFocus();
+    QTRY_VERIFY(form.Combo1->hasFocus());
+    QTest::keyClick(form.Combo1->lineEdit(), Qt::Key_Return);
+    form.Text1->setFocus();
+    QTRY_VERIFY(form.Text1->hasFocus());
+    QCOMPARE(form.ShowSelected(), 2); // not re-read
+    QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.jpg"));
     form.close();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr qint64 frameMs = 16;
 }
@@ -22,8 +24,11 @@ void CountLabel::setText(const QString& text)
 {
     if (text == m_text)
         return;
-    // Digits share one width, so the size follows the count's number of digits.
-    const bool resize = text.size() != m_text.size();
+    // Digits share one width, so a count keeps its size while its number of digits stays.
+    const auto digits = [](const QString& t) {
+        return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+    };
+    const bool resize = text.size() != m_text.size() || !digits(text) || !digits(m_text);
     m_text = text;
     setAccessibleName(text);
     if (resize)

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -110,6 +112,9 @@ void Form1::buildControls()
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setCompleter(nullptr); // the typed text is the filter, exactly as typed
+    // Leaving the box or pressing Enter on a typed text that equals a list entry is no pick
+    // from the list: the combo's own reaction to that would raise a click.
+    disconnect(Combo1->lineEdit(), &QLineEdit::editingFinished, Combo1, nullptr);
     Label3 = makeLabel(Frame1, "Label3");
 
     Frame4 = makeFrame(this, "Frame4");
@@ -133,6 +138,8 @@ void Form1::buildControls()
     Label5 = makeLabel(Frame2, "Label5");
     Text4 = make<QLineEdit>(Frame2, "Text4");
     Text4->setEnabled(false);
+    for (QLineEdit* box : {Text1, Text2, Text3, Text4, Combo1->lineEdit()})
+        box->setMaxLength(std::numeric_limits<int>::max()); // no text box has a length limit
 
     Frame3 = makeFrame(this, "Frame3");
     Check1 = make<QCheckBox>(Frame3, "Check1");
@@ -236,11 +243,18 @@ void Form1::connectHandlers()
     on(File1, &FileListBox::folderChanged, [this] { File1_PathChange(); });
     on(Combo1, &QComboBox::editTextChanged, [this](const QString&) { Combo1_Change(); });
     on(Combo1, &QComboBox::activated, [this](int) { Combo1_Click(); });
-    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, Option6})
+    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, Option6}) {
+        // Selected by code or keys (toggled), or clicked by the user even when already selected;
+        // a click that selects runs the handler twice, to the same effect.
         on(option, &QRadioButton::toggled, [this, option](bool checked) {
             if (checked)
                 OptionClick(option);
         });
+        on(option, &QRadioButton::clicked, [this, option](bool) { OptionClick(option); });
+        // "&P" is shared by two options: the key moves the focus between them, and like every
+        // access key it selects the control it reaches.
+        option->installEventFilter(this);
+    }
     on(Check1, &QCheckBox::toggled, [this](bool) { Check1_Click(); });
     on(Command1, &QPushButton::clicked, [this](bool) { Command1_Click(); });
     on(Command3, &QPushButton::clicked, [this](bool) { Command3_Click(); });
@@ -250,6 +264,15 @@ void Form1::connectHandlers()
     on(File1, &FileListBox::mouseReleased, [this](int button) { File1_MouseUp(button); });
     on(Rename, &QAction::triggered, [this](bool) { Rename_Click(); });
     on(Delete, &QAction::triggered, [this](bool) { Delete_Click(); });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason) {
+        if (auto* option = qobject_cast<QRadioButton*>(watched); option && !option->isChecked())
+            option->click();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::showCentred()

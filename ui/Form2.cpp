@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
+
 namespace {
 constexpr int clientWidth = 3315;
 constexpr int clientHeight = 1230;
@@ -55,6 +57,7 @@ Form2::Form2(Form1& main)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(Twips::rect(120, 225, 2925, 390));
     Text1->setFont(fontFor(FontRole::TahomaBold));
+    Text1->setMaxLength(std::numeric_limits<int>::max());
     Command2 = makePictureButton(Frame1, "Command2", QStringLiteral("Apply"), Twips::rect(120, 735, 990, 315));
     Command1 = makePictureButton(Frame1, "Command1", QStringLiteral("Cancel"), Twips::rect(2040, 735, 990, 315));
     setTabOrder(Text1, Command1);
