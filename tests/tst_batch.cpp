@@ -323,12 +323,18 @@ void TestBatch::countShownAfterEveryEntry()
     form.Text3->setText(QStringLiteral("c"));
     fixture.selectEntries({"c.mp3", "d.mp3"});
     QStringList seen;
-    fixture.env.program.afterHandOff = [&] { seen << form.Label4->text(); };
+    bool redLampWhileRunning = true;
+    fixture.env.program.afterHandOff = [&] {
+        seen << form.Label4->text();
+        redLampWhileRunning = redLampWhileRunning && !form.Image3->isVisible() && form.Image1->isVisible();
+    };
     if (option == QLatin1String("Option2"))
         fixture.env.messages.expect(MessageBox::Yes);
     form.Command1->click();
     seen << form.Label4->text();
     QCOMPARE(seen, labels);
+    QVERIFY(redLampWhileRunning);
+    QVERIFY(form.Image3->isVisible());
     // Sized to its text, though the click before the batch left one blank in it.
     QVERIFY(form.Label4->width() >= form.Label4->fontMetrics().horizontalAdvance(form.Label4->text()));
     QStringList files = fixture.env.drive.filesIn("Music");

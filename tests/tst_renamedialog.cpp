@@ -46,6 +46,7 @@ private slots:
     void clickFeedsTheOpenDialog();
     void enterAndEscapePressNeitherButton();
     void applyInRootFolder();
+    void exitWhileOpenAppliesNothing();
 };
 
 void TestRenameDialog::enterOpensWithTheCurrentName()
@@ -55,6 +56,7 @@ void TestRenameDialog::enterOpensWithTheCurrentName()
     Form2& dialog = openOn(fixture, QStringLiteral("b.mp3"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
+    QTRY_VERIFY(dialog.Text1->hasFocus()); // the name box comes first in the tab order
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Rename File"));
     QCOMPARE(dialog.size(), QSize(221, 82)); // 3315 x 1230 twips
     QVERIFY(dialog.Text1->font().bold());
@@ -192,6 +194,18 @@ void TestRenameDialog::applyInRootFolder()
     QTest::mouseClick(dialog.Command2, Qt::LeftButton);
     QCOMPARE(fixture.env.drive.filesIn(), QStringList{"b.mp3"});
     fixture.form().close();
+}
+
+void TestRenameDialog::exitWhileOpenAppliesNothing()
+{
+    MainWindowFixture fixture;
+    Form1& form = startOnMusic(fixture, {"a.mp3"});
+    Form2& dialog = openOn(fixture, QStringLiteral("a.mp3"));
+    dialog.Text1->setText(QStringLiteral("typed.mp3"));
+    QTest::mouseClick(form.Command3, Qt::LeftButton);
+    QVERIFY(fixture.env.program.isEnding());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(fixture.env.drive.filesIn("Music"), QStringList{"a.mp3"});
 }
 
 QTEST_MAIN(TestRenameDialog)
