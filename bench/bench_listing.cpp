@@ -222,7 +222,11 @@ int main(int argc, char* argv[])
     for (int run = 0; run < bench::runs(); ++run) {
         // Alternate who goes first, so neither always finds the caches the other left.
         const auto timeProgram = [&] {
-            programMs.push_back(bench::timeMs([&] { (void)list.setPath(folder); }));
+            // Reading an entry puts the listing in order, which the list leaves until first needed.
+            programMs.push_back(bench::timeMs([&] {
+                (void)list.setPath(folder);
+                bench::keep(list.entry(0).size());
+            }));
             bench::keep(list.count());
         };
         const auto timeBare = [&] {

@@ -17,22 +17,22 @@
 // model keeps a folder of a hundred thousand files cheap: no item objects, one reset per re-read.
 class FileListModel : public QAbstractListModel {
 public:
-    FileListModel(const std::vector<QString>& names, QObject* parent)
+    FileListModel(const FileListBox& list, QObject* parent)
         : QAbstractListModel(parent)
-        , m_names(names)
+        , m_list(list)
     {
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : int(m_names.size());
+        return parent.isValid() ? 0 : m_list.count();
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(m_names.size()))
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_list.count())
             return QVariant();
-        return m_names[std::size_t(index.row())];
+        return m_list.entry(index.row());
     }
 
     // Brackets a change of the names behind the model.
@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    const std::vector<QString>& m_names;
+    const FileListBox& m_list;
 };
 
 namespace {
@@ -75,7 +75,7 @@ QString normalised(const QString& folderPath)
 FileListBox::FileListBox(FileSystem& files, QWidget* parent)
     : QListView(parent)
     , m_files(files)
-    , m_model(new FileListModel(m_names, this))
+    , m_model(new FileListModel(*this, this))
 {
     setModel(m_model);
     setUniformItemSizes(true);
@@ -157,24 +157,27 @@ Failure FileListBox::read()
         if (m_pattern.matchesFolded(folded))
             keyed.emplace_back(std::move(folded), std::move(name));
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        const int order = naturalCompareFolded(a.first, b.first);
-        return order != 0 ? order < 0 : a.second < b.second; // "A.mp3" and "a.mp3" both exist on POSIX
-    });
-    std::vector<QString> names;
-    names.reserve(keyed.size());
-    for (auto& [folded, name] : keyed)
-        names.push_back(std::move(name));
-
-    // The reset clears the selection model without a signal, so the flags are cleared with it.
     m_model->reset([&] {
-        m_names = std::move(names);
-        m_selected.assign(m_names.size(), 0);
+        m_names.clear();
+        m_selected.assign(keyed.size(), 0);
+        m_unordered = std::move(keyed);
     });
     if (count() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
     scrollToTop();
     return listing.failure;
+}
+
+void FileListBox::putInOrder() const
+{
+    std::sort(m_unordered.begin(), m_unordered.end(), [](const auto& a, const auto& b) {
+        const int order = naturalCompareFolded(a.first, b.first);
+        return order != 0 ? order < 0 : a.second < b.second; // "A.mp3" and "a.mp3" both exist on POSIX
+    });
+    m_names.reserve(m_unordered.size());
+    for (auto& [folded, name] : m_unordered)
+        m_names.push_back(std::move(name));
+    m_unordered = {}; // the folded keys are not needed again
 }
 
 void FileListBox::selectAll()

@@ -30,8 +30,15 @@ public:
     Failure refresh();
 
     // Inline: a batch reads these once per entry of lists of a hundred thousand.
-    int count() const { return int(m_names.size()); }
-    QString entry(int index) const { return index >= 0 && index < count() ? m_names[std::size_t(index)] : QString(); }
+    int count() const { return int(m_selected.size()); } // one flag per entry
+    QString entry(int index) const
+    {
+        if (index < 0 || index >= count())
+            return QString();
+        if (!m_unordered.empty())
+            putInOrder();
+        return m_names[std::size_t(index)];
+    }
     bool isEntrySelected(int index) const
     {
         return index >= 0 && index < count() && m_selected[std::size_t(index)] != 0;
@@ -68,7 +75,11 @@ private:
     void mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
     FileSystem& m_files;
-    std::vector<QString> m_names;
+    // A listing is put in order when its names are first read or shown, not when it is made: the
+    // chains of one user action re-read a folder several times and look only at the count.
+    void putInOrder() const;
+    mutable std::vector<QString> m_names;
+    mutable std::vector<std::pair<QString, QString>> m_unordered; // folded, name
     FileListModel* m_model;
     QString m_path;
     FilePattern m_pattern;
