@@ -15,28 +15,6 @@
 namespace {
 const QChar cr(13);
 
-QString report(const QString& description)
-{
-    const QString rule(37, QLatin1Char('='));
-    return QStringList{QStringLiteral("Cannot Continue, The following may be the cause for error : "),
-                       rule,
-                       QStringLiteral("1. Badfilename or Extension (Special characters)"),
-                       QStringLiteral("2. Files on a CD (Read only files)"),
-                       QStringLiteral("3. Filename already exists (Try a different Prefix)"),
-                       QStringLiteral("4. File is beign used by other application (Close open files)"),
-                       QStringLiteral("5. Error : ") + description,
-                       rule}
-        .join(cr);
-}
-
-QStringList entries(Form1& form)
-{
-    QStringList names;
-    for (int i = 0; i < form.File1->count(); ++i)
-        names << form.File1->entry(i);
-    return names;
-}
-
 // A window on folder Music of the test drive, with the filter given, not asking for confirmation.
 Form1& startOn(MainWindowFixture& fixture, const QStringList& files, const QString& filter,
                const QString& folder = QStringLiteral("Music"))
@@ -155,7 +133,7 @@ void TestBatch::methods()
     QCOMPARE(form.Label4->text(), label);
     QVERIFY(form.Image3->isVisible());
     // Refreshed at the end: the list shows the new names.
-    QStringList listed = entries(form);
+    QStringList listed = fixture.entries();
     std::sort(listed.begin(), listed.end());
     QStringList expectedListed;
     for (const QString& name : after) {
@@ -218,7 +196,7 @@ void TestBatch::collisionStopsWithoutLosingAFile()
 
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     const auto& box = fixture.env.messages.shown().first();
-    QCOMPARE(box.prompt, report(QStringLiteral("File already exists")));
+    QCOMPARE(box.prompt, MainWindowFixture::batchReport(QStringLiteral("File already exists")));
     QCOMPARE(box.title, QStringLiteral("QuorVane - Error"));
     QCOMPARE(box.icon, MessageBox::Icon::Information);
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"A.MP3", "a.mp3"}));
@@ -238,11 +216,12 @@ void TestBatch::failureAtThirdEntryKeepsTheFirstTwo()
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click();
 
-    QCOMPARE(fixture.env.messages.shown().last().prompt, report(QStringLiteral("File already exists")));
+    QCOMPARE(fixture.env.messages.shown().last().prompt,
+             MainWindowFixture::batchReport(QStringLiteral("File already exists")));
     QCOMPARE(form.Label4->text(), QStringLiteral("2"));
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"3.txt", "4.txt", "p_1.txt", "p_2.txt", "p_3.txt"}));
     QCOMPARE(fixture.env.drive.content("Music/p_3.txt"), QByteArray("Music/p_3.txt"));
-    QCOMPARE(entries(form), (QStringList{"1.txt", "2.txt", "3.txt", "4.txt"})); // not refreshed
+    QCOMPARE(fixture.entries(), (QStringList{"1.txt", "2.txt", "3.txt", "4.txt"})); // not refreshed
     QCOMPARE(form.ShowSelected(), 4);
     QVERIFY(form.Image3->isVisible());
     form.close();
@@ -263,7 +242,8 @@ void TestBatch::secondBatchOnUnrefreshedListFailsAtFirstEntry()
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click(); // 1.txt is gone: the list was not refreshed
     QCOMPARE(fixture.env.messages.shown().size(), 2);
-    QCOMPARE(fixture.env.messages.shown().last().prompt, report(QStringLiteral("File not found")));
+    QCOMPARE(fixture.env.messages.shown().last().prompt,
+             MainWindowFixture::batchReport(QStringLiteral("File not found")));
     QCOMPARE(form.Label4->text(), QStringLiteral("1")); // set only after an entry is done
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"2.txt", "p_1.txt", "p_2.txt"}));
     form.close();
@@ -279,7 +259,7 @@ void TestBatch::startNumberOverflowRenamesNothing()
     fixture.selectAll();
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click();
-    QCOMPARE(fixture.env.messages.shown().last().prompt, report(QStringLiteral("Overflow")));
+    QCOMPARE(fixture.env.messages.shown().last().prompt, MainWindowFixture::batchReport(QStringLiteral("Overflow")));
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"a.mp3", "b.mp3"}));
     QCOMPARE(form.Label4->text(), QStringLiteral("7"));
     QCOMPARE(fixture.env.program.handOffs, 0);
