@@ -10,6 +10,7 @@
 #include "MainWindowFixture.h"
 #include "NamingOracle.h"
 #include "Settings.h"
+#include "Text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,18 +56,6 @@ public:
 private:
     QRandomGenerator m_rng;
 };
-
-// Trimming as the boxes are read: spaces only.
-QString blanksTrimmed(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // Case variants, names that one method maps onto another, blanks, dots, letters whose case
 // mapping changes their length or lands on plain ASCII, é composed and decomposed.
@@ -210,7 +199,7 @@ QString folderDrivePath(const Layout& layout)
 QStringList listedIn(const DriveSnapshot& state, const Layout& layout)
 {
     const QByteArray folder = layout.folder.toUtf8();
-    const FilePattern pattern(blanksTrimmed(layout.filter));
+    const FilePattern pattern(trimBlanks(layout.filter));
     QStringList names;
     for (const auto& [path, entry] : state.entries) {
         const qsizetype slash = path.lastIndexOf('/');
@@ -303,7 +292,7 @@ Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QStrin
     layout.folder = dice.chance(0.15) ? QString() : QStringLiteral("Work/Folder");
     layout.filter = dice.pick(filters);
     if (!caseMethodsOnly)
-        while (blanksTrimmed(layout.filter) == QLatin1String("*.*"))
+        while (trimBlanks(layout.filter) == QLatin1String("*.*"))
             layout.filter = dice.pick(filters);
     layout.names = collidingNames(dice, method);
     if (layout.folder.isEmpty())
@@ -489,8 +478,8 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             }
         }
         MethodInputs used = inputs;
-        if (method == Method::Increment && !blanksTrimmed(inputs.prefix).isEmpty()) {
-            boxes.append({QStringLiteral("Do you want to add prefix [") + blanksTrimmed(inputs.prefix) +
+        if (method == Method::Increment && !trimBlanks(inputs.prefix).isEmpty()) {
+            boxes.append({QStringLiteral("Do you want to add prefix [") + trimBlanks(inputs.prefix) +
                               QStringLiteral("] to Selected files "),
                           MessageBox::Buttons::YesNo, MessageBox::Icon::Information, QStringLiteral("Confirm")});
             fixture.env.messages.expect(prefixYes ? MessageBox::Yes : MessageBox::No);
@@ -507,7 +496,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
         }
         const bool typedCount = method != Method::Increment && method != Method::Replace;
         const QString extension = [&] {
-            const QString pattern = blanksTrimmed(layout.filter);
+            const QString pattern = trimBlanks(layout.filter);
             return pattern.mid(pattern.lastIndexOf(QLatin1Char('.')));
         }();
         const QString folder = folderDrivePath(layout) + QLatin1Char('\\');
@@ -644,7 +633,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
                                         QStringLiteral("\u00e9.mp3")};
         const QString typed = dice.pick(typedNames);
         description += QStringLiteral("\nattempt %1 typed \"%2\"").arg(attempt + 1).arg(readableName(typed));
-        const QString newName = blanksTrimmed(typed);
+        const QString newName = trimBlanks(typed);
         nameOther = nameOther || namesOtherFolder(newName);
         const int error = model.rename(folder + current, folder + newName);
         tally(error ? QStringLiteral("error %1").arg(error) : QStringLiteral("renamed"));
