@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs scripts/spdx on a small tree of its own (a git work tree in a temporary folder) and checks
-# which files get the licence line, where it goes, that --check tells the two states apart, that
-# a second run changes nothing, and what it leaves alone.
+# Runs scripts/spdx on a small tree of its own (a git work tree in a temporary folder, with a
+# copy of the script that lacks its own licence line) and checks which files get the licence
+# line, where it goes, that --check tells the two states apart, that a second run changes
+# nothing, and what it leaves alone.
 #   check-spdx.sh SPDX_SCRIPT
 set -euo pipefail
 
-spdx=$1
+source_spdx=$1
 command -v git >/dev/null || {
     echo "SKIP: git is missing"
     exit 77
@@ -14,7 +15,8 @@ command -v git >/dev/null || {
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/tree
-export HOME=$scratch GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null QV_SPDX_ROOT=$tree
+spdx=$tree/scripts/spdx
+export HOME=$scratch GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null
 
 failures=0
 fail() {
@@ -37,6 +39,9 @@ printf 'int d();\n' >docs/d.cpp
 printf 'cmake_minimum_required(VERSION 3.25)\n' >CMakeLists.txt
 printf '#!/usr/bin/env bash\n# Says hello.\necho hello\n' >scripts/hello
 chmod 755 scripts/hello
+# The script rewrites itself while it runs.
+grep -vx '# SPDX-License-Identifier: GPL-3.0-or-later' "$source_spdx" >scripts/spdx
+chmod 755 scripts/spdx
 printf 'echo sourced\n' >tests/helper.sh
 printf '#!/bin/sh\nnot a script but a seed\n' >fuzz/corpus/fuzz_a/seed
 printf 'int generated();\n' >build/gen/g.cpp
@@ -47,7 +52,7 @@ git add .
 printf 'int untracked();\n' >core/new.cpp # not added: still a source file of the tree
 
 lacking=("CMakeLists.txt" "core/a.cpp" "core/empty.h" "core/new.cpp" "core/with space.cpp"
-         "scripts/hello" "tests/helper.sh" "ui/b.h")
+         "scripts/hello" "scripts/spdx" "tests/helper.sh" "ui/b.h")
 untouched=(ui/licensed.h ui/other-licence.h docs/d.cpp fuzz/corpus/fuzz_a/seed build/gen/g.cpp packaging/icon.svg)
 snapshot() { (cd "$tree" && find . -path ./.git -prune -o -type f -print0 | sort -z | xargs -0 md5sum); }
 
@@ -80,6 +85,7 @@ is core/new.cpp "$cpp"$'\n\nint untracked();'
 is CMakeLists.txt "$hash"$'\n\ncmake_minimum_required(VERSION 3.25)'
 is scripts/hello $'#!/usr/bin/env bash\n'"$hash"$'\n# Says hello.\necho hello'
 is tests/helper.sh "$hash"$'\n\necho sourced'
+[ "$(sed -n 2p scripts/spdx)" = "$hash" ] || fail "scripts/spdx's line 2 is '$(sed -n 2p scripts/spdx)'"
 [ -x scripts/hello ] || fail "scripts/hello lost its execute bit"
 for path in "${untouched[@]}"; do
     grep -qxF "$(md5sum "./$path")" <<<"$before" || fail "$path was changed"
