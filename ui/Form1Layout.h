@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fonts.h"
+#include "QuorVaneVersion.h"
 
 #include <span>
 
@@ -10,7 +11,7 @@ namespace Form1Layout {
 
 inline constexpr int clientWidth = 6150;
 inline constexpr int clientHeight = 7170;
-inline constexpr const char* caption = "QuorVane Ver 1.7";
+inline constexpr const char* caption = "QuorVane Ver " QUORVANE_VERSION;
 
 inline constexpr int noTab = -1;
 

@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build tree and checks it as a user's desktop would meet it:
-# the files it holds, its dependencies, the desktop entry and metainfo, and that its program
-# starts, shows its main window and ends by the window system's close, storing its settings.
-#   check-package.sh BUILD_DIR CPACK APP_ID VERSION
-# Exits 77 (skipped) when a tool it needs is missing; scripts/setup installs them.
+# Builds the Debian package from a build tree and checks it as Debian and a user's desktop would
+# meet it: lintian, the files it holds, its licence, changelog and manual page, its dependencies,
+# the desktop entry and metainfo, and that its program starts, shows its main window and ends by
+# the window system's close, storing its settings. Checks too that `cmake --install` installs the
+# manual page, copyright and changelog files.
+#   check-package.sh BUILD_DIR CPACK APP_ID VERSION CMAKE
+# Exits 77 (skipped) when a tool it needs is missing; scripts/setup installs them. Under CI
+# (CI=true) a missing tool fails the check instead, so that no package goes unchecked there.
 set -euo pipefail
 
 build=$1
 cpack=$2
 app_id=$3
 version=$4
+cmake=$5
 title="QuorVane Ver $version"
 
 missing=()
-for tool in dpkg-deb dpkg-shlibdeps file desktop-file-validate appstreamcli Xvfb openbox wmctrl xdotool; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file lintian man desktop-file-validate appstreamcli \
+            Xvfb openbox wmctrl xdotool; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+    if [ "${CI:-}" = true ]; then
+        echo "FAIL: missing ${missing[*]} (scripts/setup installs them)"
+        exit 1
+    fi
     echo "SKIP: missing ${missing[*]} (scripts/setup installs them)"
     exit 77
 fi
@@ -31,6 +40,13 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# Every tool below runs with a home folder of its own, never the user's.
+home=$scratch/home
+mkdir -p "$home/.config" "$home/runtime" "$scratch/work" "$scratch/tmp"
+chmod 700 "$home/runtime"
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share
+export XDG_RUNTIME_DIR=$home/runtime TMPDIR=$scratch/tmp
 
 failures=0
 fail() {
@@ -64,9 +80,24 @@ deb=${debs[0]}
 }
 echo "package: $(basename "$deb")"
 
+# Debian's own checker: no error and no warning. Informational tags (I:) are allowed.
+lintian_status=0
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || lintian_status=$?
+echo "--- lintian (exit $lintian_status)"
+grep -v '^running with root privileges' "$scratch/lintian.log" || true
+echo "---"
+if grep -qE '^[EW]: ' "$scratch/lintian.log"; then
+    fail "lintian reports errors or warnings"
+elif [ "$lintian_status" -ne 0 ]; then
+    fail "lintian ended with exit code $lintian_status"
+fi
+
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 icons=./usr/share/icons/hicolor
 expected=(./usr/bin/quorvane
+          ./usr/share/man/man1/quorvane.1.gz
+          ./usr/share/doc/quorvane/copyright
+          ./usr/share/doc/quorvane/changelog.gz
           "./usr/share/applications/$app_id.desktop"
           "./usr/share/metainfo/$app_id.metainfo.xml"
           "$icons/scalable/apps/$app_id.svg")
@@ -104,6 +135,48 @@ entry() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(entry Icon)" = "$app_id" ] || fail "desktop entry Icon '$(entry Icon)' is not the packaged icon"
 grep -qF "<release version=\"$version\"" "$metainfo" || fail "metainfo has no release $version"
 grep -qF '<screenshot type="default">' "$metainfo" || fail "metainfo has no screenshot"
+grep -qF '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "metainfo names no GPL-3.0-or-later"
+
+# --- licence, changelog and manual page -----------------------------------------------------
+
+docs=$root/usr/share/doc/quorvane
+copyright=$docs/copyright
+[ "$(head -n1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable format"
+# The paragraph for all files names the licence, and a stand-alone paragraph gives its text.
+awk '/^Files: \*$/ { all = 1 } all && /^License:/ { print; exit }' "$copyright" | grep -qx 'License: GPL-3.0+' ||
+    fail "the copyright file does not put every file under GPL-3.0+"
+awk 'BEGIN { RS = ""; FS = "\n" } $1 == "License: GPL-3.0+" && NF > 1 { found = 1 } END { exit !found }' \
+    "$copyright" || fail "the copyright file has no stand-alone GPL-3.0+ paragraph with its text"
+grep -qF '/usr/share/common-licenses/GPL-3' "$copyright" || fail "the copyright file does not point at GPL-3"
+
+if ! gzip -t "$docs/changelog.gz" 2>/dev/null; then
+    fail "changelog.gz is no gzip file"
+else
+    zcat "$docs/changelog.gz" >"$scratch/changelog"
+    [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$version" ] ||
+        fail "the changelog's newest entry is not $version"
+    [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Maintainer)" = "$(dpkg-deb -f "$deb" Maintainer)" ] ||
+        fail "the changelog's newest entry is not signed by the package's maintainer"
+fi
+
+page=$root/usr/share/man/man1/quorvane.1.gz
+manual=$(MANWIDTH=80 man -l "$page" 2>"$scratch/man.log") || fail "man cannot show quorvane(1)"
+if [ -s "$scratch/man.log" ]; then
+    fail "man warns about quorvane(1): $(cat "$scratch/man.log")"
+fi
+for text in "quorvane - " "Peltomark.conf" "~/.config/Peltomark.conf" "no options" "QuorVane $version"; do
+    grep -qF -- "$text" <<<"$manual" || fail "quorvane(1) does not say '$text'"
+done
+
+# The same files from a plain install.
+"$cmake" --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1 || {
+    cat "$scratch/install.log"
+    fail "cmake --install"
+}
+for path in share/man/man1/quorvane.1.gz share/doc/quorvane/copyright share/doc/quorvane/changelog.gz; do
+    cmp -s "$scratch/prefix/$path" "$root/usr/$path" || fail "cmake --install puts no $path like the package's"
+done
 
 # Each PNG must be drawn at the size its folder claims (PNG header: width, height at byte 16).
 for png in "$root"/usr/share/icons/hicolor/*x*/apps/"$app_id".png; do
@@ -115,11 +188,7 @@ grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$app_id.svg" || fail
 
 # --- the packaged program, closed by the window system --------------------------------------
 
-home=$scratch/home
-mkdir -p "$home/.config" "$home/runtime" "$scratch/work"
-chmod 700 "$home/runtime"
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share
-export XDG_RUNTIME_DIR=$home/runtime QT_QPA_PLATFORM=xcb
+export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
 exec 3>"$scratch/display"
