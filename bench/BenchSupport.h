@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // What every benchmark shares: the sizes and run counts from the environment, folders of made-up

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Batch: the real main window, shown, renames every entry of a folder with RenameIncrement, from the
 // click on the Rename button to the end of the refresh, against a bare loop of
 // renameat2(RENAME_NOREPLACE) over the same old and new names on an identical fresh folder.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Listing: the real file list pointed at a large folder, until its entries are read and ordered,
 // against a bare scan of an identical folder: readdir, the same case-insensitive match and the
 // same natural order. Two bare scans: one in plain C++ on the host's bytes (ASCII case folding,

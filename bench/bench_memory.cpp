@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Memory: the peak resident size of a process whose shown main window lists a large folder with
 // every entry selected, against that of a process that only makes a QApplication and an empty
 // shown QWidget. Each is a child process of its own: this binary runs itself again with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Selection and counting: in the shown main window with a large folder listed, select every entry,
 // count the selection with ShowSelected, and make the batch loop's reads (entry text and selected
 // flag of every index), against the same work on a plain vector of names and a vector of flags.

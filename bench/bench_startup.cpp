@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: the whole process, from exec to the main window shown, with a folder restored from
 // the settings, against an empty Qt window program built the same way. Both programs end right
 // after their window is first exposed and print that moment on the monotonic clock, which this

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // An empty Qt window program, built like startup_main: the start-up bench_startup compares with.
 // Its window has the main window's size, so both fill the same backing store. With "--label" it
 // also shows one line of text, which makes it load fonts as any window with text must.

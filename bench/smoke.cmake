@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs each benchmark once; fails when one exits non-zero (a crash or a wrong result), never on
 # its figures. BENCHES is the list of executables.
 foreach(bench ${BENCHES})

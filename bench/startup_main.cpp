@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program as app/main.cpp runs it, ending right after the main window is first shown: what
 // bench_startup times.
 #include "ExposedExit.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drive-letter paths and their mapping onto host folders: parsing is stable and never climbs
 // above a root, a mapped path stays inside its drive's folder, and mapping back gives the path.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // File patterns against a plain dynamic-programming matcher of our own, and the properties that
 // matching without regard to letter case must keep.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The naming rules against the properties a user relies on, for any name and any typed text.
 
 #include "FuzzInput.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The start number against two readings of our own: a regular expression of the number syntax
 // for the locale-aware test, and the C library's strtod for the leading number.
 

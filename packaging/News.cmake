@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # NEWS, the release notes at the root of the tree, newest release first:
 #
 #   QuorVane 1.7 (2026-12-22)

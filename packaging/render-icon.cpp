@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the program icon into an icon theme folder, one PNG for each size asked for:
 //   render-icon THEME_FOLDER ICON_NAME SIZE...
 // gives THEME_FOLDER/<size>x<size>/apps/ICON_NAME.png. A size that the artwork does not draw

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Rename command end to end: real files, the real window, scripted answers.
 #include "DirListBox.h"
 #include "FileListBox.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Batches, the Rename File dialog and "Delete this file" on folders of names chosen to collide,
 // each round checked against a model of the whole drive: no file is overwritten or lost, and
 // nothing changes but what the method, the typed name or the chosen entry names.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "DirListBox.h"
 #include "DriveTable.h"
 #include "HostFileSystem.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "DriveListBox.h"
 #include "DriveTable.h"
 #include "TestDrive.h"

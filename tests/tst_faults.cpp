@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Faults from outside the program: files and folders changed by others while shown, folders and
 // media that refuse, faults the host cannot be made to produce here (injected), and settings files
 // that cannot be used. In every case no file is lost or replaced and the program goes on or ends

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the file list does for single files: click, double-click, Enter, the pop-up menu, delete.
 #include "DirListBox.h"
 #include "FileListBox.h"

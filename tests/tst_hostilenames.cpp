@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Names that could make the program act on another file than the one it shows: host names the
 // drive-letter form cannot carry, names with odd characters or at the length limit, links, and
 // batch inputs that put separators or too many bytes into a new name. Real files throughout.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window as created and first shown: its controls, their states, the lamps and the menu.
 #include "Form1Layout.h"
 #include "MainWindowFixture.h"

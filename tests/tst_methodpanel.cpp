@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The extension rule and the option buttons' boxes, through the real window.
 #include "MainWindowFixture.h"
 

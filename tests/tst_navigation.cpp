@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drive, folder and filter navigation and the Rename button's state.
 #include "DirListBox.h"
 #include "DriveListBox.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Preview window: created on first reference, placed beside the main window, shown and
 // hidden by "Preview Images" and by minimising the main window.
 #include "FileListBox.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Rename File dialog: opened on the current entry, Apply, Cancel, the close box, placement.
 #include "FileListBox.h"
 #include "Form2.h"

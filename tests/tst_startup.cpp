@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up from the remembered settings, and storing them at the end.
 #include "DirListBox.h"
 #include "DriveListBox.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The text helpers every rule leans on: blanks-only trimming, left cuts and case folding.
 #include "Text.h"
 

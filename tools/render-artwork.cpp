@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes every picture of the artwork as PNG files into a folder, at the pixel ratios given,
 // so that they can be looked at without starting the program:
 //   render-artwork OUTPUT_FOLDER [RATIO ...]     (ratios default to 1 and 2)

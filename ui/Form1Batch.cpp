@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Rename command and the six batch methods.
 #include "Form1.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the file list does for single files: preview, the prefix from a name, the Rename File
 // dialog, the pop-up menu and "Delete this file"; and the preview switch and minimise rule.
 #include "Form1.h"

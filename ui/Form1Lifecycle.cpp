@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up, the remembered settings and the end of the program.
 #include "Form1.h"
 

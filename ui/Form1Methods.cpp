@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The method panel: the extension rule and the option buttons' boxes.
 #include "Form1.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drive, folder and filter: the handlers that keep the three lists and the Rename button together.
 #include "Form1.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build tree and checks it as Debian and a user's desktop would
 # meet it: lintian, the files it holds, its licence, changelog and manual page, its dependencies,
 # the desktop entry and metainfo, and that its program starts, shows its main window and ends by

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs scripts/spdx on a small tree of its own (a git work tree in a temporary folder, with a
 # copy of the script that lacks its own licence line) and checks which files get the licence
 # line, where it goes, that --check tells the two states apart, that a second run changes
