@@ -4,6 +4,7 @@
 #include "DriveTable.h"
 
 #include <QDir>
+#include <QWheelEvent>
 
 DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
     : QComboBox(parent)
@@ -49,4 +50,13 @@ int DriveListBox::indexOfLetter(QChar letter) const
             return i;
     }
     return -1;
+}
+
+void DriveListBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
