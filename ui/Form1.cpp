@@ -9,6 +9,7 @@
 #include "Form1Layout.h"
 #include "Form2.h"
 #include "Form3.h"
+#include "Lamp.h"
 #include "PictureButton.h"
 #include "Program.h"
 #include "Twips.h"
@@ -178,8 +179,13 @@ void Form1::buildControls()
     QPalette darkRed = Label4->palette();
     darkRed.setColor(QPalette::WindowText, QColor(128, 0, 0));
     Label4->setPalette(darkRed);
-    Image1 = makeImage(Picture1, "Image1", Artwork::redLamp(dpr));
-    Image3 = makeImage(Picture1, "Image3", Artwork::greenLamp(dpr)); // made last: it lies in front
+    auto* red = new Lamp(Artwork::redLamp(dpr), Artwork::redLampMeaning, Picture1);
+    red->setObjectName(QStringLiteral("Image1"));
+    auto* green = new Lamp(Artwork::greenLamp(dpr), Artwork::greenLampMeaning, Picture1); // made last: in front
+    green->setObjectName(QStringLiteral("Image3"));
+    red->setCover(green);
+    Image1 = red;
+    Image3 = green;
 }
 
 void Form1::placeControls()
