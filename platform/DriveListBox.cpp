@@ -11,6 +11,8 @@ DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
     , m_drives(drives)
 {
     setEditable(false);
+    // A wheel notch passing over the list neither takes the focus nor, without it, turns the list.
+    setFocusPolicy(Qt::StrongFocus);
     for (const Drive& drive : m_drives.drives())
         addItem(DriveTable::driveText(drive), QVariant(drive.letter));
 

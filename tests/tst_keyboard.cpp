@@ -63,6 +63,15 @@ void wheelOver(QWidget* widget, int notches)
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
 }
+
+// A wheel notch from the window system first gives the focus to the control under the pointer
+// that takes the focus by the wheel (QComboBox does, by default), and then it turns it.
+bool takesFocusByWheel(const QWidget* widget)
+{
+    const QWidget* proxy = widget->focusProxy() ? widget->focusProxy() : widget;
+    return (widget->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus &&
+           (proxy->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus;
+}
 } // namespace
 
 class TestKeyboard : public QObject {
@@ -274,7 +283,9 @@ void TestKeyboard::wheelTurnsOnlyTheFocusedFilter()
     QTRY_COMPARE(focused(), static_cast<QWidget*>(form.Text1));
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.mp3"));
 
-    // Passing over the box: nothing changes, nothing is re-listed.
+    // Passing over the box: it takes no focus, nothing changes, nothing is re-listed.
+    QVERIFY(!takesFocusByWheel(form.Combo1));
+    QVERIFY(!takesFocusByWheel(form.Combo1->lineEdit()));
     wheelOver(form.Combo1->lineEdit(), 1);
     wheelOver(form.Combo1, 1);
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.mp3"));
@@ -298,6 +309,7 @@ void TestKeyboard::wheelTurnsOnlyTheFocusedDriveList()
     QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
 
     // Drive D is not ready: a wheel notch that reached it would show its message.
+    QVERIFY(!takesFocusByWheel(form.Drive1));
     wheelOver(form.Drive1, 1);
     QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
     QVERIFY(fixture.env.messages.shown().isEmpty());
