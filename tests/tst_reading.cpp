@@ -50,19 +50,24 @@ void TestReading::indicatorsDrawnWhole()
 void TestReading::countReadable_data()
 {
     QTest::addColumn<QString>("count");
-    QTest::newRow("one digit") << "7";
-    QTest::newRow("four digits") << "1234";
-    QTest::newRow("six digits") << "100000";
-    QTest::newRow("seven digits") << "9999999";
+    QTest::addColumn<bool>("shown"); // a window not shown yet gets its controls' moves late
+    QTest::newRow("one digit") << "7" << true;
+    QTest::newRow("four digits") << "1234" << true;
+    QTest::newRow("six digits") << "100000" << true;
+    QTest::newRow("seven digits") << "9999999" << true;
+    QTest::newRow("seven digits, not shown yet") << "9999999" << false;
 }
 
 void TestReading::countReadable()
 {
     QFETCH(QString, count);
+    QFETCH(bool, shown);
     MainWindowFixture fixture;
-    Form1& form = fixture.start();
+    Form1 hidden(fixture.env.platform());
+    Form1& form = shown ? fixture.start() : hidden;
     CountLabel* label = form.Label4;
     const int home = label->x();
+    QCOMPARE(home, 25); // 345 twips inside the panel's 2-pixel border
     const QRect panel = form.Picture1->contentsRect();
     label->setText(count);
 
@@ -85,8 +90,12 @@ void TestReading::countReadable()
     if (home + natural <= panel.left() + panel.width())
         QCOMPARE(label->x(), home);
 
-    // Back to a short count: the label returns to its place and its own font.
+    // Back to a short count: the label returns to its place and its own font, also once shown.
     label->setText(QStringLiteral("3"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(label->x(), home);
+    label->setText(QStringLiteral("12"));
     QCOMPARE(label->x(), home);
     QCOMPARE(label->textFont().pointSizeF(), label->font().pointSizeF());
     form.close();

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -51,8 +52,14 @@ QSize CountLabel::sizeHint() const
 
 bool CountLabel::event(QEvent* event)
 {
-    if (event->type() == QEvent::Move && !m_fitting)
-        m_homeLeft = x();
+    // A move that is not the echo of fit()'s own (a widget not shown yet gets its moves late) gives
+    // the label its place.
+    if (event->type() == QEvent::Move && !m_fitting) {
+        if (const int left = static_cast<QMoveEvent*>(event)->pos().x(); left != m_fittedLeft) {
+            m_homeLeft = left;
+            m_homeKnown = true;
+        }
+    }
     if (event->type() == QEvent::FontChange)
         m_textFont = font();
     return QWidget::event(event);
@@ -60,6 +67,10 @@ bool CountLabel::event(QEvent* event)
 
 void CountLabel::fit()
 {
+    if (!m_homeKnown) {
+        m_homeLeft = x();
+        m_homeKnown = true;
+    }
     QFont textFont = font();
     int width = QFontMetrics(textFont).size(Qt::TextSingleLine, m_text).width();
     int left = m_homeLeft;
@@ -75,6 +86,7 @@ void CountLabel::fit()
     }
     m_textFont = textFont;
     m_fitting = true;
+    m_fittedLeft = left;
     setGeometry(left, y(), width, fontMetrics().height());
     m_fitting = false;
 }

@@ -34,6 +34,8 @@ private:
     QString m_text;
     QFont m_textFont;
     int m_homeLeft = 0; // the left edge the layout gave
+    bool m_homeKnown = false;
+    int m_fittedLeft = -1; // where fit() last put the label
     bool m_fitting = false;
     bool m_paced = false;
     bool m_pending = false; // a text not painted yet

@@ -129,7 +129,7 @@ void Form1::buildControls()
     Combo1 = make<QComboBox>(Frame1, "Combo1");
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Combo1->setCompleter(nullptr); // the typed text is the filter, exactly as typed
+    Combo1->setCompleter(nullptr);           // the typed text is the filter, exactly as typed
     Combo1->setFocusPolicy(Qt::StrongFocus); // a wheel notch passing over it takes no focus
     // Leaving the box or pressing Enter on a typed text that equals a list entry is no pick
     // from the list: the combo's own reaction to that would raise a click.
