@@ -9,9 +9,15 @@
 #include "WindowPlacement.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 bool windowManagerGiven()
@@ -39,6 +45,7 @@ private slots:
     void initTestCase();
     void mainWindowCentredFrameIncluded();
     void minimisedSmallWindowsComeBack();
+    void takenNameGivesTheFocusBackToTheDialog();
 };
 
 void TestWindowManager::initTestCase()
@@ -89,6 +96,44 @@ void TestWindowManager::minimisedSmallWindowsComeBack()
     form.Check1->setChecked(true);
     QTRY_VERIFY(preview.windowHandle()->isExposed());
     QVERIFY(!preview.isMinimized());
+    form.close();
+}
+
+void TestWindowManager::takenNameGivesTheFocusBackToTheDialog()
+{
+    // The real box, the main window's child, answered as soon as it is up.
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
+    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
+    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
+    QtMessageBox box;
+    Platform platform = fixture.env.platform();
+    Form1 form(Platform{platform.drives, platform.files, platform.settings, platform.pictures, box, platform.program});
+    box.setParent(&form);
+    form.Form_Load();
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.File1, Qt::Key_Return);
+    Form2& dialog = form.form2();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.Text1->setText(QStringLiteral("b.mp3"));
+
+    bool answered = false;
+    std::function<void()> answer = [&] {
+        if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answered = true;
+            shown->button(QMessageBox::Ok)->click();
+        } else {
+            QTimer::singleShot(10, qApp, answer); // not up yet
+        }
+    };
+    QTimer::singleShot(0, qApp, answer);
+    QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+    QVERIFY(answered);
+
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dialog));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.Text1));
+    QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
     form.close();
 }
 
