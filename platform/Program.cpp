@@ -71,6 +71,11 @@ public:
         // The session manager's quit, and any other quit not asked by end(), arrives as a Quit
         // event, which would close the windows in no particular order.
         QCoreApplication::instance()->installEventFilter(this);
+        // And an event loop left some other way (exit()) still stores before the program goes.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (current == this)
+                requestEnd();
+        });
     }
 
     ~SystemEndWatch() override

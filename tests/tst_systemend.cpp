@@ -41,6 +41,7 @@ void TestSystemEnd::endedBySystemStoresTheSettings_data()
     QTest::newRow("SIGHUP") << "SIGHUP";
     QTest::newRow("session manager's quit") << "quit event";
     QTest::newRow("quit while the event loop runs") << "quit";
+    QTest::newRow("event loop left by exit()") << "exit";
 }
 
 void TestSystemEnd::endedBySystemStoresTheSettings()
@@ -68,7 +69,10 @@ void TestSystemEnd::endedBySystemStoresTheSettings()
             QCoreApplication::sendEvent(qApp, &quit);
             QVERIFY(program.isEnding());
         } else {
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            if (how == QLatin1String("quit"))
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            else
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
             QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(2); }); // only if nothing ended it
             QCOMPARE(QApplication::exec(), 0);
             QVERIFY(program.isEnding());
