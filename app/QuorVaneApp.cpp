@@ -22,4 +22,6 @@ QuorVaneApp::QuorVaneApp()
     QApplication::setWindowIcon(m_form.windowIcon()); // message boxes too
     m_form.Form_Load();
     m_form.showCentred();
+    // From now on logout, shutdown and the session manager end the program as the close box does.
+    m_program.watchSystemEnd([this] { m_form.close(); });
 }

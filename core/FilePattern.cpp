@@ -56,7 +56,11 @@ FilePattern::FilePattern(const QString& text)
         // "*.*" is the drive-letter desktop's "all files", names without an extension included.
         if (part == QLatin1String("*.*") || isOnlyStars(part))
             m_matchesAll = true;
-        m_parts.push_back(part);
+        // A trailing "." asks for names without an extension: "*." lists "readme", not "a.txt".
+        qsizetype stem = part.size();
+        while (stem > 0 && part.at(stem - 1) == QLatin1Char('.'))
+            --stem;
+        m_parts.push_back({part, stem < part.size() ? std::optional<QString>(part.left(stem)) : std::nullopt});
     }
     if (m_parts.empty())
         m_matchesAll = true;
@@ -71,8 +75,11 @@ bool FilePattern::matchesFolded(const QString& foldedName) const
 {
     if (m_matchesAll)
         return true;
-    for (const QString& part : m_parts) {
-        if (wildcardMatch(part, foldedName))
+    for (const Part& part : m_parts) {
+        if (wildcardMatch(part.pattern, foldedName))
+            return true;
+        if (part.withoutExtension && !foldedName.contains(QLatin1Char('.')) &&
+            wildcardMatch(*part.withoutExtension, foldedName))
             return true;
     }
     return false;

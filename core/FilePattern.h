@@ -4,10 +4,12 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // A file list pattern: one or more wildcard patterns separated by ";", with "*" and "?",
-// matched without regard to letter case. "*.*" and an empty pattern match every name.
+// matched without regard to letter case. "*.*" and an empty pattern match every name; a pattern
+// ending in "." ("*.") also matches the names without an extension that its stem matches.
 class FilePattern {
 public:
     explicit FilePattern(const QString& text = QString());
@@ -20,6 +22,10 @@ public:
 
 private:
     QString m_text;
-    std::vector<QString> m_parts; // case folded
+    struct Part {
+        QString pattern;                         // case folded
+        std::optional<QString> withoutExtension; // the stem before trailing dots, if any
+    };
+    std::vector<Part> m_parts;
     bool m_matchesAll = false;
 };

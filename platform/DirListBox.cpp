@@ -64,6 +64,9 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+    // The rows take their height from one sample row; the open and the closed folder icon come in
+    // different sizes, so without one icon size the rows would change height from folder to folder.
+    setIconSize(QSize(16, 16));
 
     // The process's current folder, else the root of the first drive.
     if (const auto current = m_drives.fromHost(QDir::currentPath()); current && !showFolder(*current))

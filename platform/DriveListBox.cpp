@@ -6,12 +6,15 @@
 #include "DriveTable.h"
 
 #include <QDir>
+#include <QWheelEvent>
 
 DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
     : QComboBox(parent)
     , m_drives(drives)
 {
     setEditable(false);
+    // A wheel notch passing over the list neither takes the focus nor, without it, turns the list.
+    setFocusPolicy(Qt::StrongFocus);
     for (const Drive& drive : m_drives.drives())
         addItem(DriveTable::driveText(drive), QVariant(drive.letter));
 
@@ -51,4 +54,13 @@ int DriveListBox::indexOfLetter(QChar letter) const
             return i;
     }
     return -1;
+}
+
+void DriveListBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }

@@ -24,6 +24,10 @@ signals:
     // The current drive changed, by the user or by setDrive.
     void changed();
 
+protected:
+    // Only the focused list turns with the wheel: a pointer passing over it changes no drive.
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     int indexOfLetter(QChar letter) const;
 

@@ -62,6 +62,36 @@ private slots:
         QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
     }
 
+    // The list must not jump while the user navigates: a folder without subfolders has rows as
+    // high as one with them, and the font decides the height, not the icons of the last row.
+    void rowsKeepOneHeightWhileNavigating()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFolder("Music/Rock/Live");
+        drive.createFolder("Music/Jazz");
+        DirListBox list(drive.drives(), files);
+        list.resize(133, 201);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto rowHeights = [&list] {
+            QList<int> heights;
+            for (int row = 0; row < list.model()->rowCount(); ++row)
+                heights << list.visualRect(list.model()->index(row, 0)).height();
+            return heights;
+        };
+        QVERIFY(!list.setPath("C:\\Music"));
+        const QList<int> withSubfolders = rowHeights();
+        QCOMPARE(withSubfolders.size(), 4); // C:\, Music, Jazz, Rock
+        QVERIFY(!list.setPath("C:\\Music\\Jazz"));
+        const QList<int> without = rowHeights();
+        QCOMPARE(without.size(), 3);
+        QCOMPARE(without, QList<int>(3, withSubfolders.first()));
+        QCOMPARE(withSubfolders, QList<int>(4, withSubfolders.first()));
+        // About a line of text: no row is padded out to twice the font's height.
+        QVERIFY2(without.first() < 2 * list.fontMetrics().height(), qPrintable(QString::number(without.first())));
+    }
+
     void startsInTheCurrentFolder()
     {
         TestDrive drive;

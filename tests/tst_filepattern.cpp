@@ -71,6 +71,22 @@ void TestFilePattern::matches_data()
                                            << ".hidden" << true;
     QTest::newRow("star dot star among others") << "*.mp3;*.*"
                                                 << "readme" << true;
+    QTest::newRow("star dot, no extension") << "*."
+                                            << "README" << true;
+    QTest::newRow("star dot, extension") << "*."
+                                         << "a.txt" << false;
+    QTest::newRow("star dot, hidden name") << "*."
+                                           << ".profile" << false;
+    QTest::newRow("star dot, trailing dot kept literally") << "*."
+                                                           << "odd." << true;
+    QTest::newRow("star dot, other case") << "*."
+                                          << "Makefile" << true;
+    QTest::newRow("stem and dot, no extension") << "read?e."
+                                                << "ReadMe" << true;
+    QTest::newRow("stem and dot, other stem") << "read?e."
+                                              << "license" << false;
+    QTest::newRow("star dot among others") << "*.mp3;*."
+                                           << "notes" << true;
     QTest::newRow("lone star") << "*"
                                << "x.y" << true;
     QTest::newRow("empty pattern") << ""

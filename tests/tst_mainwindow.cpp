@@ -211,9 +211,11 @@ void TestMainWindow::pictureButtonsCarryTheirWords()
 
 void TestMainWindow::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty() ||
-                std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                             [](QWidget* w) { return w->isVisible(); }));
+    const auto noneVisible = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets(); // one list: begin and end of the same
+        return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
+    };
+    QTRY_VERIFY(noneVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -37,6 +38,10 @@ class TestProgram : public QObject {
 private slots:
     void handOffDeliversPendingEvents();
     void endQuitsTheEventLoop();
+    void endSignalAsksForTheEnd_data();
+    void endSignalAsksForTheEnd();
+    void quitEventAsksForTheEnd();
+    void signalsGetTheirHandlingBack();
 };
 
 void TestProgram::handOffDeliversPendingEvents()
@@ -67,6 +72,65 @@ void TestProgram::endQuitsTheEventLoop()
     // Quitting closes the windows, and their handlers see the program ending already.
     QVERIFY(window.endingWhenClosed.has_value());
     QCOMPARE(*window.endingWhenClosed, true);
+}
+
+void TestProgram::endSignalAsksForTheEnd_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+void TestProgram::endSignalAsksForTheEnd()
+{
+    QFETCH(int, signal);
+    Program program;
+    int asked = 0;
+    program.watchSystemEnd([&] {
+        ++asked;
+        program.end();
+    });
+    // Without the watch the signal would end this test process at once.
+    QCOMPARE(::raise(signal), 0);
+    QCOMPARE(asked, 0); // nothing runs inside the signal handler
+    QTRY_COMPARE(asked, 1);
+    QVERIFY(program.isEnding());
+    // A second signal while ending asks nothing more.
+    QCOMPARE(::raise(signal), 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(asked, 1);
+}
+
+void TestProgram::quitEventAsksForTheEnd()
+{
+    // The session manager's quit arrives as a Quit event to the application.
+    Program program;
+    int asked = 0;
+    program.watchSystemEnd([&] {
+        ++asked;
+        program.end();
+    });
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+    QCOMPARE(asked, 1);
+    QVERIFY(program.isEnding());
+}
+
+void TestProgram::signalsGetTheirHandlingBack()
+{
+    struct sigaction before {};
+    QCOMPARE(::sigaction(SIGTERM, nullptr, &before), 0);
+    {
+        Program program;
+        program.watchSystemEnd([] {});
+        struct sigaction watching {};
+        QCOMPARE(::sigaction(SIGTERM, nullptr, &watching), 0);
+        QVERIFY(watching.sa_handler != before.sa_handler);
+    }
+    struct sigaction after {};
+    QCOMPARE(::sigaction(SIGTERM, nullptr, &after), 0);
+    QVERIFY(after.sa_handler == before.sa_handler); // QtTest's own handler, here
 }
 
 QTEST_MAIN(TestProgram)

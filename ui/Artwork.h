@@ -24,6 +24,9 @@ QPixmap chip(qreal devicePixelRatio);
 // 32 x 32: a shaded ball with a black outline.
 QPixmap greenLamp(qreal devicePixelRatio);
 QPixmap redLamp(qreal devicePixelRatio);
+// What each lamp says to a screen reader.
+inline const QString greenLampMeaning = QStringLiteral("Ready");
+inline const QString redLampMeaning = QStringLiteral("Busy");
 
 // 48 x 48, transparent but for one word in bold dark red, RGB(128,0,0), across the middle rows.
 QPixmap wordPicture(const QString& word, qreal devicePixelRatio);

@@ -2,24 +2,95 @@
 
 #include "CountLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QMoveEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace {
 constexpr qint64 frameMs = 16;
+constexpr qreal smallestPoints = 4;
+
+// A label to screen readers, named by the count it shows.
+class CountLabelAccessible : public QAccessibleWidget {
+public:
+    explicit CountLabelAccessible(CountLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const CountLabel*>(widget())->text().trimmed();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* countLabelAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("CountLabel") && object && object->isWidgetType())
+        return new CountLabelAccessible(static_cast<CountLabel*>(object));
+    return nullptr;
 }
+} // namespace
 
 CountLabel::CountLabel(QWidget* parent)
     : QWidget(parent)
 {
+    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(countLabelAccessible), true);
     setAttribute(Qt::WA_TranslucentBackground);
+    m_textFont = font();
     m_painted.start();
 }
 
 QSize CountLabel::sizeHint() const
 {
     return fontMetrics().size(Qt::TextSingleLine, m_text);
+}
+
+bool CountLabel::event(QEvent* event)
+{
+    // A move that is not the echo of fit()'s own (a widget not shown yet gets its moves late) gives
+    // the label its place.
+    if (event->type() == QEvent::Move && !m_fitting) {
+        if (const int left = static_cast<QMoveEvent*>(event)->pos().x(); left != m_fittedLeft) {
+            m_homeLeft = left;
+            m_homeKnown = true;
+        }
+    }
+    if (event->type() == QEvent::FontChange)
+        m_textFont = font();
+    return QWidget::event(event);
+}
+
+void CountLabel::fit()
+{
+    if (!m_homeKnown) {
+        m_homeLeft = x();
+        m_homeKnown = true;
+    }
+    QFont textFont = font();
+    int width = QFontMetrics(textFont).size(Qt::TextSingleLine, m_text).width();
+    int left = m_homeLeft;
+    if (const QWidget* panel = parentWidget()) {
+        const QRect room = panel->contentsRect();
+        // Shrunk only when even the whole panel is too narrow for the natural size.
+        while (width > room.width() && textFont.pointSizeF() > smallestPoints) {
+            textFont.setPointSizeF(std::max(smallestPoints, textFont.pointSizeF() - 0.5));
+            width = QFontMetrics(textFont).size(Qt::TextSingleLine, m_text).width();
+        }
+        if (left + width > room.left() + room.width())
+            left = std::max(room.left(), room.left() + room.width() - width);
+    }
+    m_textFont = textFont;
+    m_fitting = true;
+    m_fittedLeft = left;
+    setGeometry(left, y(), width, fontMetrics().height());
+    m_fitting = false;
 }
 
 void CountLabel::setText(const QString& text)
@@ -32,13 +103,12 @@ void CountLabel::setText(const QString& text)
     };
     const bool resize = text.size() != m_text.size() || !digits(text) || !digits(m_text);
     m_text = text;
-    setAccessibleName(text);
     if (resize)
-        this->resize(sizeHint());
+        fit();
     if (!m_paced || m_painted.hasExpired(frameMs)) {
         m_pending = false;
         m_painted.restart();
-        update();
+        repaintNow();
     } else {
         m_pending = true;
     }
@@ -49,13 +119,24 @@ void CountLabel::setPaced(bool paced)
     m_paced = paced;
     if (!paced && m_pending) {
         m_pending = false;
-        update();
+        repaintNow();
+    }
+}
+
+void CountLabel::repaintNow()
+{
+    update();
+    // A screen reader hears the count as often as the screen shows it, not at every entry.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
     }
 }
 
 void CountLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setFont(m_textFont);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

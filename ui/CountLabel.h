@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QWidget>
 
 // The side panel's renamed count: bold text, centred, on a transparent ground, sized to its text
-// with its left edge fixed. A batch changes the text at every entry, far faster than a screen
-// shows; while paced, the repaint follows at most once a frame, and unpacing shows the last text.
-// Unlike a QLabel it asks no layout pass of its parent at every change.
+// with its left edge fixed. A count too wide for the room right of that edge moves left, and one
+// wider than the whole panel is drawn in a smaller font, so that seven digits stay readable. A batch
+// changes the text at every entry, far faster than a screen shows; while paced, the repaint
+// follows at most once a frame, and unpacing shows the last text. Unlike a QLabel it asks no
+// layout pass of its parent at every change. Screen readers see a label named by the count.
 class CountLabel : public QWidget {
     Q_OBJECT
 public:
@@ -17,14 +20,25 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setPaced(bool paced);
+    // The font the text is drawn in: the label's own, or a smaller one when the panel is too narrow.
+    QFont textFont() const { return m_textFont; }
 
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void fit();
+    void repaintNow();
+
     QString m_text;
+    QFont m_textFont;
+    int m_homeLeft = 0; // the left edge the layout gave
+    bool m_homeKnown = false;
+    int m_fittedLeft = -1; // where fit() last put the label
+    bool m_fitting = false;
     bool m_paced = false;
     bool m_pending = false; // a text not painted yet
     QElapsedTimer m_painted;

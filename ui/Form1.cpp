@@ -11,14 +11,19 @@
 #include "Form1Layout.h"
 #include "Form2.h"
 #include "Form3.h"
+#include "Lamp.h"
+#include "PictureButton.h"
 #include "Program.h"
 #include "Twips.h"
+#include "WindowPlacement.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <limits>
@@ -62,14 +68,26 @@ QLabel* makeImage(QWidget* parent, const char* name, const QPixmap& picture)
     return image;
 }
 
-QPushButton* makePictureButton(QWidget* parent, const char* name, const QString& word, qreal dpr)
+QPushButton* makePictureButton(QWidget* parent, const char* name, const QString& word)
 {
-    auto* button = make<QPushButton>(parent, name);
-    button->setIcon(QIcon(Artwork::wordPicture(word, dpr)));
-    button->setIconSize(QSize(48, 48));
-    button->setAccessibleName(word);
-    button->setAutoDefault(false);
+    auto* button = new PictureButton(word, parent);
+    button->setObjectName(QLatin1String(name));
     return button;
+}
+
+// A check box or option button lower than its style's indicator would show a box or circle with
+// its bottom edge cut off: it grows to the indicator's height about its own middle.
+void fitIndicator(QAbstractButton* button)
+{
+    const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
+    const int needed = button->style()->pixelMetric(
+        check ? QStyle::PM_IndicatorHeight : QStyle::PM_ExclusiveIndicatorHeight, nullptr, button);
+    QRect geometry = button->geometry();
+    if (geometry.height() >= needed)
+        return;
+    const int grow = needed - geometry.height();
+    geometry.adjust(0, -(grow / 2), 0, grow - grow / 2);
+    button->setGeometry(geometry);
 }
 
 } // namespace
@@ -113,7 +131,8 @@ void Form1::buildControls()
     Combo1 = make<QComboBox>(Frame1, "Combo1");
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Combo1->setCompleter(nullptr); // the typed text is the filter, exactly as typed
+    Combo1->setCompleter(nullptr);           // the typed text is the filter, exactly as typed
+    Combo1->setFocusPolicy(Qt::StrongFocus); // a wheel notch passing over it takes no focus
     // Leaving the box or pressing Enter on a typed text that equals a list entry is no pick
     // from the list: the combo's own reaction to that would raise a click.
     disconnect(Combo1->lineEdit(), &QLineEdit::editingFinished, Combo1, nullptr);
@@ -147,8 +166,8 @@ void Form1::buildControls()
     Check1 = make<QCheckBox>(Frame3, "Check1");
     Check2 = make<QCheckBox>(Frame3, "Check2");
     Check2->setChecked(true);
-    Command1 = makePictureButton(Frame3, "Command1", QStringLiteral("Rename"), dpr);
-    Command3 = makePictureButton(Frame3, "Command3", QStringLiteral("Exit"), dpr);
+    Command1 = makePictureButton(Frame3, "Command1", QStringLiteral("Rename"));
+    Command3 = makePictureButton(Frame3, "Command3", QStringLiteral("Exit"));
 
     Picture1 = make<QFrame>(this, "Picture1");
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -163,8 +182,13 @@ void Form1::buildControls()
     QPalette darkRed = Label4->palette();
     darkRed.setColor(QPalette::WindowText, QColor(128, 0, 0));
     Label4->setPalette(darkRed);
-    Image1 = makeImage(Picture1, "Image1", Artwork::redLamp(dpr));
-    Image3 = makeImage(Picture1, "Image3", Artwork::greenLamp(dpr)); // made last: it lies in front
+    auto* red = new Lamp(Artwork::redLamp(dpr), Artwork::redLampMeaning, Picture1);
+    red->setObjectName(QStringLiteral("Image1"));
+    auto* green = new Lamp(Artwork::greenLamp(dpr), Artwork::greenLampMeaning, Picture1); // made last: in front
+    green->setObjectName(QStringLiteral("Image3"));
+    red->setCover(green);
+    Image1 = red;
+    Image3 = green;
 }
 
 void Form1::placeControls()
@@ -178,6 +202,8 @@ void Form1::placeControls()
             geometry.translate(frame->frameWidth(), frame->frameWidth()); // inside the sunken border
         widget->setGeometry(geometry);
         widget->setFont(fontFor(row.font));
+        if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+            fitIndicator(static_cast<QAbstractButton*>(widget));
         if (row.text) {
             const QString text = QString::fromUtf8(row.text);
             if (auto* label = qobject_cast<QLabel*>(widget))
@@ -245,6 +271,7 @@ void Form1::connectHandlers()
     on(File1, &FileListBox::folderChanged, [this] { File1_PathChange(); });
     on(Combo1, &QComboBox::editTextChanged, [this](const QString&) { Combo1_Change(); });
     on(Combo1, &QComboBox::activated, [this](int) { Combo1_Click(); });
+    Combo1->installEventFilter(this); // the wheel, only with the focus
     for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, Option6}) {
         // Selected by code or keys (toggled), or clicked by the user even when already selected;
         // a click that selects runs the handler twice, to the same effect.
@@ -270,27 +297,154 @@ void Form1::connectHandlers()
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    // A wheel notch while the pointer passes over the filter box would pick another filter and
+    // re-list the folder; only the focused box turns.
+    if (watched == Combo1 && event->type() == QEvent::Wheel && !Combo1->hasFocus()) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::ShortcutFocusReason) {
         if (auto* option = qobject_cast<QRadioButton*>(watched); option && !option->isChecked())
             option->click();
     }
+    if (event->type() == QEvent::KeyPress) {
+        auto* option = qobject_cast<QRadioButton*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left ||
+                           key->key() == Qt::Key_Right;
+        if (option && arrow && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            moveAmongOptions(option, key->key());
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+// The options that share a frame form one group: one Tab stop among them.
+QList<QRadioButton*> groupOf(const QWidget* option)
+{
+    return option->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+}
+
+bool canTakeFocus(const QWidget* widget, const QWidget* window)
+{
+    return widget->isEnabled() && widget->isVisibleTo(window) && !widget->focusProxy();
+}
+} // namespace
+
+bool Form1::isTabStop(const QWidget* widget) const
+{
+    if (!canTakeFocus(widget, this))
+        return false;
+    if (!qobject_cast<const QRadioButton*>(widget))
+        return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+    // The group's stop is its selected option; while that one is unavailable, the first option
+    // of the group in tab order that can take the focus.
+    const QList<QRadioButton*> group = groupOf(widget);
+    for (const QRadioButton* option : group) {
+        if (option->isChecked() && canTakeFocus(option, this))
+            return option == widget;
+    }
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (auto* option = qobject_cast<QRadioButton*>(w); option && group.contains(option) && canTakeFocus(w, this))
+            return option == widget;
+    }
+    return false;
+}
+
+bool Form1::focusNextPrevChild(bool next)
+{
+    // Tab walks the tab indexes of the layout table; the options of a frame are one stop.
+    QWidget* from = QApplication::focusWidget();
+    if (!from || from->window() != this)
+        return QWidget::focusNextPrevChild(next);
+    const QWidget* fromGroup = qobject_cast<QRadioButton*>(from) ? from->parentWidget() : nullptr;
+    for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (w == this || !isAncestorOf(w))
+            continue;
+        if (fromGroup && qobject_cast<QRadioButton*>(w) && w->parentWidget() == fromGroup)
+            continue; // no second stop in the group just left
+        if (isTabStop(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Form1::moveAmongOptions(QRadioButton* from, int key)
+{
+    // The arrow keys move to the nearest available option in their direction and select it, as a
+    // click would; its handler may then move the focus on to the option's box.
+    const auto anchor = [](const QWidget* w) { return QPointF(w->x(), w->y() + w->height() / 2.0); };
+    const QPointF origin = anchor(from);
+    QRadioButton* best = nullptr;
+    qreal bestScore = 0;
+    for (QRadioButton* option : groupOf(from)) {
+        if (option == from || !canTakeFocus(option, this))
+            continue;
+        const QPointF d = anchor(option) - origin;
+        qreal along = 0;
+        qreal across = 0;
+        switch (key) {
+        case Qt::Key_Down:
+            along = d.y(), across = d.x();
+            break;
+        case Qt::Key_Up:
+            along = -d.y(), across = d.x();
+            break;
+        case Qt::Key_Right:
+            along = d.x(), across = d.y();
+            break;
+        default:
+            along = -d.x(), across = d.y();
+            break;
+        }
+        if (along <= 0)
+            continue;
+        const qreal score = along + 2 * qAbs(across);
+        if (!best || score < bestScore) {
+            best = option;
+            bestScore = score;
+        }
+    }
+    if (!best)
+        return;
+    best->setFocus(key == Qt::Key_Up || key == Qt::Key_Left ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    if (!best->isChecked())
+        best->click();
+}
+
+void Form1::centreOnScreen()
+{
+    if (QScreen* screen = this->screen()) {
+        const QPoint topLeft = WindowPlacement::centredOuterTopLeft(size(), WindowPlacement::frameMargins(this),
+                                                                    screen->availableGeometry());
+        if (topLeft != pos())
+            move(topLeft); // a window's position is its frame's corner
+    }
 }
 
 void Form1::showCentred()
 {
-    const auto centre = [this] {
-        if (QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            if (frame.topLeft() != pos())
-                move(frame.topLeft());
-        }
-    };
-    centre();
+    centreOnScreen();
     show();
-    centre(); // again, now that the window system may have told the frame
+    centreOnScreen();
+    // A window manager tells the frame only after the window is mapped; the window is centred
+    // again, frame included, when that first news arrives.
+    m_centreOnFrame = WindowPlacement::frameMargins(this).isNull();
     Text1->setFocus();
+}
+
+void Form1::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_centreOnFrame && !WindowPlacement::frameMargins(this).isNull()) {
+        m_centreOnFrame = false;
+        centreOnScreen();
+    }
 }
 
 Form2& Form1::form2()

@@ -112,12 +112,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildControls();
     void placeControls();
     void buildMenu();
+    bool isTabStop(const QWidget* widget) const;
+    void moveAmongOptions(QRadioButton* from, int key);
     void connectHandlers();
     template<typename Sender, typename Signal, typename Handler>
     void on(Sender* sender, Signal signal, Handler handler);
@@ -146,10 +150,12 @@ private:
     template<typename NewName, typename Renamed>
     Failure renameSelected(NewName newName, Renamed renamedOne, bool typedCount);
     void showRenameDialog();
+    void centreOnScreen();
 
     Platform m_platform;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
     BatchInputGuard* m_guard = nullptr;
     bool m_batchRunning = false;
+    bool m_centreOnFrame = false; // shown before the window manager told its frame
 };

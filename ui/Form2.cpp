@@ -2,7 +2,6 @@
 
 #include "Form2.h"
 
-#include "Artwork.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
@@ -10,6 +9,7 @@
 #include "Form1.h"
 #include "Form3.h"
 #include "MessageBox.h"
+#include "PictureButton.h"
 #include "Program.h"
 #include "Prompts.h"
 #include "Text.h"
@@ -30,15 +30,11 @@ const QString caption = QStringLiteral("Rename File");
 
 QPushButton* makePictureButton(QWidget* parent, const char* name, const QString& word, QRect geometry)
 {
-    auto* button = new QPushButton(parent);
+    // Neither is the default button: Enter presses only the button that has the focus, and Esc
+    // presses neither.
+    auto* button = new PictureButton(word, parent);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
-    button->setIcon(QIcon(Artwork::wordPicture(word, parent->devicePixelRatioF())));
-    button->setIconSize(QSize(48, 48));
-    button->setAccessibleName(word);
-    // Enter and Esc press neither button.
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 } // namespace
@@ -80,6 +76,8 @@ Form2::Form2(Form1& main)
 
 void Form2::showDialog()
 {
+    // The window manager may have given the dialog a minimise box; showing brings it back.
+    WindowPlacement::unminimise(this);
     show();
     raise();
     activateWindow();
@@ -97,9 +95,16 @@ void Form2::Command2_Click()
     const QString newPath = folder + QLatin1Char('\\') + trimBlanks(Text1->text());
     if (const Failure failure = m_main.platform().files.rename(oldPath, newPath)) {
         // The dialog stays as typed so the user can try another name.
-        if (failure->number == ErrorNumber::FileAlreadyExists)
+        if (failure->number == ErrorNumber::FileAlreadyExists) {
             m_main.platform().messages.show(Prompts::fileExists, MessageBox::Buttons::Ok,
                                             MessageBox::Icon::Information);
+            // The box hands the focus to the main window, its parent; the user corrects the name
+            // here, not there. A box may have ended the program or closed this dialog meanwhile.
+            if (!m_main.platform().program.isEnding() && isVisible()) {
+                showDialog();
+                Text1->setFocus(Qt::OtherFocusReason);
+            }
+        }
         return;
     }
     if (m_main.File1->refresh())

@@ -49,6 +49,8 @@ void Form3::setPicture(const QImage& picture)
 
 void Form3::showPreview()
 {
+    // The window manager may have given the window a minimise box; showing brings it back.
+    WindowPlacement::unminimise(this);
     show();
     raise();
     activateWindow();

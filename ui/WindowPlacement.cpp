@@ -37,4 +37,17 @@ void moveOuterTo(QWidget* window, int leftTwips, int topTwips)
     window->move(Twips::toPixels(leftTwips), Twips::toPixels(topTwips));
 }
 
+void unminimise(QWidget* window)
+{
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+}
+
+QPoint centredOuterTopLeft(QSize clientSize, const QMargins& frame, const QRect& available)
+{
+    QRect outer(QPoint(0, 0), clientSize.grownBy(frame));
+    outer.moveCenter(available.center());
+    return outer.topLeft();
+}
+
 } // namespace WindowPlacement

@@ -20,4 +20,12 @@ QRect outerTwips(const QWidget* window, const QMargins& assumedMargins);
 // Moves a window so that its outer top-left corner is at (left, top) twips.
 void moveOuterTo(QWidget* window, int leftTwips, int topTwips);
 
+// Clears a minimised state, which the window manager may have set through a minimise box the
+// program never asked for, so that the next show() brings the window back to the screen.
+void unminimise(QWidget* window);
+
+// Where a window's outer top-left corner goes so that its outer rectangle, frame included, is
+// centred in `available` (pixels).
+QPoint centredOuterTopLeft(QSize clientSize, const QMargins& frame, const QRect& available);
+
 } // namespace WindowPlacement

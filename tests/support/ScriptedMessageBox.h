@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // A message box for tests: records every box and answers from a queue. A box that comes when
 // no answer is queued fails the current test (and answers No, so the program takes the safe way).
 class ScriptedMessageBox final : public MessageBox {
@@ -17,6 +19,10 @@ public:
         Icon icon;
         QString title; // as the box shows it: the program title when none was given
     };
+
+    // Runs while a box is up, before it answers: a test does there what a real box's closing
+    // does to the windows (the focus back to the box's parent, the main window).
+    std::function<void()> whileShown;
 
     // Queue the answer for the next box.
     void expect(int answer) { m_answers.append(answer); }

@@ -1,0 +1,109 @@
+// The program as main() builds it, ended by the system instead of the user: logout and shutdown
+// (SIGTERM, SIGHUP) and the session manager's quit store the three settings, as the close box does,
+// and end the program without running the Preview window's closing step.
+#include "DirListBox.h"
+#include "Form1.h"
+#include "Program.h"
+#include "QuorVaneApp.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+
+class TestSystemEnd : public QObject {
+    Q_OBJECT
+public:
+    explicit TestSystemEnd(QString home)
+        : m_home(std::move(home))
+    {
+    }
+
+private slots:
+    void endedBySystemStoresTheSettings_data();
+    void endedBySystemStoresTheSettings();
+
+private:
+    QString m_home;
+};
+
+void TestSystemEnd::endedBySystemStoresTheSettings_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("SIGTERM") << "SIGTERM";
+    QTest::newRow("SIGHUP") << "SIGHUP";
+    QTest::newRow("session manager's quit") << "quit event";
+    QTest::newRow("quit while the event loop runs") << "quit";
+    QTest::newRow("event loop left by exit()") << "exit";
+}
+
+void TestSystemEnd::endedBySystemStoresTheSettings()
+{
+    QFETCH(QString, how);
+    const QString config = m_home + QStringLiteral("/config");
+    QFile::remove(config + QStringLiteral("/Peltomark.conf"));
+    const QString work = m_home + QStringLiteral("/Work");
+    QVERIFY(QDir().mkpath(work + QStringLiteral("/Sub")));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));
+    {
+        QuorVaneApp app;
+        Form1& form = app.form();
+        const Program& program = form.platform().program;
+        form.Combo1->setEditText(QStringLiteral(" *.txt"));
+        form.Check1->setChecked(true); // the Preview window is up
+        QVERIFY(!program.isEnding());
+
+        if (how == QLatin1String("SIGTERM") || how == QLatin1String("SIGHUP")) {
+            QCOMPARE(::raise(how == QLatin1String("SIGTERM") ? SIGTERM : SIGHUP), 0);
+            QTRY_VERIFY(program.isEnding());
+        } else if (how == QLatin1String("quit event")) {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(qApp, &quit);
+            QVERIFY(program.isEnding());
+        } else {
+            if (how == QLatin1String("quit"))
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            else
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(2); }); // only if nothing ended it
+            QCOMPARE(QApplication::exec(), 0);
+            QVERIFY(program.isEnding());
+        }
+        QVERIFY(!form.isVisible());
+        QVERIFY(form.Check1->isChecked()); // the Preview window's closing step did not run
+    }
+    QDir::setCurrent(previous);
+
+    QtSettingsStore stored(config);
+    const auto read = [&](const QString& key) {
+        return stored.read(Settings::application, Settings::section, key, QStringLiteral("<absent>"));
+    };
+    QCOMPARE(read(Settings::fileType), QStringLiteral(" *.txt"));
+    QCOMPARE(read(Settings::lastDrive), QStringLiteral("c:"));
+    QCOMPARE(read(Settings::lastFolder),
+             QStringLiteral("C:") + QString(work).replace(QLatin1Char('/'), QLatin1Char('\\')));
+}
+
+int main(int argc, char* argv[])
+{
+    // The program's own settings go to a folder of this run, never the user's.
+    QTemporaryDir home;
+    if (!home.isValid() || !QDir().mkpath(home.path() + QStringLiteral("/config")))
+        return 1;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    QApplication application(argc, argv);
+    QuorVaneApp::prepare(application);
+    TestSystemEnd test(home.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_systemend.moc"

@@ -1,0 +1,28 @@
+#include "PictureButton.h"
+
+#include "Artwork.h"
+
+#include <QKeyEvent>
+
+PictureButton::PictureButton(const QString& word, QWidget* parent)
+    : QPushButton(parent)
+{
+    setIcon(QIcon(Artwork::wordPicture(word, parent ? parent->devicePixelRatioF() : devicePixelRatioF())));
+    setIconSize(QSize(48, 48));
+    setAccessibleName(word);
+    setAutoDefault(false);
+    setDefault(false);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // One press per key stroke: a held key does not start a second rename.
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
