@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window and the Rename File dialog with the keyboard and the wheel: the Tab order of
 // the layout table, one stop per option group, the arrow keys among the options, Enter on a
 // focused button, and the wheel that turns only the focused list.

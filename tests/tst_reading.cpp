@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the main window shows and tells: check boxes and options drawn whole, the renamed count
 // readable at every size, and what a screen reader learns of the count and the lamps.
 #include "CountLabel.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The small windows as a window manager treats them: a Rename File dialog or Preview window that
 // the user minimised comes back when the program shows it; after a taken name the dialog has the
 // focus again; the main window is centred with its frame.

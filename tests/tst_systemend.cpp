@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program as main() builds it, ended by the system instead of the user: logout and shutdown
 // (SIGTERM, SIGHUP) and the session manager's quit store the three settings, as the close box does,
 // and end the program without running the Preview window's closing step.

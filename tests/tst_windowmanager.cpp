@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What only a real window manager shows: the frame it puts around the main window and the
 // minimise box it gives the small windows. Runs when QV_TEST_WM_DISPLAY names an X display with a
 // window manager (Xvfb and openbox, say); skipped otherwise, as under CTest's offscreen platform.
