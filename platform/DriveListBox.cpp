@@ -2,6 +2,7 @@
 
 #include "DrivePath.h"
 #include "DriveTable.h"
+#include "VisibleName.h"
 
 #include <QDir>
 
@@ -10,8 +11,11 @@ DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
     , m_drives(drives)
 {
     setEditable(false);
-    for (const Drive& drive : m_drives.drives())
-        addItem(DriveTable::driveText(drive), QVariant(drive.letter));
+    // A label is shown so that look-alikes differ; the drive text itself is kept to report.
+    for (const Drive& drive : m_drives.drives()) {
+        addItem(visibleName(DriveTable::driveText(drive)), QVariant(drive.letter));
+        setItemData(count() - 1, DriveTable::driveText(drive), DriveTextRole);
+    }
 
     // The drive of the process's current folder, else the first drive.
     int initial = 0;
@@ -28,7 +32,7 @@ DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
 
 QString DriveListBox::drive() const
 {
-    return currentText();
+    return currentData(DriveTextRole).toString();
 }
 
 Failure DriveListBox::setDrive(const QString& text)

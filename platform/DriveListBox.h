@@ -23,6 +23,7 @@ signals:
     void changed();
 
 private:
+    static constexpr int DriveTextRole = Qt::UserRole + 1;
     int indexOfLetter(QChar letter) const;
 
     const DriveTable& m_drives;

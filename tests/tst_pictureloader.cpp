@@ -60,7 +60,7 @@ void TestPictureLoader::loads()
     QVERIFY(original.save(drive.host(name), format.constData()));
     HostPictureLoader loader(drive.drives());
 
-    const auto loaded = loader.load(TestDrive::drivePath(name));
+    const auto loaded = loader.load(TestDrive::drivePath(name), QSize());
     if (const auto* error = std::get_if<FileError>(&loaded))
         QFAIL(qPrintable(QStringLiteral("%1 %2").arg(error->number).arg(error->description)));
     const QImage image = std::get<QImage>(loaded);
@@ -96,7 +96,7 @@ void TestPictureLoader::fails()
     drive.createFile("cut.png", drive.content("whole.png").left(40));
     HostPictureLoader loader(drive.drives());
 
-    const auto loaded = loader.load(path);
+    const auto loaded = loader.load(path, QSize());
     QVERIFY(std::holds_alternative<FileError>(loaded));
     QCOMPARE(std::get<FileError>(loaded).number, error);
 }
@@ -121,7 +121,7 @@ void TestPictureLoader::hugePictureFailsWithinTheAllocationLimit()
         QCOMPARE(size, QSize(12000, 12000));
     }
     HostPictureLoader loader(drive.drives());
-    const auto loaded = loader.load("C:\\huge.png");
+    const auto loaded = loader.load("C:\\huge.png", QSize(212, 155));
     QVERIFY(std::holds_alternative<FileError>(loaded));
     QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::InvalidPicture);
 }
