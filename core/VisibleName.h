@@ -12,8 +12,8 @@
 //   "été.jpg"; the name itself is never normalised;
 // - a "<" that begins such a code in the name itself is written as "<U+003C>", so that the form
 //   always reads back to one name.
-// ASCII "<" and ">" are refused in a new name, so the codes can never be part of a name typed to
-// mean itself. Names without any of these characters are shown as they are.
+// The codes are written with "<" and ">", which a drive-letter system refuses in a name, so a name
+// typed to mean itself holds none. Names without any of these characters are shown as they are.
 QString visibleName(const QString& name);
 
 // The name that a visible form stands for: every "<U+XXXX>" code is read back as its character,
