@@ -150,8 +150,20 @@ std::optional<Line> nextLine(const QByteArray& data, qsizetype& at)
         else if (c == '\\' && at < size)
             ++at;
     }
+    // Blanks before a comment belong to neither; the value's own trailing blanks are quoted.
     line.end = at;
+    while (line.end > line.begin && (data.at(line.end - 1) == ' ' || data.at(line.end - 1) == '\t'))
+        --line.end;
     return line;
+}
+
+// The end of the line's last row, after a comment that follows it: where a new line goes.
+qsizetype rowEnd(const QByteArray& data, const Line& line)
+{
+    qsizetype at = line.end;
+    while (at < data.size() && data.at(at) != '\n' && data.at(at) != '\r')
+        ++at;
+    return at;
 }
 
 // A key or section name: %XX and %UXXXX stand for characters, a backslash for a slash.
@@ -382,18 +394,23 @@ std::optional<Place> find(const QByteArray& data, const QString& section, const 
             inSection =
                 name.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0 ? section.isEmpty() : name == section;
             if (inSection)
-                place.append = line->end;
+                place.append = rowEnd(data, *line);
             continue;
         }
         if (line->equals < 0)
             return std::nullopt;
         if (!inSection)
             continue;
-        place.append = line->end;
+        place.append = rowEnd(data, *line);
         if (unescapedKey(text.first(line->equals - line->begin).trimmed()) == key)
             place.keyLine = line;
     }
     return place;
+}
+
+std::optional<QString> valueOf(const QByteArray& data, const Line& line)
+{
+    return unescapedValue(QByteArrayView(data).sliced(line.equals + 1, line.end - line.equals - 1));
 }
 
 QByteArray keyLine(const QString& key, const QString& value)
@@ -482,9 +499,7 @@ QString QtSettingsStore::read(const QString& application, const QString& section
     const std::optional<Place> place = find(file->bytes, section, key);
     if (!place || !place->keyLine)
         return defaultValue;
-    const Line& line = *place->keyLine;
-    const std::optional<QString> value =
-        unescapedValue(QByteArrayView(file->bytes).sliced(line.equals + 1, line.end - line.equals - 1));
+    const std::optional<QString> value = valueOf(file->bytes, *place->keyLine);
     return value ? *value : defaultValue;
 }
 
@@ -503,6 +518,8 @@ Failure QtSettingsStore::store(const QString& application, const QString& sectio
     const std::optional<Place> place = find(file.bytes, section, key);
     if (!place)
         return damaged(fileName);
+    if (place->keyLine && valueOf(file.bytes, *place->keyLine) == value)
+        return std::nullopt; // the line stays as the user wrote it
     const QByteArray bytes = withValue(file.bytes, *place, section, key, value);
     if (file.exists && bytes == file.bytes)
         return std::nullopt;

@@ -1,10 +1,13 @@
+#include "FileWatch.h"
 #include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +41,13 @@ private slots:
     void refusalIsReported();
     void damagedFileIsReportedAndKept();
     void readOnlyFileIsReported();
+    void readsWhatQSettingsWrote_data();
+    void readsWhatQSettingsWrote();
+    void storeChangesOnlyItsKey_data();
+    void storeChangesOnlyItsKey();
+    void pipeIsNeitherOpenedNorReplaced();
+    void linkIsReadButNotWrittenThrough();
+    void reportShowsTheFileNameFaithfully();
 
 private:
     QTemporaryDir m_config;
@@ -76,6 +86,13 @@ void TestSettingsStore::storedValuesReadBack_data()
     QTest::newRow("empty") << "";
     QTest::newRow("line breaks") << "one\rtwo\nthree";
     QTest::newRow("other scripts") << QStringLiteral("C:\\Müsik\\日本");
+    QTest::newRow("control characters") << QStringLiteral("a\x01"
+                                                          "b\x1f"
+                                                          "c\tz\x7f");
+    QTest::newRow("NUL then digits") << QStringLiteral("a") + QChar(0) + QStringLiteral("12");
+    QTest::newRow("beyond 16 bits") << QStringLiteral("C:\\\U0001F3B5");
+    QTest::newRow("invisible characters") << QStringLiteral("C:\\a\u200b\u202e");
+    QTest::newRow("two at signs") << "@@x";
 }
 
 void TestSettingsStore::storedValuesReadBack()
@@ -85,6 +102,9 @@ void TestSettingsStore::storedValuesReadBack()
     QVERIFY(!QtSettingsStore(folder.path()).store(application, section, "LastFolder", value));
     QVERIFY(QFile::exists(folder.filePath("Peltomark.conf")));
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastFolder", "default"), value);
+    // Written as QSettings writes it: other programs of the same maker read the same value.
+    QCOMPARE(QSettings(folder.filePath("Peltomark.conf"), QSettings::IniFormat).value("Quorvane/LastFolder"),
+             QVariant(value));
 }
 
 void TestSettingsStore::storeKeepsTheOtherValues()
@@ -108,6 +128,9 @@ void TestSettingsStore::userStoreLivesInTheConfigFolder()
 {
     QtSettingsStore store;
     QVERIFY(!store.store(application, section, "FileType", "*.mp3"));
+    // Where QSettings keeps the user's file in its native format.
+    QCOMPARE(QSettings(QSettings::NativeFormat, QSettings::UserScope, application).fileName(),
+             m_config.filePath("Peltomark.conf"));
     const QByteArray written = contentOf(m_config.filePath("Peltomark.conf"));
     QVERIFY2(written.contains("[Quorvane]") && written.contains("FileType=*.mp3"), written.constData());
     QCOMPARE(QtSettingsStore().read(application, section, "FileType", ""), QStringLiteral("*.mp3"));
@@ -184,6 +207,131 @@ void TestSettingsStore::readOnlyFileIsReported()
     // Reading in this process still gives what the file holds, not the refused value.
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastDrive", ""), QStringLiteral("e:"));
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "FileType", "none"), QStringLiteral("none"));
+}
+
+void TestSettingsStore::readsWhatQSettingsWrote_data()
+{
+    storedValuesReadBack_data();
+}
+
+void TestSettingsStore::readsWhatQSettingsWrote()
+{
+    QFETCH(QString, value);
+    QTemporaryDir folder;
+    {
+        QSettings settings(folder.filePath("Peltomark.conf"), QSettings::IniFormat);
+        settings.setValue("Quorvane/LastFolder", value);
+        settings.setValue("Other/LastFolder", "elsewhere");
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastFolder", "default"), value);
+}
+
+void TestSettingsStore::storeChangesOnlyItsKey_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("readBefore"); // what the key read before, "-" for absent
+    QTest::newRow("comments and a repeated key elsewhere")
+        << QByteArray("; shared by the Peltomark programs\n[Other]\nKey=1\nKey=2\n[Quorvane]\nLastDrive=e:\n")
+        << "LastDrive"
+        << "c:" << QByteArray("; shared by the Peltomark programs\n[Other]\nKey=1\nKey=2\n[Quorvane]\nLastDrive=c:\n")
+        << "e:";
+    QTest::newRow("repeated key: the later one counts and changes")
+        << QByteArray("[Quorvane]\nFileType=a\n;note\nFileType=b\n") << "FileType"
+        << "c" << QByteArray("[Quorvane]\nFileType=a\n;note\nFileType=c\n") << "b";
+    QTest::newRow("section twice: the key goes to the later one")
+        << QByteArray("[Quorvane]\nLastDrive=e:\n\n[Other]\nx=1\n[Quorvane]\nFileType=a\n") << "LastFolder"
+        << "C:\\" << QByteArray("[Quorvane]\nLastDrive=e:\n\n[Other]\nx=1\n[Quorvane]\nFileType=a\nLastFolder=C:\\\\\n")
+        << "-";
+    QTest::newRow("no section yet, no last line end")
+        << QByteArray("[Other]\nx=1") << "FileType"
+        << " *.mp3" << QByteArray("[Other]\nx=1\n\n[Quorvane]\nFileType=\" *.mp3\"\n") << "-";
+    QTest::newRow("comment after the value, CR LF line ends")
+        << QByteArray("[Quorvane]\r\nLastDrive = e:  ; the stick\r\nFileType=a\r\n") << "LastDrive"
+        << "c:" << QByteArray("[Quorvane]\r\nLastDrive=c:  ; the stick\r\nFileType=a\r\n") << "e:";
+    QTest::newRow("a quoted value over two lines")
+        << QByteArray("[Quorvane]\nFileType=\"one\ntwo\"\nLastDrive=e:\n") << "FileType"
+        << "x" << QByteArray("[Quorvane]\nFileType=x\nLastDrive=e:\n") << "one\ntwo";
+    QTest::newRow("same value: nothing written")
+        << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "FileType"
+        << "x" << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "x";
+    QTest::newRow("general section and a percent-escaped key")
+        << QByteArray("[General]\nFileType=g\n[Quorvane]\nFile%54ype=q\n") << "FileType"
+        << "r" << QByteArray("[General]\nFileType=g\n[Quorvane]\nFileType=r\n") << "q";
+}
+
+void TestSettingsStore::storeChangesOnlyItsKey()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, readBefore);
+    QTemporaryDir folder;
+    writeFile(folder.filePath("Peltomark.conf"), before);
+    QtSettingsStore store(folder.path());
+    QCOMPARE(store.read(application, section, key, "-"), readBefore);
+    QVERIFY(!store.store(application, section, key, value));
+    QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), after);
+    QCOMPARE(store.read(application, section, key, "-"), value);
+    QCOMPARE(QSettings(folder.filePath("Peltomark.conf"), QSettings::IniFormat).value(section + '/' + key),
+             QVariant(value));
+    // Nothing is left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Peltomark.conf"});
+}
+
+void TestSettingsStore::pipeIsNeitherOpenedNorReplaced()
+{
+    // Reading a pipe would wait for ever for a writer; it reads as absent, and storing is refused.
+    QTemporaryDir folder;
+    WatchedPipe pipe(folder.filePath("Peltomark.conf"));
+    QVERIFY(pipe.created());
+    QtSettingsStore store(folder.path());
+    QCOMPARE(store.read(application, section, "FileType", "Mp3"), QStringLiteral("Mp3"));
+    const Failure failure = store.store(application, section, "FileType", "*.mp3");
+    QVERIFY(failure);
+    QCOMPARE(failure->number, 75);
+    QCOMPARE(failure->description, QStringLiteral("Path/File access error (") + folder.filePath("Peltomark.conf") +
+                                       QStringLiteral(" is not a regular file)"));
+    QVERIFY(!pipe.wasOpened());
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(folder.filePath("Peltomark.conf")).constData(), &status) == 0 &&
+            S_ISFIFO(status.st_mode));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Peltomark.conf"});
+}
+
+void TestSettingsStore::linkIsReadButNotWrittenThrough()
+{
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QByteArray shared = "; kept\n[Quorvane]\nLastDrive=e:\n";
+    writeFile(elsewhere.filePath("shared.conf"), shared);
+    QVERIFY(QFile::link(elsewhere.filePath("shared.conf"), folder.filePath("Peltomark.conf")));
+    QtSettingsStore store(folder.path());
+    QCOMPARE(store.read(application, section, "LastDrive", ""), QStringLiteral("e:"));
+    const Failure failure = store.store(application, section, "LastDrive", "c:");
+    QVERIFY(failure);
+    QCOMPARE(failure->number, 75);
+    QVERIFY2(failure->description.contains("is a symbolic link"), qPrintable(failure->description));
+    QCOMPARE(contentOf(elsewhere.filePath("shared.conf")), shared);
+    QVERIFY(QFileInfo(folder.filePath("Peltomark.conf")).isSymLink());
+}
+
+void TestSettingsStore::reportShowsTheFileNameFaithfully()
+{
+    // A folder whose name holds an override: the report names it with the override visible.
+    QTemporaryDir temporary;
+    const QString where = temporary.filePath(QStringLiteral("gnittes\u202e"));
+    const Failure failure = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
+    QVERIFY(failure);
+    QCOMPARE(failure->description, QStringLiteral("Path/File access error (") + temporary.path() +
+                                       QStringLiteral("/gnittes<U+202E>/Peltomark.conf could not be written)"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
