@@ -83,11 +83,13 @@ std::variant<Contents, FileError> readFile(const QString& fileName, bool followL
     contents.exists = true;
     QFile file;
     // Looked at again on the descriptor: the name may have changed since.
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > largestFile ||
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
         !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is not a regular file"));
     }
+    if (status.st_size > largestFile)
+        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is too large for settings"));
     contents.mode = status.st_mode & 07777;
     contents.bytes = file.read(largestFile + 1);
     if (file.error() != QFileDevice::NoError || contents.bytes.size() > largestFile)
@@ -377,8 +379,9 @@ struct Place {
     std::optional<qsizetype> append; // after the section's last line, where a new key goes
 };
 
-// Reads the file's lines; fails when QSettings would find it damaged (a section header without
-// its ']', or a line that is neither a header, a key line nor a comment).
+// Reads the file's lines; fails where QSettings would find the file damaged: a section header
+// without its ']', or a line of the section that is neither a key line nor a comment. Lines of
+// other sections are not looked into: they are kept byte for byte.
 std::optional<Place> find(const QByteArray& data, const QString& section, const QString& key)
 {
     Place place;
@@ -397,10 +400,10 @@ std::optional<Place> find(const QByteArray& data, const QString& section, const 
                 place.append = rowEnd(data, *line);
             continue;
         }
+        if (!inSection)
+            continue; // kept as it is, whatever it holds
         if (line->equals < 0)
             return std::nullopt;
-        if (!inSection)
-            continue;
         place.append = rowEnd(data, *line);
         if (unescapedKey(text.first(line->equals - line->begin).trimmed()) == key)
             place.keyLine = line;

@@ -39,6 +39,7 @@ private slots:
     void userStoreLivesInTheConfigFolder();
     void refusalIsReported_data();
     void refusalIsReported();
+    void damagedFileIsReportedAndKept_data();
     void damagedFileIsReportedAndKept();
     void readOnlyFileIsReported();
     void readsWhatQSettingsWrote_data();
@@ -178,10 +179,18 @@ void TestSettingsStore::refusalIsReported()
         QCOMPARE(contentOf(temporary.filePath(blocker)), QByteArray("kept"));
 }
 
+void TestSettingsStore::damagedFileIsReportedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::newRow("a section header without its end") << QByteArray("[Quorvane\nLastDrive=e:\n[Other]\nKey=kept\n");
+    QTest::newRow("a line of the section that is no key line")
+        << QByteArray("[Quorvane]\nLastDrive e:\n[Other]\nKey=kept\n");
+}
+
 void TestSettingsStore::damagedFileIsReportedAndKept()
 {
+    QFETCH(QByteArray, damaged);
     QTemporaryDir folder;
-    const QByteArray damaged = "[Quorvane\nLastDrive=e:\n[Other]\nKey=kept\n";
     writeFile(folder.filePath("Peltomark.conf"), damaged);
     QtSettingsStore store(folder.path());
     const Failure failure = store.store(application, section, "LastDrive", "c:");
@@ -259,6 +268,9 @@ void TestSettingsStore::storeChangesOnlyItsKey_data()
     QTest::newRow("same value: nothing written")
         << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "FileType"
         << "x" << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "x";
+    QTest::newRow("what other sections hold is not looked into")
+        << QByteArray("# notes\n[Other]\nno equals sign\n#\n[Quorvane]\nLastDrive=e:\n") << "LastDrive"
+        << "c:" << QByteArray("# notes\n[Other]\nno equals sign\n#\n[Quorvane]\nLastDrive=c:\n") << "e:";
     QTest::newRow("general section and a percent-escaped key")
         << QByteArray("[General]\nFileType=g\n[Quorvane]\nFile%54ype=q\n") << "FileType"
         << "r" << QByteArray("[General]\nFileType=g\n[Quorvane]\nFileType=r\n") << "q";
