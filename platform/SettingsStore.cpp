@@ -379,9 +379,9 @@ struct Place {
     std::optional<qsizetype> append; // after the section's last line, where a new key goes
 };
 
-// Reads the file's lines; fails where QSettings would find the file damaged: a section header
-// without its ']', or a line of the section that is neither a key line nor a comment. Lines of
-// other sections are not looked into: they are kept byte for byte.
+// Reads the file's lines; fails where QSettings would find the file damaged, in any section: a
+// section header without its ']', or a line that is neither a header, a key line nor a comment.
+// Such a file may be no settings file at all, and is not added to.
 std::optional<Place> find(const QByteArray& data, const QString& section, const QString& key)
 {
     Place place;
@@ -400,10 +400,10 @@ std::optional<Place> find(const QByteArray& data, const QString& section, const 
                 place.append = rowEnd(data, *line);
             continue;
         }
-        if (!inSection)
-            continue; // kept as it is, whatever it holds
         if (line->equals < 0)
             return std::nullopt;
+        if (!inSection)
+            continue;
         place.append = rowEnd(data, *line);
         if (unescapedKey(text.first(line->equals - line->begin).trimmed()) == key)
             place.keyLine = line;

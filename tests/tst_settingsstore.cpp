@@ -185,6 +185,8 @@ void TestSettingsStore::damagedFileIsReportedAndKept_data()
     QTest::newRow("a section header without its end") << QByteArray("[Quorvane\nLastDrive=e:\n[Other]\nKey=kept\n");
     QTest::newRow("a line of the section that is no key line")
         << QByteArray("[Quorvane]\nLastDrive e:\n[Other]\nKey=kept\n");
+    QTest::newRow("a line of another section that is no key line")
+        << QByteArray("[Other]\n# not a comment to QSettings\n[Quorvane]\nLastDrive=e:\n");
 }
 
 void TestSettingsStore::damagedFileIsReportedAndKept()
@@ -268,9 +270,6 @@ void TestSettingsStore::storeChangesOnlyItsKey_data()
     QTest::newRow("same value: nothing written")
         << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "FileType"
         << "x" << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "x";
-    QTest::newRow("what other sections hold is not looked into")
-        << QByteArray("# notes\n[Other]\nno equals sign\n#\n[Quorvane]\nLastDrive=e:\n") << "LastDrive"
-        << "c:" << QByteArray("# notes\n[Other]\nno equals sign\n#\n[Quorvane]\nLastDrive=c:\n") << "e:";
     QTest::newRow("general section and a percent-escaped key")
         << QByteArray("[General]\nFileType=g\n[Quorvane]\nFile%54ype=q\n") << "FileType"
         << "r" << QByteArray("[General]\nFileType=g\n[Quorvane]\nFileType=r\n") << "q";
