@@ -91,7 +91,7 @@ std::variant<Contents, FileError> readFile(const QString& fileName, bool followL
     if (status.st_size > largestFile)
         return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is too large for settings"));
     contents.mode = status.st_mode & 07777;
-    contents.bytes = file.read(largestFile + 1);
+    contents.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || contents.bytes.size() > largestFile)
         return notWritten(fileName);
     return contents;
@@ -526,7 +526,8 @@ Failure QtSettingsStore::store(const QString& application, const QString& sectio
     const QByteArray bytes = withValue(file.bytes, *place, section, key, value);
     if (file.exists && bytes == file.bytes)
         return std::nullopt;
-    if (!file.exists && !QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
+    // A first start may find no config folder yet; it is made, as QSettings makes it.
+    if (const QString folder = QFileInfo(fileName).absolutePath(); !file.exists && !QDir().mkpath(folder))
         return notWritten(fileName);
     return replaceFile(fileName, bytes, file.exists ? std::optional<mode_t>(file.mode) : std::nullopt);
 }

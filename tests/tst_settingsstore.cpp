@@ -35,6 +35,7 @@ private slots:
     void readsTheDefaultWhenAbsent();
     void storedValuesReadBack_data();
     void storedValuesReadBack();
+    void missingFolderIsMade();
     void storeKeepsTheOtherValues();
     void userStoreLivesInTheConfigFolder();
     void refusalIsReported_data();
@@ -106,6 +107,15 @@ void TestSettingsStore::storedValuesReadBack()
     // Written as QSettings writes it: other programs of the same maker read the same value.
     QCOMPARE(QSettings(folder.filePath("Peltomark.conf"), QSettings::IniFormat).value("Quorvane/LastFolder"),
              QVariant(value));
+}
+
+void TestSettingsStore::missingFolderIsMade()
+{
+    // A first start on a new account: no config folder yet.
+    QTemporaryDir temporary;
+    const QString folder = temporary.filePath("config/sub");
+    QVERIFY(!QtSettingsStore(folder).store(application, section, "FileType", "*.mp3"));
+    QCOMPARE(contentOf(folder + "/Peltomark.conf"), QByteArray("[Quorvane]\nFileType=*.mp3\n"));
 }
 
 void TestSettingsStore::storeKeepsTheOtherValues()
@@ -339,10 +349,11 @@ void TestSettingsStore::reportShowsTheFileNameFaithfully()
     // A folder whose name holds an override: the report names it with the override visible.
     QTemporaryDir temporary;
     const QString where = temporary.filePath(QStringLiteral("gnittes\u202e"));
+    QVERIFY(QDir().mkpath(where + QStringLiteral("/Peltomark.conf")));
     const Failure failure = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
     QVERIFY(failure);
     QCOMPARE(failure->description, QStringLiteral("Path/File access error (") + temporary.path() +
-                                       QStringLiteral("/gnittes<U+202E>/Peltomark.conf could not be written)"));
+                                       QStringLiteral("/gnittes<U+202E>/Peltomark.conf is a folder)"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
