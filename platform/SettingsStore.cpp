@@ -386,7 +386,7 @@ std::optional<Place> find(const QByteArray& data, const QString& section, const 
 {
     Place place;
     bool inSection = false;
-    qsizetype at = 0;
+    qsizetype at = data.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark, as editors write it
     while (const std::optional<Line> line = nextLine(data, at)) {
         const QByteArrayView text = QByteArrayView(data).sliced(line->begin, line->end - line->begin);
         if (text.startsWith('[')) {
@@ -430,15 +430,16 @@ QByteArray withValue(const QByteArray& data, const Place& place, const QString& 
         out.replace(place.keyLine->begin, place.keyLine->end - place.keyLine->begin, keyLine(key, value));
         return out;
     }
+    const QByteArray lineEnd = data.contains("\r\n") ? "\r\n" : "\n"; // as the file ends its lines
     if (place.append) {
-        out.insert(*place.append, '\n' + keyLine(key, value));
+        out.insert(*place.append, lineEnd + keyLine(key, value));
         return out;
     }
     if (!out.isEmpty() && !out.endsWith('\n'))
-        out += '\n';
+        out += lineEnd;
     if (!out.isEmpty())
-        out += '\n';
-    out += '[' + section.toUtf8() + "]\n" + keyLine(key, value) + '\n';
+        out += lineEnd;
+    out += '[' + section.toUtf8() + ']' + lineEnd + keyLine(key, value) + lineEnd;
     return out;
 }
 

@@ -274,12 +274,17 @@ void TestSettingsStore::storeChangesOnlyItsKey_data()
     QTest::newRow("comment after the value, CR LF line ends")
         << QByteArray("[Quorvane]\r\nLastDrive = e:  ; the stick\r\nFileType=a\r\n") << "LastDrive"
         << "c:" << QByteArray("[Quorvane]\r\nLastDrive=c:  ; the stick\r\nFileType=a\r\n") << "e:";
+    QTest::newRow("a new key in a file of CR LF line ends")
+        << QByteArray("[Quorvane]\r\nLastDrive=e:\r\n") << "FileType"
+        << "x" << QByteArray("[Quorvane]\r\nLastDrive=e:\r\nFileType=x\r\n") << "-";
     QTest::newRow("a quoted value over two lines")
         << QByteArray("[Quorvane]\nFileType=\"one\ntwo\"\nLastDrive=e:\n") << "FileType"
         << "x" << QByteArray("[Quorvane]\nFileType=x\nLastDrive=e:\n") << "one\ntwo";
     QTest::newRow("same value: nothing written")
         << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "FileType"
         << "x" << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "x";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Quorvane]\nLastDrive=e:\n") << "LastDrive"
+                                     << "c:" << QByteArray("\xEF\xBB\xBF[Quorvane]\nLastDrive=c:\n") << "e:";
     QTest::newRow("general section and a percent-escaped key")
         << QByteArray("[General]\nFileType=g\n[Quorvane]\nFile%54ype=q\n") << "FileType"
         << "r" << QByteArray("[General]\nFileType=g\n[Quorvane]\nFileType=r\n") << "q";
