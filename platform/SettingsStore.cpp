@@ -122,6 +122,7 @@ struct Line {
     qsizetype begin = 0;
     qsizetype end = 0;
     qsizetype equals = -1; // the first '=', or -1
+    bool unclosed = false; // a quote still open at the end of the file
 };
 
 std::optional<Line> nextLine(const QByteArray& data, qsizetype& at)
@@ -152,11 +153,19 @@ std::optional<Line> nextLine(const QByteArray& data, qsizetype& at)
         else if (c == '\\' && at < size)
             ++at;
     }
-    // Blanks before a comment belong to neither; the value's own trailing blanks are quoted.
+    line.unclosed = quoted;
     line.end = at;
-    while (line.end > line.begin && (data.at(line.end - 1) == ' ' || data.at(line.end - 1) == '\t'))
-        --line.end;
     return line;
+}
+
+// Where the line's text ends before the blanks that may precede a comment: what a new key line
+// replaces, so that the comment keeps its place.
+qsizetype textEnd(const QByteArray& data, const Line& line)
+{
+    qsizetype end = line.end;
+    while (end > line.begin && (data.at(end - 1) == ' ' || data.at(end - 1) == '\t'))
+        --end;
+    return end;
 }
 
 // The end of the line's last row, after a comment that follows it: where a new line goes.
@@ -201,6 +210,23 @@ QString unescapedKey(QByteArrayView key)
     }
     flush();
     return out;
+}
+
+// QSettings marks values of other types with '@'; a string of its own that begins with '@' is
+// written with another one before it. Nothing is a string that names no value.
+std::optional<QString> typedValue(const QString& value)
+{
+    if (!value.startsWith(QLatin1Char('@')))
+        return value;
+    if (value == QLatin1String("@Invalid()"))
+        return std::nullopt;
+    if (value.startsWith(QLatin1String("@@")))
+        return value.mid(1);
+    for (const QLatin1String type : {QLatin1String("@ByteArray("), QLatin1String("@String(")}) {
+        if (value.startsWith(type) && value.endsWith(QLatin1Char(')')))
+            return value.mid(type.size(), value.size() - type.size() - 1);
+    }
+    return value;
 }
 
 // A value: quotes keep blanks and separators, backslash escapes as in C, and unquoted commas make
@@ -256,6 +282,7 @@ std::optional<QString> unescapedValue(QByteArrayView text)
             } else if (e == 'x' || (e >= '0' && e <= '7')) {
                 const bool hex = e == 'x';
                 char16_t code = hex ? 0 : char16_t(e - '0');
+                const qsizetype first = i;
                 while (i < text.size()) {
                     const char d = text.at(i);
                     const int digit = digitValue(d);
@@ -264,7 +291,8 @@ std::optional<QString> unescapedValue(QByteArrayView text)
                     code = char16_t(code * (hex ? 16 : 8) + digit);
                     ++i;
                 }
-                item += QChar(code);
+                if (!hex || i > first) // "\x" without a digit stands for nothing
+                    item += QChar(code);
             } else if (e == '\n' || e == '\r') {
                 if (i < text.size() && (text.at(i) == '\n' || text.at(i) == '\r') && text.at(i) != e)
                     ++i;
@@ -289,23 +317,16 @@ std::optional<QString> unescapedValue(QByteArrayView text)
         }
     }
     endItem();
-    if (list)
-        return items.join(QStringLiteral(", "));
-
-    // QSettings marks values of other types with '@'; a string of its own that begins with '@'
-    // is written with another one before it.
-    QString value = items.front();
-    if (value.startsWith(QLatin1Char('@'))) {
-        if (value == QLatin1String("@Invalid()"))
-            return std::nullopt;
-        if (value.startsWith(QLatin1String("@@")))
-            return value.mid(1);
-        for (const QLatin1String type : {QLatin1String("@ByteArray("), QLatin1String("@String(")}) {
-            if (value.startsWith(type) && value.endsWith(QLatin1Char(')')))
-                return value.mid(type.size(), value.size() - type.size() - 1);
-        }
+    if (!list)
+        return typedValue(items.front());
+    QStringList strings;
+    for (const QString& one : items) {
+        // An item of another type makes QSettings read the whole list as values, none of them text.
+        if (one.startsWith(QLatin1Char('@')) && !one.startsWith(QLatin1String("@@")))
+            return QString();
+        strings << one.mid(one.startsWith(QLatin1Char('@')) ? 1 : 0);
     }
-    return value;
+    return strings.join(QStringLiteral(", "));
 }
 
 // A value as QSettings writes a string, so that it and this store read it back alike.
@@ -377,6 +398,7 @@ QByteArray escapedValue(const QString& value)
 struct Place {
     std::optional<Line> keyLine;     // the key's effective line: the last, as QSettings reads it
     std::optional<qsizetype> append; // after the section's last line, where a new key goes
+    bool unclosed = false;           // the last line's quote runs to the end of the file
 };
 
 // Reads the file's lines; fails where QSettings would find the file damaged, in any section: a
@@ -402,6 +424,7 @@ std::optional<Place> find(const QByteArray& data, const QString& section, const 
         }
         if (line->equals < 0)
             return std::nullopt;
+        place.unclosed = line->unclosed;
         if (!inSection)
             continue;
         place.append = rowEnd(data, *line);
@@ -409,6 +432,16 @@ std::optional<Place> find(const QByteArray& data, const QString& section, const 
             place.keyLine = line;
     }
     return place;
+}
+
+// The value's text after the '=', without the blanks around it.
+QByteArrayView rawValue(const QByteArray& data, const Line& line)
+{
+    const qsizetype end = textEnd(data, line);
+    qsizetype begin = line.equals + 1;
+    while (begin < end && (data.at(begin) == ' ' || data.at(begin) == '\t'))
+        ++begin;
+    return QByteArrayView(data).sliced(begin, end - begin);
 }
 
 std::optional<QString> valueOf(const QByteArray& data, const Line& line)
@@ -427,7 +460,7 @@ QByteArray withValue(const QByteArray& data, const Place& place, const QString& 
 {
     QByteArray out = data;
     if (place.keyLine) {
-        out.replace(place.keyLine->begin, place.keyLine->end - place.keyLine->begin, keyLine(key, value));
+        out.replace(place.keyLine->begin, textEnd(data, *place.keyLine) - place.keyLine->begin, keyLine(key, value));
         return out;
     }
     const QByteArray lineEnd = data.contains("\r\n") ? "\r\n" : "\n"; // as the file ends its lines
@@ -519,10 +552,11 @@ Failure QtSettingsStore::store(const QString& application, const QString& sectio
         return unwritable(fileName); // read-only on purpose: a rename would get round it
 
     // A file that cannot be fully read would be written back wrong; it is kept for the user to mend.
+    // A quote left open would take in any line added after it, and QSettings would read it wrong.
     const std::optional<Place> place = find(file.bytes, section, key);
-    if (!place)
+    if (!place || place->unclosed)
         return damaged(fileName);
-    if (place->keyLine && valueOf(file.bytes, *place->keyLine) == value)
+    if (place->keyLine && rawValue(file.bytes, *place->keyLine) == escapedValue(value))
         return std::nullopt; // the line stays as the user wrote it
     const QByteArray bytes = withValue(file.bytes, *place, section, key, value);
     if (file.exists && bytes == file.bytes)

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +48,7 @@ private slots:
     void readsWhatQSettingsWrote();
     void storeChangesOnlyItsKey_data();
     void storeChangesOnlyItsKey();
+    void agreesWithQSettings();
     void pipeIsNeitherOpenedNorReplaced();
     void linkIsReadButNotWrittenThrough();
     void reportShowsTheFileNameFaithfully();
@@ -309,6 +311,84 @@ void TestSettingsStore::storeChangesOnlyItsKey()
     // Nothing is left beside it.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Peltomark.conf"});
+}
+
+void TestSettingsStore::agreesWithQSettings()
+{
+    // Hand-edited files made of the pieces that matter to the format: sections twice, keys twice,
+    // comments, quotes, commas, escapes, blanks. The store reads each key as QSettings does, and
+    // after it stores one, QSettings reads that value and every other key as before.
+    const QStringList sections{"[Quorvane]", "[Other]", "[General]", "[Quorvane] ; again"};
+    const QStringList keys{"FileType", "LastDrive", "LastFolder", "Key", "  LastDrive "};
+    const QStringList pieces{"a", " ",  "\"",     ",", ";",  "\\\\", "\\n", "\\x41",
+                             "@", "@@", "\u00e9", "=", "\\", "\t",   "x y"};
+    const QStringList stored{"c:", " *.mp3", "C:\\Music, old", "a;b=c", "@x", QStringLiteral("e\u0301\u200b"), ""};
+    int compared = 0;
+    // QV_PROPERTY_ROUNDS runs more, as for the batch property test.
+    const quint32 rounds = qEnvironmentVariableIsSet("QV_PROPERTY_ROUNDS")
+                               ? quint32(qEnvironmentVariableIntValue("QV_PROPERTY_ROUNDS"))
+                               : 300;
+    for (quint32 seed = 1; seed <= rounds; ++seed) {
+        QRandomGenerator dice(seed);
+        const auto pick = [&](const QStringList& from) { return from.at(int(dice.bounded(quint32(from.size())))); };
+        QString text;
+        for (int line = 0, lines = 1 + int(dice.bounded(8u)); line < lines; ++line) {
+            switch (dice.bounded(5u)) {
+            case 0:
+                text += pick(sections);
+                break;
+            case 1:
+                text += QStringLiteral("; note");
+                break;
+            default: {
+                QString value;
+                for (int i = 0, n = int(dice.bounded(4u)); i < n; ++i)
+                    value += pick(pieces);
+                text += pick(keys) + QLatin1Char('=') + value;
+            }
+            }
+            text += QLatin1Char('\n');
+        }
+        QTemporaryDir folder;
+        const QString file = folder.filePath("Peltomark.conf");
+        writeFile(file, text.toUtf8());
+        const QString context = QStringLiteral("seed %1:\n%2").arg(seed).arg(text);
+
+        QSettings before(file, QSettings::IniFormat);
+        QMap<QString, QVariant> values;
+        for (const QString& k : before.allKeys())
+            values.insert(k, before.value(k));
+        if (before.status() != QSettings::NoError)
+            continue;
+        QtSettingsStore store(folder.path());
+        for (const QString key : {"FileType", "LastDrive", "LastFolder"}) {
+            const QVariant expected = values.value(section + '/' + key);
+            const QString want = expected.typeId() == QMetaType::QStringList
+                                     ? expected.toStringList().join(QStringLiteral(", "))
+                                     : (expected.isValid() ? expected.toString() : QStringLiteral("<none>"));
+            const QString got = store.read(application, section, key, "<none>");
+            QVERIFY2(got == want, qPrintable(context + " key " + key + ": [" + got + "] QSettings [" + want + "]"));
+        }
+
+        const QString key = pick({"FileType", "LastDrive", "LastFolder"});
+        const QString value = pick(stored);
+        if (const Failure failure = store.store(application, section, key, value)) {
+            // Refused only as damaged (a quote never closed), and then kept as it was.
+            QVERIFY2(failure->description.endsWith(QStringLiteral("is damaged)")), qPrintable(context));
+            QCOMPARE(contentOf(file), text.toUtf8());
+            continue;
+        }
+        // A new path: QSettings keeps what it read of a file for the rest of the process.
+        QVERIFY(QFile::rename(file, folder.filePath("after.conf")));
+        QSettings after(folder.filePath("after.conf"), QSettings::IniFormat);
+        values.insert(section + '/' + key, value);
+        QMap<QString, QVariant> read;
+        for (const QString& k : after.allKeys())
+            read.insert(k, after.value(k));
+        QVERIFY2(read == values, qPrintable(context + " stored " + key + "=" + value));
+        ++compared;
+    }
+    QVERIFY2(compared > int(rounds) / 2, qPrintable(QString::number(compared))); // most files are sound
 }
 
 void TestSettingsStore::pipeIsNeitherOpenedNorReplaced()
