@@ -11,6 +11,7 @@
 #include "Settings.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
@@ -40,6 +41,7 @@ private slots:
     void cleanup();
     void hostilePictureKeepsThePreview_data();
     void hostilePictureKeepsThePreview();
+    void cameraPhotoIsShownAtTheFrameSize();
     void pipeInTheSettingsPlace();
     void linkedSettingsAreNotWrittenThrough();
     void sharedSettingsKeepEveryOtherLine();
@@ -134,6 +136,37 @@ void TestHostileFiles::hostilePictureKeepsThePreview()
     const QColor corner = image->pixmap().toImage().pixelColor(0, 0); // JPEG is lossy
     QVERIFY2(corner.red() > 200 && corner.green() < 80 && corner.blue() < 80, qPrintable(corner.name()));
     QCOMPARE(form.form3().isVisible(), previewShown);
+    form.close();
+}
+
+void TestHostileFiles::cameraPhotoIsShownAtTheFrameSize()
+{
+    // 36 megapixels, more than Qt decodes whole; a crafted header claiming 60000 x 60000 beside it.
+    MainWindowFixture fixture;
+    {
+        QImage photo(7360, 4912, QImage::Format_RGB32);
+        QVERIFY(!photo.isNull());
+        photo.fill(Qt::red);
+        QVERIFY(photo.save(fixture.env.drive.host("camera.jpg"), "JPEG", 80));
+    }
+    QByteArray small;
+    QBuffer buffer(&small);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPEG"));
+    fixture.env.drive.createFile("crafted.jpg", HostilePictures::withClaimedSize(small, 60000, 60000));
+    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg"));
+    Form1& form = fixture.start();
+    QCOMPARE(fixture.entries(), (QStringList{"camera.jpg", "crafted.jpg"}));
+    form.Check1->setChecked(true);
+
+    fixture.clickEntry(QStringLiteral("camera.jpg"));
+    QLabel* image = form.form3().Image1;
+    QCOMPARE(image->pixmap().size(), Form3::pictureSize(form.devicePixelRatioF()));
+    QCOMPARE(image->pixmap().size(), QSize(212, 155)); // 3180 x 2325 twips at one pixel per 15
+    const QColor middle = image->pixmap().toImage().pixelColor(106, 77);
+    QVERIFY2(middle.red() > 200 && middle.green() < 80, qPrintable(middle.name()));
+    const qint64 shown = image->pixmap().cacheKey();
+    fixture.clickEntry(QStringLiteral("crafted.jpg"));
+    QCOMPARE(image->pixmap().cacheKey(), shown);
     form.close();
 }
 
