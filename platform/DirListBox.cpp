@@ -5,6 +5,7 @@
 #include "DriveTable.h"
 #include "FileSystem.h"
 #include "NaturalOrder.h"
+#include "VisibleName.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -140,7 +141,7 @@ void DirListBox::fill(const QStringList& subfolders)
     const QIcon& openIcon = m_openIcon;
     const QIcon& closedIcon = m_closedIcon;
     const auto entry = [](const QIcon& icon, const QString& name, const DrivePath& folder, int level) {
-        auto* item = new QStandardItem(icon, name);
+        auto* item = new QStandardItem(icon, visibleName(name)); // shown so that look-alikes differ
         item->setData(folder.text(), FolderPathRole);
         item->setData(level, LevelRole);
         item->setEditable(false);

@@ -4,6 +4,7 @@
 
 #include "DrivePath.h"
 #include "DriveTable.h"
+#include "VisibleName.h"
 
 #include <QDir>
 #include <QWheelEvent>
@@ -15,8 +16,11 @@ DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
     setEditable(false);
     // A wheel notch passing over the list neither takes the focus nor, without it, turns the list.
     setFocusPolicy(Qt::StrongFocus);
-    for (const Drive& drive : m_drives.drives())
-        addItem(DriveTable::driveText(drive), QVariant(drive.letter));
+    // A label is shown so that look-alikes differ; the drive text itself is kept to report.
+    for (const Drive& drive : m_drives.drives()) {
+        addItem(visibleName(DriveTable::driveText(drive)), QVariant(drive.letter));
+        setItemData(count() - 1, DriveTable::driveText(drive), DriveTextRole);
+    }
 
     // The drive of the process's current folder, else the first drive.
     int initial = 0;
@@ -33,7 +37,7 @@ DriveListBox::DriveListBox(const DriveTable& drives, QWidget* parent)
 
 QString DriveListBox::drive() const
 {
-    return currentText();
+    return currentData(DriveTextRole).toString();
 }
 
 Failure DriveListBox::setDrive(const QString& text)

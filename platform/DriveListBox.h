@@ -29,6 +29,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    static constexpr int DriveTextRole = Qt::UserRole + 1;
     int indexOfLetter(QChar letter) const;
 
     const DriveTable& m_drives;

@@ -6,6 +6,7 @@
 #include "FileSystem.h"
 #include "NaturalOrder.h"
 #include "Text.h"
+#include "VisibleName.h"
 
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
@@ -34,7 +35,7 @@ public:
     {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_list.count())
             return QVariant();
-        return m_list.entry(index.row());
+        return visibleName(m_list.entry(index.row())); // shown so that look-alikes differ
     }
 
     // Brackets a change of the names behind the model.

@@ -5,25 +5,32 @@
 #include "FileError.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <variant>
 
 class DriveTable;
 
-// Reads a picture (JPEG, bitmap, icon and whatever else Qt's image plugins read) from a
-// drive-letter path. A file holding no readable picture is a failure. Qt's allocation limit for
-// decoded images stays in force, so a crafted huge picture fails instead of exhausting memory.
+// Reads a picture from a drive-letter path. A file holding no readable picture is a failure.
 class PictureLoader {
 public:
     virtual ~PictureLoader() = default;
-    virtual std::variant<QImage, FileError> load(const QString& path) = 0;
+    // `frame` is the size in device pixels the picture is shown at: a larger picture is decoded
+    // at about that size, so a camera photo of any size is shown in little memory.
+    virtual std::variant<QImage, FileError> load(const QString& path, QSize frame) = 0;
 };
 
+// Reads regular files only, through one descriptor, so that a pipe or device in a picture's place
+// cannot block the program. Decodes only raster formats, chosen from the content, whose decoders
+// read nothing but the bytes given: a document or vector format (SVG, PDF) is no picture here,
+// whatever its name, since those can refer to other files. Qt's allocation limit for decoded
+// images stays in force, so a crafted header fails instead of exhausting memory. Decoders' own
+// warnings about damaged files are not passed on: the program keeps no log.
 class HostPictureLoader final : public PictureLoader {
 public:
     explicit HostPictureLoader(const DriveTable& drives);
-    std::variant<QImage, FileError> load(const QString& path) override;
+    std::variant<QImage, FileError> load(const QString& path, QSize frame) override;
 
 private:
     const DriveTable& m_drives;

@@ -2,52 +2,516 @@
 
 #include "SettingsStore.h"
 
+#include "VisibleName.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 
-#include <memory>
+#include <cerrno>
+#include <optional>
+#include <variant>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-std::unique_ptr<QSettings> openSettings(const QString& folder, const QString& application)
-{
-    if (folder.isEmpty())
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, application);
-    return std::make_unique<QSettings>(folder + QLatin1Char('/') + application + QStringLiteral(".conf"),
-                                       QSettings::IniFormat);
-}
 
-FileError errorWithReason(int number, const QString& reason)
+// Larger than any settings file; a bigger one is no settings file of ours.
+constexpr qint64 largestFile = 16 * 1024 * 1024;
+
+FileError errorWithReason(int number, const QString& fileName, const QString& reason)
 {
     FileError error = FileError::of(number);
-    error.description += QStringLiteral(" (") + reason + QLatin1Char(')');
+    error.description += QStringLiteral(" (") + visibleName(QDir::toNativeSeparators(fileName)) + QLatin1Char(' ') +
+                         reason + QLatin1Char(')');
     return error;
 }
 
-bool writable(const QString& path)
+FileError unwritable(const QString& fileName)
 {
-    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+    return errorWithReason(ErrorNumber::PermissionDenied, fileName, QStringLiteral("cannot be written"));
 }
 
-// QSettings says only that access failed; the user needs to know what to fix.
-FileError accessError(const QString& fileName)
+FileError notWritten(const QString& fileName)
 {
-    const QFileInfo file(fileName);
-    const QString shown = QDir::toNativeSeparators(fileName);
-    if (file.isDir())
-        return errorWithReason(ErrorNumber::PathFileAccess, shown + QStringLiteral(" is a folder"));
-    if (file.exists() ? !writable(fileName) : !writable(file.absolutePath()))
-        return errorWithReason(ErrorNumber::PermissionDenied, shown + QStringLiteral(" cannot be written"));
-    return errorWithReason(ErrorNumber::PathFileAccess, shown + QStringLiteral(" could not be written"));
+    return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("could not be written"));
 }
 
-FileError formatError(const QString& fileName)
+FileError damaged(const QString& fileName)
 {
-    return errorWithReason(ErrorNumber::PathFileAccess,
-                           QDir::toNativeSeparators(fileName) + QStringLiteral(" is damaged"));
+    return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is damaged"));
 }
+
+// --- What is at the file's place --------------------------------------------------------------
+
+struct Contents {
+    bool exists = false;
+    mode_t mode = 0;
+    QByteArray bytes;
+};
+
+// The file's bytes when a regular file stands there (absent: empty, exists false), else why not.
+// Neither a pipe nor a device is opened: a pipe would wait for a writer for ever.
+std::variant<Contents, FileError> readFile(const QString& fileName, bool followLink)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat status;
+    if (::lstat(path.constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return Contents{};
+        return errno == EACCES ? unwritable(fileName) : notWritten(fileName);
+    }
+    if (S_ISLNK(status.st_mode)) {
+        if (!followLink)
+            return errorWithReason(ErrorNumber::PathFileAccess, fileName,
+                                   QStringLiteral("is a symbolic link, which is not written through"));
+        if (::stat(path.constData(), &status) != 0)
+            return notWritten(fileName);
+    }
+    if (S_ISDIR(status.st_mode))
+        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is a folder"));
+    if (!S_ISREG(status.st_mode))
+        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is not a regular file"));
+
+    const int descriptor =
+        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (descriptor < 0)
+        return errno == EACCES ? unwritable(fileName) : notWritten(fileName);
+    Contents contents;
+    contents.exists = true;
+    QFile file;
+    // Looked at again on the descriptor: the name may have changed since.
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is not a regular file"));
+    }
+    if (status.st_size > largestFile)
+        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is too large for settings"));
+    contents.mode = status.st_mode & 07777;
+    contents.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || contents.bytes.size() > largestFile)
+        return notWritten(fileName);
+    return contents;
+}
+
+// --- The ini text, as QSettings reads and writes it ----------------------------------------------
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// One logical line: a section header, a key line, or anything else. A ';' at the start of a line
+// makes the rest of the line a comment; outside quotes it also ends a key line; a backslash
+// escapes the next character, line ends included; quotes may hold line ends.
+struct Line {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype equals = -1; // the first '=', or -1
+    bool unclosed = false; // a quote still open at the end of the file
+};
+
+std::optional<Line> nextLine(const QByteArray& data, qsizetype& at)
+{
+    const qsizetype size = data.size();
+    for (;;) {
+        while (at < size && isBlank(data.at(at)))
+            ++at;
+        if (at >= size)
+            return std::nullopt;
+        if (data.at(at) != ';')
+            break;
+        while (at < size && data.at(at) != '\n' && data.at(at) != '\r')
+            ++at;
+    }
+    Line line;
+    line.begin = at;
+    bool quoted = false;
+    while (at < size) {
+        const char c = data.at(at);
+        if ((c == '\n' || c == '\r' || c == ';') && !quoted)
+            break;
+        ++at;
+        if (c == '=' && line.equals < 0)
+            line.equals = at - 1;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == '\\' && at < size)
+            ++at;
+    }
+    line.unclosed = quoted;
+    line.end = at;
+    return line;
+}
+
+// Where the line's text ends before the blanks that may precede a comment: what a new key line
+// replaces, so that the comment keeps its place.
+qsizetype textEnd(const QByteArray& data, const Line& line)
+{
+    qsizetype end = line.end;
+    while (end > line.begin && (data.at(end - 1) == ' ' || data.at(end - 1) == '\t'))
+        --end;
+    return end;
+}
+
+// The end of the line's last row, after a comment that follows it: where a new line goes.
+qsizetype rowEnd(const QByteArray& data, const Line& line)
+{
+    qsizetype at = line.end;
+    while (at < data.size() && data.at(at) != '\n' && data.at(at) != '\r')
+        ++at;
+    return at;
+}
+
+// A key or section name: %XX and %UXXXX stand for characters, a backslash for a slash.
+QString unescapedKey(QByteArrayView key)
+{
+    QString out;
+    QByteArray run;
+    const auto flush = [&] {
+        out += QString::fromUtf8(run);
+        run.clear();
+    };
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char c = key.at(i);
+        if (c == '\\') {
+            flush();
+            out += QLatin1Char('/');
+        } else if (c == '%' && i + 1 < key.size()) {
+            const bool wide = key.at(i + 1) == 'U';
+            const qsizetype digits = wide ? 4 : 2;
+            const qsizetype from = i + (wide ? 2 : 1);
+            bool ok = false;
+            const uint code = from + digits <= key.size() ? key.sliced(from, digits).toByteArray().toUInt(&ok, 16) : 0;
+            if (!ok) {
+                run += c;
+                continue;
+            }
+            flush();
+            out += QChar(char16_t(code));
+            i = from + digits - 1;
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// QSettings marks values of other types with '@'; a string of its own that begins with '@' is
+// written with another one before it. Nothing is a string that names no value.
+std::optional<QString> typedValue(const QString& value)
+{
+    if (!value.startsWith(QLatin1Char('@')))
+        return value;
+    if (value == QLatin1String("@Invalid()"))
+        return std::nullopt;
+    if (value.startsWith(QLatin1String("@@")))
+        return value.mid(1);
+    for (const QLatin1String type : {QLatin1String("@ByteArray("), QLatin1String("@String(")}) {
+        if (value.startsWith(type) && value.endsWith(QLatin1Char(')')))
+            return value.mid(type.size(), value.size() - type.size() - 1);
+    }
+    return value;
+}
+
+// A value: quotes keep blanks and separators, backslash escapes as in C, and unquoted commas make
+// a list, read here as its items joined by ", ".
+std::optional<QString> unescapedValue(QByteArrayView text)
+{
+    QStringList items;
+    QString item;
+    QByteArray run;
+    qsizetype keep = 0; // trailing blanks before this length came from quotes or escapes
+    bool quoted = false;
+    bool wasQuoted = false;
+    bool list = false;
+    const auto flush = [&] {
+        item += QString::fromUtf8(run);
+        run.clear();
+    };
+    const auto endItem = [&] {
+        flush();
+        if (!wasQuoted) {
+            while (item.size() > keep && (item.endsWith(QLatin1Char(' ')) || item.endsWith(QLatin1Char('\t'))))
+                item.chop(1);
+        }
+        items << item;
+        item.clear();
+        keep = 0;
+        wasQuoted = false;
+    };
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && (text.at(i) == ' ' || text.at(i) == '\t'))
+            ++i;
+    };
+    skipBlanks();
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c == '\\') {
+            flush();
+            ++i;
+            if (i >= text.size())
+                break;
+            const char e = text.at(i++);
+            static const char codes[] = "a\ab\bf\fn\nr\rt\tv\v\"\"''\\\\??";
+            const char* found = nullptr;
+            for (const char* p = codes; *p; p += 2) {
+                if (*p == e) {
+                    found = p;
+                    break;
+                }
+            }
+            if (found) {
+                item += QLatin1Char(found[1]);
+            } else if (e == 'x' || (e >= '0' && e <= '7')) {
+                const bool hex = e == 'x';
+                char16_t code = hex ? 0 : char16_t(e - '0');
+                const qsizetype first = i;
+                while (i < text.size()) {
+                    const char d = text.at(i);
+                    const int digit = digitValue(d);
+                    if (digit < 0 || (!hex && digit > 7))
+                        break;
+                    code = char16_t(code * (hex ? 16 : 8) + digit);
+                    ++i;
+                }
+                if (!hex || i > first) // "\x" without a digit stands for nothing
+                    item += QChar(code);
+            } else if (e == '\n' || e == '\r') {
+                if (i < text.size() && (text.at(i) == '\n' || text.at(i) == '\r') && text.at(i) != e)
+                    ++i;
+            } // any other escaped character is dropped, as QSettings drops it
+            keep = item.size();
+        } else if (c == '"') {
+            ++i;
+            flush();
+            wasQuoted = true;
+            quoted = !quoted;
+            if (!quoted)
+                skipBlanks();
+            keep = item.size();
+        } else if (c == ',' && !quoted) {
+            list = true;
+            endItem();
+            ++i;
+            skipBlanks();
+        } else {
+            run += c;
+            ++i;
+        }
+    }
+    endItem();
+    if (!list)
+        return typedValue(items.front());
+    QStringList strings;
+    for (const QString& one : items) {
+        // An item of another type makes QSettings read the whole list as values, none of them text.
+        if (one.startsWith(QLatin1Char('@')) && !one.startsWith(QLatin1String("@@")))
+            return QString();
+        strings << one.mid(one.startsWith(QLatin1Char('@')) ? 1 : 0);
+    }
+    return strings.join(QStringLiteral(", "));
+}
+
+// A value as QSettings writes a string, so that it and this store read it back alike.
+QByteArray escapedValue(const QString& value)
+{
+    const QString text = value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value;
+    QByteArray out;
+    bool needsQuotes = false;
+    bool escapeHexDigit = false; // after a numeric escape, a hex digit would be read as part of it
+    const auto hex = [](uint c) { return QByteArray::number(c, 16); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == ';' || c == ',' || c == '=')
+            needsQuotes = true;
+        if (escapeHexDigit && c < 0x80 && digitValue(char(c)) >= 0) {
+            out += "\\x" + hex(c);
+            continue;
+        }
+        escapeHexDigit = false;
+        switch (c) {
+        case 0:
+            out += "\\0";
+            escapeHexDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(c);
+            break;
+        default:
+            if (c <= 0x1F) {
+                out += "\\x" + hex(c);
+                escapeHexDigit = true;
+            } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += text.mid(i, 2).toUtf8();
+                ++i;
+            } else {
+                out += QString(QChar(c)).toUtf8();
+            }
+        }
+    }
+    if (needsQuotes || out.startsWith(' ') || out.endsWith(' '))
+        out = '"' + out + '"';
+    return out;
+}
+
+// Where in the file one key of one section stands.
+struct Place {
+    std::optional<Line> keyLine;     // the key's effective line: the last, as QSettings reads it
+    std::optional<qsizetype> append; // after the section's last line, where a new key goes
+    bool unclosed = false;           // the last line's quote runs to the end of the file
+};
+
+// Reads the file's lines; fails where QSettings would find the file damaged, in any section: a
+// section header without its ']', or a line that is neither a header, a key line nor a comment.
+// Such a file may be no settings file at all, and is not added to.
+std::optional<Place> find(const QByteArray& data, const QString& section, const QString& key)
+{
+    Place place;
+    bool inSection = false;
+    qsizetype at = data.startsWith("\xEF\xBB\xBF") ? 3 : 0; // a byte order mark, as editors write it
+    while (const std::optional<Line> line = nextLine(data, at)) {
+        const QByteArrayView text = QByteArrayView(data).sliced(line->begin, line->end - line->begin);
+        if (text.startsWith('[')) {
+            const qsizetype close = text.indexOf(']');
+            if (close < 0)
+                return std::nullopt;
+            const QString name = unescapedKey(text.sliced(1, close - 1).trimmed());
+            inSection =
+                name.compare(QLatin1String("general"), Qt::CaseInsensitive) == 0 ? section.isEmpty() : name == section;
+            if (inSection)
+                place.append = rowEnd(data, *line);
+            continue;
+        }
+        if (line->equals < 0)
+            return std::nullopt;
+        place.unclosed = line->unclosed;
+        if (!inSection)
+            continue;
+        place.append = rowEnd(data, *line);
+        if (unescapedKey(text.first(line->equals - line->begin).trimmed()) == key)
+            place.keyLine = line;
+    }
+    return place;
+}
+
+// The value's text after the '=', without the blanks around it.
+QByteArrayView rawValue(const QByteArray& data, const Line& line)
+{
+    const qsizetype end = textEnd(data, line);
+    qsizetype begin = line.equals + 1;
+    while (begin < end && (data.at(begin) == ' ' || data.at(begin) == '\t'))
+        ++begin;
+    return QByteArrayView(data).sliced(begin, end - begin);
+}
+
+std::optional<QString> valueOf(const QByteArray& data, const Line& line)
+{
+    return unescapedValue(QByteArrayView(data).sliced(line.equals + 1, line.end - line.equals - 1));
+}
+
+QByteArray keyLine(const QString& key, const QString& value)
+{
+    return key.toUtf8() + '=' + escapedValue(value);
+}
+
+// The file's bytes with one key set; every other byte stays.
+QByteArray withValue(const QByteArray& data, const Place& place, const QString& section, const QString& key,
+                     const QString& value)
+{
+    QByteArray out = data;
+    if (place.keyLine) {
+        out.replace(place.keyLine->begin, textEnd(data, *place.keyLine) - place.keyLine->begin, keyLine(key, value));
+        return out;
+    }
+    const QByteArray lineEnd = data.contains("\r\n") ? "\r\n" : "\n"; // as the file ends its lines
+    if (place.append) {
+        out.insert(*place.append, lineEnd + keyLine(key, value));
+        return out;
+    }
+    if (!out.isEmpty() && !out.endsWith('\n'))
+        out += lineEnd;
+    if (!out.isEmpty())
+        out += lineEnd;
+    out += '[' + section.toUtf8() + ']' + lineEnd + keyLine(key, value) + lineEnd;
+    return out;
+}
+
+// Writes a new file beside the old one and renames it over: a failure leaves the old one whole,
+// and the name itself is replaced, never a file it might lead to.
+Failure replaceFile(const QString& fileName, const QByteArray& bytes, std::optional<mode_t> mode)
+{
+    const QFileInfo info(fileName);
+    QByteArray temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+        temporary =
+            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
+                              QString::number(QRandomGenerator::global()->generate(), 36));
+        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST)
+            return errno == EACCES ? unwritable(fileName) : notWritten(fileName);
+    }
+    if (descriptor < 0)
+        return notWritten(fileName);
+    bool written = !mode || ::fchmod(descriptor, *mode) == 0;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    written = written && ::fsync(descriptor) == 0;
+    written = ::close(descriptor) == 0 && written;
+    if (!written || ::rename(temporary.constData(), QFile::encodeName(fileName).constData()) != 0) {
+        ::unlink(temporary.constData());
+        return notWritten(fileName);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QtSettingsStore::QtSettingsStore(QString folder)
@@ -55,48 +519,52 @@ QtSettingsStore::QtSettingsStore(QString folder)
 {
 }
 
+QString QtSettingsStore::fileFor(const QString& application) const
+{
+    // Where QSettings(NativeFormat, UserScope, application) keeps its file.
+    const QString folder =
+        m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : m_folder;
+    return folder + QLatin1Char('/') + application + QStringLiteral(".conf");
+}
+
 QString QtSettingsStore::read(const QString& application, const QString& section, const QString& key,
                               const QString& defaultValue)
 {
-    const std::unique_ptr<QSettings> settings = openSettings(m_folder, application);
-    settings->beginGroup(section);
-    const QVariant value = settings->value(key, defaultValue);
-    // An unquoted comma in a hand-edited file makes the ini reader return a list.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
+    // Anything but a readable settings file gives the default; storing reports what is wrong.
+    const auto contents = readFile(fileFor(application), true);
+    const Contents* file = std::get_if<Contents>(&contents);
+    if (!file || !file->exists)
+        return defaultValue;
+    const std::optional<Place> place = find(file->bytes, section, key);
+    if (!place || !place->keyLine)
+        return defaultValue;
+    const std::optional<QString> value = valueOf(file->bytes, *place->keyLine);
+    return value ? *value : defaultValue;
 }
 
 Failure QtSettingsStore::store(const QString& application, const QString& section, const QString& key,
                                const QString& value)
 {
-    const std::unique_ptr<QSettings> settings = openSettings(m_folder, application);
-    (void)settings->childGroups(); // QSettings reads its file on first use; its status follows that
-    // A file that Qt cannot fully read would be written back with only the part it understood,
-    // losing whatever else it holds (the file may be shared by other programs of the same maker).
-    // Refusing keeps it for the user to mend, and the refusal is reported.
-    switch (settings->status()) {
-    case QSettings::NoError:
-        break;
-    case QSettings::FormatError:
-        return formatError(settings->fileName());
-    case QSettings::AccessError:
-        return accessError(settings->fileName());
-    }
+    const QString fileName = fileFor(application);
+    auto contents = readFile(fileName, false);
+    if (const FileError* error = std::get_if<FileError>(&contents))
+        return *error;
+    const Contents& file = std::get<Contents>(contents);
+    if (file.exists && ::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
+        return unwritable(fileName); // read-only on purpose: a rename would get round it
 
-    settings->beginGroup(section);
-    const QVariant previous = settings->value(key);
-    settings->setValue(key, value);
-    settings->sync();
-    if (settings->status() == QSettings::NoError)
+    // A file that cannot be fully read would be written back wrong; it is kept for the user to mend.
+    // A quote left open would take in any line added after it, and QSettings would read it wrong.
+    const std::optional<Place> place = find(file.bytes, section, key);
+    if (!place || place->unclosed)
+        return damaged(fileName);
+    if (place->keyLine && rawValue(file.bytes, *place->keyLine) == escapedValue(value))
+        return std::nullopt; // the line stays as the user wrote it
+    const QByteArray bytes = withValue(file.bytes, *place, section, key, value);
+    if (file.exists && bytes == file.bytes)
         return std::nullopt;
-
-    // Qt keeps the unwritten value in its per-process cache of the file, where later reads would
-    // find it; put back what the file holds.
-    if (previous.isValid())
-        settings->setValue(key, previous);
-    else
-        settings->remove(key);
-    return settings->status() == QSettings::FormatError ? formatError(settings->fileName())
-                                                        : accessError(settings->fileName());
+    // A first start may find no config folder yet; it is made, as QSettings makes it.
+    if (const QString folder = QFileInfo(fileName).absolutePath(); !file.exists && !QDir().mkpath(folder))
+        return notWritten(fileName);
+    return replaceFile(fileName, bytes, file.exists ? std::optional<mode_t>(file.mode) : std::nullopt);
 }

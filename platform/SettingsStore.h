@@ -17,8 +17,19 @@ public:
                           const QString& value) = 0;
 };
 
-// QSettings in its native format for the user, one file per application. `folder` overrides
-// where the files live (tests give a temporary folder); empty means the user's config folder.
+// The file QSettings keeps for the user in its native format, one per application
+// (~/.config/<application>.conf), read and written in that format. `folder` overrides where the
+// files live (tests give a temporary folder); empty means the user's config folder.
+//
+// The file may be shared with other programs and edited by hand, so it is not handed to QSettings,
+// which would write back only what it understood (comments and repeated keys lost) and would wait
+// for ever on a pipe in the file's place. Instead:
+// - only a regular file is read, through a descriptor opened without waiting; anything else in its
+//   place reads as absent, and storing is refused;
+// - storing changes the one key line and keeps every other byte; it writes a new file beside the
+//   old one and renames it over, so a failure leaves the old file whole;
+// - a symbolic link is not written through, and a file that cannot be read as settings is left
+//   as it is: both are refused.
 class QtSettingsStore final : public SettingsStore {
 public:
     explicit QtSettingsStore(QString folder = QString());
@@ -28,5 +39,7 @@ public:
                   const QString& value) override;
 
 private:
+    QString fileFor(const QString& application) const;
+
     QString m_folder;
 };

@@ -13,6 +13,7 @@
 #include "NamingOracle.h"
 #include "Settings.h"
 #include "Text.h"
+#include "VisibleName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -481,7 +482,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
         }
         MethodInputs used = inputs;
         if (method == Method::Increment && !trimBlanks(inputs.prefix).isEmpty()) {
-            boxes.append({QStringLiteral("Do you want to add prefix [") + trimBlanks(inputs.prefix) +
+            boxes.append({QStringLiteral("Do you want to add prefix [") + visibleName(trimBlanks(inputs.prefix)) +
                               QStringLiteral("] to Selected files "),
                           MessageBox::Buttons::YesNo, MessageBox::Icon::Information, QStringLiteral("Confirm")});
             fixture.env.messages.expect(prefixYes ? MessageBox::Yes : MessageBox::No);
@@ -592,7 +593,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
     const QString current = dice.pick(entries);
     fixture.clickEntry(current);
     QTest::keyClick(form.File1, Qt::Key_Return);
-    QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == current,
+    QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == visibleName(current),
              qPrintable(context + QStringLiteral(": the dialog did not open on the current entry")));
     Form2& dialog = form.form2();
 

@@ -113,6 +113,23 @@ private slots:
         QCOMPARE(seenInHandler, events ? QStringList{expected} : QStringList{});
     }
 
+    void labelShowsItsInvisibleCharacters()
+    {
+        // Two volumes whose labels look alike: shown apart, reported as they are.
+        QTemporaryDir c;
+        QTemporaryDir e;
+        QTemporaryDir f;
+        DriveTable table{{Drive{QLatin1Char('C'), c.path(), QString(), true},
+                          Drive{QLatin1Char('E'), e.path(), QStringLiteral("Photos"), true},
+                          Drive{QLatin1Char('F'), f.path(), QStringLiteral("Photos\u200b\u202e"), true}}};
+        DriveListBox list(table);
+        QCOMPARE(list.itemText(1), QStringLiteral("e: [Photos]"));
+        QCOMPARE(list.itemText(2), QStringLiteral("f: [Photos<U+200B><U+202E>]"));
+        QVERIFY(!list.setDrive(QStringLiteral("f:")));
+        QCOMPARE(list.currentText(), QStringLiteral("f: [Photos<U+200B><U+202E>]"));
+        QCOMPARE(list.drive(), QStringLiteral("f: [Photos\u200b\u202e]"));
+    }
+
     void userPickRaisesChanged()
     {
         ThreeDrives drives;

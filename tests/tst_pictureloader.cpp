@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "FileWatch.h"
+#include "HostilePictures.h"
 #include "PictureLoader.h"
 #include "TestDrive.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 // A small picture with a distinct colour in each half, so that a loader that mixes up rows,
@@ -36,6 +43,12 @@ private slots:
     void fails_data();
     void fails();
     void hugePictureFailsWithinTheAllocationLimit();
+    void cameraPhotoIsDecodedAtTheFrameSize();
+    void craftedHeaderFails();
+    void documentsUnderPictureNamesAreRefused_data();
+    void documentsUnderPictureNamesAreRefused();
+    void pipeInAPicturesPlaceIsNotOpened();
+    void damagedPicturesLogNothing();
 };
 
 void TestPictureLoader::loads_data()
@@ -62,7 +75,7 @@ void TestPictureLoader::loads()
     QVERIFY(original.save(drive.host(name), format.constData()));
     HostPictureLoader loader(drive.drives());
 
-    const auto loaded = loader.load(TestDrive::drivePath(name));
+    const auto loaded = loader.load(TestDrive::drivePath(name), QSize());
     if (const auto* error = std::get_if<FileError>(&loaded))
         QFAIL(qPrintable(QStringLiteral("%1 %2").arg(error->number).arg(error->description)));
     const QImage image = std::get<QImage>(loaded);
@@ -98,7 +111,7 @@ void TestPictureLoader::fails()
     drive.createFile("cut.png", drive.content("whole.png").left(40));
     HostPictureLoader loader(drive.drives());
 
-    const auto loaded = loader.load(path);
+    const auto loaded = loader.load(path, QSize());
     QVERIFY(std::holds_alternative<FileError>(loaded));
     QCOMPARE(std::get<FileError>(loaded).number, error);
 }
@@ -123,9 +136,136 @@ void TestPictureLoader::hugePictureFailsWithinTheAllocationLimit()
         QCOMPARE(size, QSize(12000, 12000));
     }
     HostPictureLoader loader(drive.drives());
-    const auto loaded = loader.load("C:\\huge.png");
+    const auto loaded = loader.load("C:\\huge.png", QSize(212, 155));
     QVERIFY(std::holds_alternative<FileError>(loaded));
     QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::InvalidPicture);
+}
+
+void TestPictureLoader::cameraPhotoIsDecodedAtTheFrameSize()
+{
+    // 36 megapixels: 144 MB decoded in full, past Qt's 128 MB limit; at the frame's size, little.
+    TestDrive drive;
+    {
+        QImage photo(7360, 4912, QImage::Format_RGB32);
+        QVERIFY(!photo.isNull());
+        photo.fill(QColor(200, 30, 40));
+        QPainter(&photo).fillRect(photo.width() / 2, 0, photo.width() / 2, photo.height(), QColor(20, 60, 220));
+        QVERIFY(photo.save(drive.host("photo.jpg"), "JPEG", 80));
+    }
+    HostPictureLoader loader(drive.drives());
+    const auto loaded = loader.load("C:\\photo.jpg", QSize(212, 155));
+    if (const auto* error = std::get_if<FileError>(&loaded))
+        QFAIL(qPrintable(QStringLiteral("%1 %2").arg(error->number).arg(error->description)));
+    const QImage image = std::get<QImage>(loaded);
+    QCOMPARE(image.size(), QSize(212, 155));
+    QVERIFY2(near(image.pixelColor(5, 77), QColor(200, 30, 40), 40), qPrintable(image.pixelColor(5, 77).name()));
+    QVERIFY2(near(image.pixelColor(206, 77), QColor(20, 60, 220), 40), qPrintable(image.pixelColor(206, 77).name()));
+
+    // Decoded whole, it is past the limit: the limit is still in force.
+    QVERIFY(std::holds_alternative<FileError>(loader.load("C:\\photo.jpg", QSize())));
+}
+
+void TestPictureLoader::craftedHeaderFails()
+{
+    // A few hundred bytes that claim 60000 x 60000: even an eighth of that passes the limit.
+    TestDrive drive;
+    QByteArray small;
+    QBuffer buffer(&small);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && sample().save(&buffer, "JPEG"));
+    const QByteArray crafted = HostilePictures::withClaimedSize(small, 60000, 60000);
+    QVERIFY(!crafted.isEmpty());
+    drive.createFile("crafted.jpg", crafted);
+    QCOMPARE(QImageReader(drive.host("crafted.jpg")).size(), QSize(60000, 60000));
+    HostPictureLoader loader(drive.drives());
+    for (const QSize frame : {QSize(212, 155), QSize(424, 310), QSize()}) {
+        const auto loaded = loader.load("C:\\crafted.jpg", frame);
+        QVERIFY(std::holds_alternative<FileError>(loaded));
+        QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::InvalidPicture);
+    }
+}
+
+void TestPictureLoader::documentsUnderPictureNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refers"); // "self", "outside" (a picture), "pipe" (outside), "" (nothing)
+    if (!QImageReader::supportedImageFormats().contains("svg"))
+        QSKIP("the SVG image plugin is not installed (scripts/setup installs it)");
+    // Each of these, decoded as SVG, ends the program, hangs it or shows another file.
+    QTest::newRow("itself, as .jpg") << "holiday.jpg"
+                                     << "self";
+    QTest::newRow("itself, as .jpeg") << "holiday.jpeg"
+                                      << "self";
+    QTest::newRow("itself, as .bmp") << "holiday.bmp"
+                                     << "self";
+    QTest::newRow("itself, as .ico") << "holiday.ico"
+                                     << "self";
+    QTest::newRow("a picture outside") << "holiday.jpg"
+                                       << "outside";
+    QTest::newRow("a pipe outside") << "holiday.jpg"
+                                    << "pipe";
+    QTest::newRow("no reference, large and slow") << "holiday.jpg"
+                                                  << "";
+}
+
+void TestPictureLoader::documentsUnderPictureNamesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refers);
+    TestDrive drive;
+    QTemporaryDir outside;
+    QVERIFY(sample().save(outside.filePath("secret.png"), "PNG"));
+    OpenWatch secretOpened(outside.filePath("secret.png"));
+    QVERIFY(secretOpened.isValid());
+    WatchedPipe pipe(outside.filePath("pipe.png"));
+    QVERIFY(pipe.created());
+    if (refers == QLatin1String("self"))
+        drive.createFile(name, HostilePictures::svgReferringTo(drive.host(name)));
+    else if (refers == QLatin1String("outside"))
+        drive.createFile(name, HostilePictures::svgReferringTo(outside.filePath("secret.png")));
+    else if (refers == QLatin1String("pipe"))
+        drive.createFile(name, HostilePictures::svgReferringTo(outside.filePath("pipe.png")));
+    else
+        drive.createFile(name, HostilePictures::slowSvg());
+
+    HostPictureLoader loader(drive.drives());
+    const auto loaded = loader.load(TestDrive::drivePath(name), QSize(212, 155));
+    QVERIFY(std::holds_alternative<FileError>(loaded));
+    QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::InvalidPicture);
+    QVERIFY(!secretOpened.wasOpened());
+    QVERIFY(!pipe.wasOpened());
+}
+
+void TestPictureLoader::pipeInAPicturesPlaceIsNotOpened()
+{
+    TestDrive drive;
+    WatchedPipe pipe(drive.host("a.jpg"));
+    QVERIFY(pipe.created());
+    HostPictureLoader loader(drive.drives());
+    const auto loaded = loader.load("C:\\a.jpg", QSize(212, 155));
+    QVERIFY(std::holds_alternative<FileError>(loaded));
+    QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::PathFileAccess);
+    QVERIFY(!pipe.wasOpened());
+}
+
+void TestPictureLoader::damagedPicturesLogNothing()
+{
+    // Decoders warn about these on the terminal; the program keeps no log.
+    TestDrive drive;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && sample().scaled(64, 48).save(&buffer, "JPEG"));
+    drive.createFile("cut.jpg", jpeg.left(jpeg.size() * 2 / 3));
+    drive.createFile("crafted.jpg", HostilePictures::withClaimedSize(jpeg, 60000, 60000));
+    drive.createFile("garbled.jpg", jpeg.left(400) + QByteArray(600, '\x5a') + jpeg.mid(1000));
+    HostPictureLoader loader(drive.drives());
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    for (const char* name : {"cut.jpg", "crafted.jpg", "garbled.jpg"}) {
+        (void)loader.load(QStringLiteral("C:\\") + QLatin1String(name), QSize(212, 155));
+        (void)loader.load(QStringLiteral("C:\\") + QLatin1String(name), QSize());
+    }
+    // Messages of the program's other parts still reach the terminal.
+    QTest::ignoreMessage(QtWarningMsg, "still heard");
+    qWarning("still heard");
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoader)

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "FileWatch.h"
 #include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,12 +38,22 @@ private slots:
     void readsTheDefaultWhenAbsent();
     void storedValuesReadBack_data();
     void storedValuesReadBack();
+    void missingFolderIsMade();
     void storeKeepsTheOtherValues();
     void userStoreLivesInTheConfigFolder();
     void refusalIsReported_data();
     void refusalIsReported();
+    void damagedFileIsReportedAndKept_data();
     void damagedFileIsReportedAndKept();
     void readOnlyFileIsReported();
+    void readsWhatQSettingsWrote_data();
+    void readsWhatQSettingsWrote();
+    void storeChangesOnlyItsKey_data();
+    void storeChangesOnlyItsKey();
+    void agreesWithQSettings();
+    void pipeIsNeitherOpenedNorReplaced();
+    void linkIsReadButNotWrittenThrough();
+    void reportShowsTheFileNameFaithfully();
 
 private:
     QTemporaryDir m_config;
@@ -78,6 +92,13 @@ void TestSettingsStore::storedValuesReadBack_data()
     QTest::newRow("empty") << "";
     QTest::newRow("line breaks") << "one\rtwo\nthree";
     QTest::newRow("other scripts") << QStringLiteral("C:\\Müsik\\日本");
+    QTest::newRow("control characters") << QStringLiteral("a\x01"
+                                                          "b\x1f"
+                                                          "c\tz\x7f");
+    QTest::newRow("NUL then digits") << QStringLiteral("a") + QChar(0) + QStringLiteral("12");
+    QTest::newRow("beyond 16 bits") << QStringLiteral("C:\\\U0001F3B5");
+    QTest::newRow("invisible characters") << QStringLiteral("C:\\a\u200b\u202e");
+    QTest::newRow("two at signs") << "@@x";
 }
 
 void TestSettingsStore::storedValuesReadBack()
@@ -87,6 +108,18 @@ void TestSettingsStore::storedValuesReadBack()
     QVERIFY(!QtSettingsStore(folder.path()).store(application, section, "LastFolder", value));
     QVERIFY(QFile::exists(folder.filePath("Peltomark.conf")));
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastFolder", "default"), value);
+    // Written as QSettings writes it: other programs of the same maker read the same value.
+    QCOMPARE(QSettings(folder.filePath("Peltomark.conf"), QSettings::IniFormat).value("Quorvane/LastFolder"),
+             QVariant(value));
+}
+
+void TestSettingsStore::missingFolderIsMade()
+{
+    // A first start on a new account: no config folder yet.
+    QTemporaryDir temporary;
+    const QString folder = temporary.filePath("config/sub");
+    QVERIFY(!QtSettingsStore(folder).store(application, section, "FileType", "*.mp3"));
+    QCOMPARE(contentOf(folder + "/Peltomark.conf"), QByteArray("[Quorvane]\nFileType=*.mp3\n"));
 }
 
 void TestSettingsStore::storeKeepsTheOtherValues()
@@ -110,6 +143,9 @@ void TestSettingsStore::userStoreLivesInTheConfigFolder()
 {
     QtSettingsStore store;
     QVERIFY(!store.store(application, section, "FileType", "*.mp3"));
+    // Where QSettings keeps the user's file in its native format.
+    QCOMPARE(QSettings(QSettings::NativeFormat, QSettings::UserScope, application).fileName(),
+             m_config.filePath("Peltomark.conf"));
     const QByteArray written = contentOf(m_config.filePath("Peltomark.conf"));
     QVERIFY2(written.contains("[Quorvane]") && written.contains("FileType=*.mp3"), written.constData());
     QCOMPARE(QtSettingsStore().read(application, section, "FileType", ""), QStringLiteral("*.mp3"));
@@ -157,10 +193,20 @@ void TestSettingsStore::refusalIsReported()
         QCOMPARE(contentOf(temporary.filePath(blocker)), QByteArray("kept"));
 }
 
+void TestSettingsStore::damagedFileIsReportedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::newRow("a section header without its end") << QByteArray("[Quorvane\nLastDrive=e:\n[Other]\nKey=kept\n");
+    QTest::newRow("a line of the section that is no key line")
+        << QByteArray("[Quorvane]\nLastDrive e:\n[Other]\nKey=kept\n");
+    QTest::newRow("a line of another section that is no key line")
+        << QByteArray("[Other]\n# not a comment to QSettings\n[Quorvane]\nLastDrive=e:\n");
+}
+
 void TestSettingsStore::damagedFileIsReportedAndKept()
 {
+    QFETCH(QByteArray, damaged);
     QTemporaryDir folder;
-    const QByteArray damaged = "[Quorvane\nLastDrive=e:\n[Other]\nKey=kept\n";
     writeFile(folder.filePath("Peltomark.conf"), damaged);
     QtSettingsStore store(folder.path());
     const Failure failure = store.store(application, section, "LastDrive", "c:");
@@ -186,6 +232,215 @@ void TestSettingsStore::readOnlyFileIsReported()
     // Reading in this process still gives what the file holds, not the refused value.
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastDrive", ""), QStringLiteral("e:"));
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "FileType", "none"), QStringLiteral("none"));
+}
+
+void TestSettingsStore::readsWhatQSettingsWrote_data()
+{
+    storedValuesReadBack_data();
+}
+
+void TestSettingsStore::readsWhatQSettingsWrote()
+{
+    QFETCH(QString, value);
+    QTemporaryDir folder;
+    {
+        QSettings settings(folder.filePath("Peltomark.conf"), QSettings::IniFormat);
+        settings.setValue("Quorvane/LastFolder", value);
+        settings.setValue("Other/LastFolder", "elsewhere");
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastFolder", "default"), value);
+}
+
+void TestSettingsStore::storeChangesOnlyItsKey_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("readBefore"); // what the key read before, "-" for absent
+    QTest::newRow("comments and a repeated key elsewhere")
+        << QByteArray("; shared by the Peltomark programs\n[Other]\nKey=1\nKey=2\n[Quorvane]\nLastDrive=e:\n")
+        << "LastDrive"
+        << "c:" << QByteArray("; shared by the Peltomark programs\n[Other]\nKey=1\nKey=2\n[Quorvane]\nLastDrive=c:\n")
+        << "e:";
+    QTest::newRow("repeated key: the later one counts and changes")
+        << QByteArray("[Quorvane]\nFileType=a\n;note\nFileType=b\n") << "FileType"
+        << "c" << QByteArray("[Quorvane]\nFileType=a\n;note\nFileType=c\n") << "b";
+    QTest::newRow("section twice: the key goes to the later one")
+        << QByteArray("[Quorvane]\nLastDrive=e:\n\n[Other]\nx=1\n[Quorvane]\nFileType=a\n") << "LastFolder"
+        << "C:\\" << QByteArray("[Quorvane]\nLastDrive=e:\n\n[Other]\nx=1\n[Quorvane]\nFileType=a\nLastFolder=C:\\\\\n")
+        << "-";
+    QTest::newRow("no section yet, no last line end")
+        << QByteArray("[Other]\nx=1") << "FileType"
+        << " *.mp3" << QByteArray("[Other]\nx=1\n\n[Quorvane]\nFileType=\" *.mp3\"\n") << "-";
+    QTest::newRow("comment after the value, CR LF line ends")
+        << QByteArray("[Quorvane]\r\nLastDrive = e:  ; the stick\r\nFileType=a\r\n") << "LastDrive"
+        << "c:" << QByteArray("[Quorvane]\r\nLastDrive=c:  ; the stick\r\nFileType=a\r\n") << "e:";
+    QTest::newRow("a new key in a file of CR LF line ends")
+        << QByteArray("[Quorvane]\r\nLastDrive=e:\r\n") << "FileType"
+        << "x" << QByteArray("[Quorvane]\r\nLastDrive=e:\r\nFileType=x\r\n") << "-";
+    QTest::newRow("a quoted value over two lines")
+        << QByteArray("[Quorvane]\nFileType=\"one\ntwo\"\nLastDrive=e:\n") << "FileType"
+        << "x" << QByteArray("[Quorvane]\nFileType=x\nLastDrive=e:\n") << "one\ntwo";
+    QTest::newRow("same value: nothing written")
+        << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "FileType"
+        << "x" << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "x";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Quorvane]\nLastDrive=e:\n") << "LastDrive"
+                                     << "c:" << QByteArray("\xEF\xBB\xBF[Quorvane]\nLastDrive=c:\n") << "e:";
+    QTest::newRow("general section and a percent-escaped key")
+        << QByteArray("[General]\nFileType=g\n[Quorvane]\nFile%54ype=q\n") << "FileType"
+        << "r" << QByteArray("[General]\nFileType=g\n[Quorvane]\nFileType=r\n") << "q";
+}
+
+void TestSettingsStore::storeChangesOnlyItsKey()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, readBefore);
+    QTemporaryDir folder;
+    writeFile(folder.filePath("Peltomark.conf"), before);
+    QtSettingsStore store(folder.path());
+    QCOMPARE(store.read(application, section, key, "-"), readBefore);
+    QVERIFY(!store.store(application, section, key, value));
+    QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), after);
+    QCOMPARE(store.read(application, section, key, "-"), value);
+    QCOMPARE(QSettings(folder.filePath("Peltomark.conf"), QSettings::IniFormat).value(section + '/' + key),
+             QVariant(value));
+    // Nothing is left beside it.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Peltomark.conf"});
+}
+
+void TestSettingsStore::agreesWithQSettings()
+{
+    // Hand-edited files made of the pieces that matter to the format: sections twice, keys twice,
+    // comments, quotes, commas, escapes, blanks. The store reads each key as QSettings does, and
+    // after it stores one, QSettings reads that value and every other key as before.
+    const QStringList sections{"[Quorvane]", "[Other]", "[General]", "[Quorvane] ; again"};
+    const QStringList keys{"FileType", "LastDrive", "LastFolder", "Key", "  LastDrive "};
+    const QStringList pieces{"a", " ",  "\"",     ",", ";",  "\\\\", "\\n", "\\x41",
+                             "@", "@@", "\u00e9", "=", "\\", "\t",   "x y"};
+    const QStringList stored{"c:", " *.mp3", "C:\\Music, old", "a;b=c", "@x", QStringLiteral("e\u0301\u200b"), ""};
+    int compared = 0;
+    // QV_PROPERTY_ROUNDS runs more, as for the batch property test.
+    const quint32 rounds = qEnvironmentVariableIsSet("QV_PROPERTY_ROUNDS")
+                               ? quint32(qEnvironmentVariableIntValue("QV_PROPERTY_ROUNDS"))
+                               : 300;
+    for (quint32 seed = 1; seed <= rounds; ++seed) {
+        QRandomGenerator dice(seed);
+        const auto pick = [&](const QStringList& from) { return from.at(int(dice.bounded(quint32(from.size())))); };
+        QString text;
+        for (int line = 0, lines = 1 + int(dice.bounded(8u)); line < lines; ++line) {
+            switch (dice.bounded(5u)) {
+            case 0:
+                text += pick(sections);
+                break;
+            case 1:
+                text += QStringLiteral("; note");
+                break;
+            default: {
+                QString value;
+                for (int i = 0, n = int(dice.bounded(4u)); i < n; ++i)
+                    value += pick(pieces);
+                text += pick(keys) + QLatin1Char('=') + value;
+            }
+            }
+            text += QLatin1Char('\n');
+        }
+        QTemporaryDir folder;
+        const QString file = folder.filePath("Peltomark.conf");
+        writeFile(file, text.toUtf8());
+        const QString context = QStringLiteral("seed %1:\n%2").arg(seed).arg(text);
+
+        QSettings before(file, QSettings::IniFormat);
+        QMap<QString, QVariant> values;
+        for (const QString& k : before.allKeys())
+            values.insert(k, before.value(k));
+        if (before.status() != QSettings::NoError)
+            continue;
+        QtSettingsStore store(folder.path());
+        for (const QString key : {"FileType", "LastDrive", "LastFolder"}) {
+            const QVariant expected = values.value(section + '/' + key);
+            const QString want = expected.typeId() == QMetaType::QStringList
+                                     ? expected.toStringList().join(QStringLiteral(", "))
+                                     : (expected.isValid() ? expected.toString() : QStringLiteral("<none>"));
+            const QString got = store.read(application, section, key, "<none>");
+            QVERIFY2(got == want, qPrintable(context + " key " + key + ": [" + got + "] QSettings [" + want + "]"));
+        }
+
+        const QString key = pick({"FileType", "LastDrive", "LastFolder"});
+        const QString value = pick(stored);
+        if (const Failure failure = store.store(application, section, key, value)) {
+            // Refused only as damaged (a quote never closed), and then kept as it was.
+            QVERIFY2(failure->description.endsWith(QStringLiteral("is damaged)")), qPrintable(context));
+            QCOMPARE(contentOf(file), text.toUtf8());
+            continue;
+        }
+        // A new path: QSettings keeps what it read of a file for the rest of the process.
+        QVERIFY(QFile::rename(file, folder.filePath("after.conf")));
+        QSettings after(folder.filePath("after.conf"), QSettings::IniFormat);
+        values.insert(section + '/' + key, value);
+        QMap<QString, QVariant> read;
+        for (const QString& k : after.allKeys())
+            read.insert(k, after.value(k));
+        QVERIFY2(read == values, qPrintable(context + " stored " + key + "=" + value));
+        ++compared;
+    }
+    QVERIFY2(compared > int(rounds) / 2, qPrintable(QString::number(compared))); // most files are sound
+}
+
+void TestSettingsStore::pipeIsNeitherOpenedNorReplaced()
+{
+    // Reading a pipe would wait for ever for a writer; it reads as absent, and storing is refused.
+    QTemporaryDir folder;
+    WatchedPipe pipe(folder.filePath("Peltomark.conf"));
+    QVERIFY(pipe.created());
+    QtSettingsStore store(folder.path());
+    QCOMPARE(store.read(application, section, "FileType", "Mp3"), QStringLiteral("Mp3"));
+    const Failure failure = store.store(application, section, "FileType", "*.mp3");
+    QVERIFY(failure);
+    QCOMPARE(failure->number, 75);
+    QCOMPARE(failure->description, QStringLiteral("Path/File access error (") + folder.filePath("Peltomark.conf") +
+                                       QStringLiteral(" is not a regular file)"));
+    QVERIFY(!pipe.wasOpened());
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(folder.filePath("Peltomark.conf")).constData(), &status) == 0 &&
+            S_ISFIFO(status.st_mode));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Peltomark.conf"});
+}
+
+void TestSettingsStore::linkIsReadButNotWrittenThrough()
+{
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QByteArray shared = "; kept\n[Quorvane]\nLastDrive=e:\n";
+    writeFile(elsewhere.filePath("shared.conf"), shared);
+    QVERIFY(QFile::link(elsewhere.filePath("shared.conf"), folder.filePath("Peltomark.conf")));
+    QtSettingsStore store(folder.path());
+    QCOMPARE(store.read(application, section, "LastDrive", ""), QStringLiteral("e:"));
+    const Failure failure = store.store(application, section, "LastDrive", "c:");
+    QVERIFY(failure);
+    QCOMPARE(failure->number, 75);
+    QVERIFY2(failure->description.contains("is a symbolic link"), qPrintable(failure->description));
+    QCOMPARE(contentOf(elsewhere.filePath("shared.conf")), shared);
+    QVERIFY(QFileInfo(folder.filePath("Peltomark.conf")).isSymLink());
+}
+
+void TestSettingsStore::reportShowsTheFileNameFaithfully()
+{
+    // A folder whose name holds an override: the report names it with the override visible.
+    QTemporaryDir temporary;
+    const QString where = temporary.filePath(QStringLiteral("gnittes\u202e"));
+    QVERIFY(QDir().mkpath(where + QStringLiteral("/Peltomark.conf")));
+    const Failure failure = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
+    QVERIFY(failure);
+    QCOMPARE(failure->description, QStringLiteral("Path/File access error (") + temporary.path() +
+                                       QStringLiteral("/gnittes<U+202E>/Peltomark.conf is a folder)"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

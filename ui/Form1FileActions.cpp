@@ -44,7 +44,8 @@ void Form1::File1_Click()
     // Every step that fails is skipped silently.
     Label4->setText(QStringLiteral(" "));
     if (previewsPictures(trimBlanks(Combo1->currentText()), File1->count())) {
-        const auto loaded = m_platform.pictures.load(Dir1->path() + QLatin1Char('\\') + File1->fileName());
+        const auto loaded = m_platform.pictures.load(Dir1->path() + QLatin1Char('\\') + File1->fileName(),
+                                                     Form3::pictureSize(devicePixelRatioF()));
         if (const QImage* picture = std::get_if<QImage>(&loaded))
             form3().setPicture(*picture);
     }

@@ -14,6 +14,7 @@
 #include "Prompts.h"
 #include "Text.h"
 #include "Twips.h"
+#include "VisibleName.h"
 #include "WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -85,14 +86,15 @@ void Form2::showDialog()
 
 void Form2::setName(const QString& name)
 {
-    Text1->setText(name);
+    // The name as the file list shows it; Apply reads it back to the real name.
+    Text1->setText(visibleName(name));
 }
 
 void Form2::Command2_Click()
 {
     const QString folder = m_main.Dir1->path();
     const QString oldPath = folder + QLatin1Char('\\') + m_main.File1->fileName();
-    const QString newPath = folder + QLatin1Char('\\') + trimBlanks(Text1->text());
+    const QString newPath = folder + QLatin1Char('\\') + nameFromVisible(trimBlanks(Text1->text()));
     if (const Failure failure = m_main.platform().files.rename(oldPath, newPath)) {
         // The dialog stays as typed so the user can try another name.
         if (failure->number == ErrorNumber::FileAlreadyExists) {

@@ -15,6 +15,10 @@
 
 namespace {
 constexpr int clientWidth = 3375;
+constexpr int imageLeft = 90;
+constexpr int imageTop = 90;
+constexpr int imageWidth = 3180;
+constexpr int imageHeight = 2325;
 constexpr int clientHeight = 2550;
 const QString caption = QStringLiteral("Preview");
 const QString imageToolTip = QStringLiteral(" Double Click on filename to see preview ");
@@ -31,7 +35,7 @@ Form3::Form3(Form1& main)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Twips::rect(90, 90, 3180, 2325));
+    Image1->setGeometry(Twips::rect(imageLeft, imageTop, imageWidth, imageHeight));
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Image1->setLineWidth(1);
     Image1->setScaledContents(true); // fills the rectangle, proportions not kept
@@ -45,6 +49,11 @@ Form3::Form3(Form1& main)
 void Form3::setPicture(const QImage& picture)
 {
     Image1->setPixmap(QPixmap::fromImage(picture));
+}
+
+QSize Form3::pictureSize(qreal devicePixelRatio)
+{
+    return (QSizeF(Twips::size(imageWidth, imageHeight)) * devicePixelRatio).toSize();
 }
 
 void Form3::showPreview()

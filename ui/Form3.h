@@ -18,6 +18,8 @@ public:
     // Shows the window as a modeless window without owner and makes it the active window.
     void showPreview();
     void hidePreview();
+    // The size in device pixels that a picture is stretched to.
+    static QSize pictureSize(qreal devicePixelRatio);
     // The outer height in twips, title bar and borders included.
     int outerHeightTwips() const;
 

@@ -2,6 +2,8 @@
 
 #include "Prompts.h"
 
+#include "VisibleName.h"
+
 #include <QStringList>
 
 namespace Prompts {
@@ -20,7 +22,9 @@ QString confirmRename(int selectedCount)
 
 QString addPrefix(const QString& trimmedPrefix)
 {
-    return QStringLiteral("Do you want to add prefix [") + trimmedPrefix + QStringLiteral("] to Selected files ");
+    // The prefix is often a name copied from the list, shown as the list shows it.
+    return QStringLiteral("Do you want to add prefix [") + visibleName(trimmedPrefix) +
+           QStringLiteral("] to Selected files ");
 }
 
 QString batchError(const QString& description)
