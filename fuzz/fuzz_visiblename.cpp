@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How names are shown, against the properties the lists and the Rename File dialog rely on: the
 // shown form reads back to the very name, two names never look the same, and nothing invisible
 // is left in what is shown.

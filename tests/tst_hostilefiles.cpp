@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Files anyone can drop into a folder the user browses, and a settings file that is not what it
 // seems, tried through the real window: the program neither ends nor hangs, opens no file it was
 // not asked to, keeps the picture it showed and keeps the settings file as it found it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Names that look alike: a zero-width space, composed and decomposed accents, a right-to-left
 // override. Each is shown apart from its twin in the lists and the Rename File dialog, and a
 // rename or delete picked by what is shown acts on that very file and no other.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How a name is shown: invisible and direction-changing characters, and the characters of a name
 // that composing would change, as codes; every other character as it is.
 #include "VisibleName.h"
