@@ -495,15 +495,26 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             return;
         }
         const bool typedCount = method != Method::Increment && method != Method::Replace;
-        const QString extension = [&] {
+        // The filter's last extension; with several patterns, that of the first one the entry matches.
+        const auto extensionOf = [&](const QString& entry) {
             const QString pattern = trimBlanks(layout.filter);
-            return pattern.mid(pattern.lastIndexOf(QLatin1Char('.')));
-        }();
+            const QString last = pattern.mid(pattern.lastIndexOf(QLatin1Char('.')));
+            QStringList parts;
+            for (const QString& piece : pattern.split(QLatin1Char(';'))) {
+                if (!trimBlanks(piece).isEmpty())
+                    parts << trimBlanks(piece);
+            }
+            for (const QString& part : parts) {
+                if (parts.size() > 1 && FilePattern(part).matches(entry))
+                    return part.contains(QLatin1Char('.')) ? part.mid(part.lastIndexOf(QLatin1Char('.'))) : last;
+            }
+            return last;
+        };
         const QString folder = folderDrivePath(layout) + QLatin1Char('\\');
         qint64 number = start.value;
         int renamed = 0;
         for (int i = 0; i < entries.size(); ++i) {
-            const QString target = predictedName(method, entries.at(i), used, number, extension);
+            const QString target = predictedName(method, entries.at(i), used, number, extensionOf(entries.at(i)));
             const QByteArray intruder = joinRelative(layout.folder, target).toUtf8();
             if (i == intrudeAt && selected.at(i) && hostCanCarry(target) && target != entries.at(i) &&
                 !model.state().entries.count(intruder)) {

@@ -51,6 +51,13 @@ void CountLabel::setPaced(bool paced)
     }
 }
 
+void CountLabel::showNow()
+{
+    m_pending = false;
+    m_painted.restart();
+    repaint();
+}
+
 void CountLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -15,6 +15,8 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     void setPaced(bool paced);
+    // Paints the current text at once, paced or not.
+    void showNow();
 
     QSize sizeHint() const override;
 

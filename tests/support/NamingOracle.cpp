@@ -10,7 +10,8 @@ constexpr int nameMax = 255; // bytes of one name on the host
 
 struct Resolved {
     QList<QByteArray> parts;
-    bool badWrittenName = false; // empty, "." or ".." after the last separator
+    bool badWrittenName = false;   // empty, "." or ".." after the last separator
+    bool refusedCharacter = false; // after the last separator: * ? " < > | : or U+0001..U+001F
     bool hasNul = false;
     bool carried = true; // every name survives the round trip to host bytes
 };
@@ -30,6 +31,8 @@ Resolved resolve(const QString& text)
         --last;
     const QString written = text.mid(last);
     resolved.badWrittenName = written.isEmpty() || written == QLatin1String(".") || written == QLatin1String("..");
+    static const QRegularExpression refused(QStringLiteral("[*?\"<>|:\\x{0001}-\\x{001f}]"));
+    resolved.refusedCharacter = written.contains(refused);
     const QStringList names = text.mid(3).split(QRegularExpression(QStringLiteral("[\\\\/]")));
     for (const QString& name : names) {
         if (name.isEmpty() || name == QLatin1String("."))
@@ -134,7 +137,7 @@ int DriveModel::rename(const QString& oldPath, const QString& newPath)
     if (from.hasNul)
         return 52;
     const Resolved to = resolve(newPath);
-    if (to.badWrittenName || to.parts.isEmpty() || to.hasNul || !to.carried)
+    if (to.badWrittenName || to.refusedCharacter || to.parts.isEmpty() || to.hasNul || !to.carried)
         return 52;
 
     // The old file, looked at first.
@@ -156,6 +159,19 @@ int DriveModel::rename(const QString& oldPath, const QString& newPath)
         return 52;
     if (m_state.entries.count(newHost))
         return 58; // never replaced, whatever it is
+    // Names compare without regard to letter case: another entry of the new folder that holds
+    // the name in another case makes it taken; the old file itself may change its case.
+    const QByteArray newParent = joined(to.parts, to.parts.size() - 1);
+    const QString folded = QString::fromUtf8(to.parts.last()).toCaseFolded();
+    for (const auto& [path, entry] : m_state.entries) {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray parent = slash < 0 ? QByteArray() : path.left(slash);
+        const QByteArray name = path.mid(slash + 1);
+        const QString text = QString::fromUtf8(name);
+        // A name that is no UTF-8 is no spelling of any name the program can give.
+        if (parent == newParent && path != oldHost && text.toUtf8() == name && text.toCaseFolded() == folded)
+            return 58;
+    }
     const DriveSnapshot::Entry moved = old->second;
     m_state.entries.erase(old);
     m_state.entries[newHost] = moved;
