@@ -155,11 +155,8 @@ int DriveModel::rename(const QString& oldPath, const QString& newPath)
         return 0; // the same path, written another way
     if (const int error = walkParents(to.parts))
         return error;
-    if (to.parts.last().size() > nameMax)
-        return 52;
-    if (m_state.entries.count(newHost))
-        return 58; // never replaced, whatever it is
-    // Names compare without regard to letter case: another entry of the new folder that holds
+    // Names compare without regard to letter case (looked at before the host is asked, so also
+    // before the host finds a name too long): another entry of the new folder that holds
     // the name in another case makes it taken; the old file itself may change its case.
     const QByteArray newParent = joined(to.parts, to.parts.size() - 1);
     const QString folded = QString::fromUtf8(to.parts.last()).toCaseFolded();
@@ -172,6 +169,10 @@ int DriveModel::rename(const QString& oldPath, const QString& newPath)
         if (parent == newParent && path != oldHost && text.toUtf8() == name && text.toCaseFolded() == folded)
             return 58;
     }
+    if (to.parts.last().size() > nameMax)
+        return 52;
+    if (m_state.entries.count(newHost))
+        return 58; // never replaced, whatever it is
     const DriveSnapshot::Entry moved = old->second;
     m_state.entries.erase(old);
     m_state.entries[newHost] = moved;
