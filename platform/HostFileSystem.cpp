@@ -7,11 +7,11 @@
 
 #include <QFile>
 #include <QHash>
-#include <QVarLengthArray>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -306,54 +306,57 @@ int renameCaseOnly(const Folder& folder, const QByteArray& oldName, const QByteA
     return holdsExactly(folder, newName) ? 0 : ErrorNumber::PathFileAccess;
 }
 
-// The names of a folder by letter case folded, each with its spellings: what a batch asks whether
-// a new name is taken in another case. Made once per batch and kept current with its own renames.
+// The names of a folder by letter case folded, counted: what a batch asks whether a new name is
+// taken in another case. Made once per batch from one read of the folder and kept current with
+// the batch's own renames. Each name is kept as a 64-bit hash of its folded form, folded without
+// an allocation for plain ASCII names: two different names with one hash would only make a free
+// name look taken, never a taken one free.
 class CaseIndex {
 public:
+    using Key = size_t;
+
+    static Key keyOf(QStringView name)
+    {
+        char16_t folded[256];
+        const qsizetype size = name.size();
+        if (size <= qsizetype(std::size(folded))) {
+            qsizetype i = 0;
+            for (; i < size; ++i) {
+                const char16_t c = name[i].unicode();
+                if (c >= 0x80)
+                    break;
+                folded[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+            }
+            if (i == size)
+                return qHash(QStringView(folded, size), 0);
+        }
+        return qHash(name.toString().toCaseFolded(), 0);
+    }
+
     bool build(const Folder& folder)
     {
-        m_names.clear();
+        m_counts.clear();
         return forEachName(folder, [&](const struct dirent* entry) {
             QString name;
             // A name that does not survive the round trip is no spelling of a name a rename gives.
             if (decodeCarriedName(entry->d_name, std::strlen(entry->d_name), name))
-                add(name);
+                add(keyOf(name));
             return true;
         });
     }
 
-    void add(const QString& name) { m_names[caseFolded(name)].append(name); }
-
-    // Whether an entry other than `except` holds this name in any letter case.
-    bool takenBesides(const QString& folded, const QString& except) const
+    void add(Key key) { ++m_counts[key]; }
+    void remove(Key key)
     {
-        const auto bucket = m_names.constFind(folded);
-        if (bucket == m_names.cend())
-            return false;
-        for (const QString& spelling : *bucket) {
-            if (spelling != except)
-                return true;
-        }
-        return false;
+        const auto found = m_counts.find(key);
+        if (found != m_counts.end() && --found.value() <= 0)
+            m_counts.erase(found);
     }
-
-    void remove(const QString& name, const QString& folded)
-    {
-        const auto bucket = m_names.find(folded);
-        if (bucket == m_names.end())
-            return;
-        for (qsizetype i = 0; i < bucket->size(); ++i) {
-            if (bucket->at(i) == name) {
-                bucket->remove(i);
-                break;
-            }
-        }
-        if (bucket->isEmpty())
-            m_names.erase(bucket);
-    }
+    // Whether an entry other than the old file (whose key is given) holds the new name in any case.
+    bool takenBesides(Key newKey, Key oldKey) const { return m_counts.value(newKey) > (newKey == oldKey ? 1 : 0); }
 
 private:
-    QHash<QString, QVarLengthArray<QString, 1>> m_names;
+    QHash<Key, int> m_counts;
 };
 
 Folder hostFolder(const QByteArray& hostPath)
@@ -577,8 +580,9 @@ public:
             return afterFailure(oldName, newName); // gone or a folder: the full-path way says which
         if (oldName == newName)
             return std::nullopt;
-        const QString newFolded = caseFolded(newName);
-        if (m_index.takenBesides(newFolded, oldName))
+        const CaseIndex::Key oldKey = CaseIndex::keyOf(oldName);
+        const CaseIndex::Key newKey = CaseIndex::keyOf(newName);
+        if (m_index.takenBesides(newKey, oldKey))
             return FileError::of(ErrorNumber::FileAlreadyExists);
 
         int error = renameNoReplace({m_fd, oldBytes.constData()}, {m_fd, newBytes.constData()});
@@ -586,8 +590,8 @@ public:
             error = renameCaseOnly(Folder{m_fd, QByteArray()}, oldBytes, newBytes);
         if (error)
             return afterFailure(oldName, newName);
-        m_index.remove(oldName, caseFolded(oldName));
-        m_index.add(newName);
+        m_index.remove(oldKey);
+        m_index.add(newKey);
         return std::nullopt;
     }
 
@@ -606,9 +610,9 @@ private:
         Failure failure = m_files.rename(m_folderText + oldName, m_folderText + newName);
         if (!failure && m_fd >= 0) {
             if (oldPlain)
-                m_index.remove(oldName, caseFolded(oldName));
+                m_index.remove(CaseIndex::keyOf(oldName));
             if (newPlain)
-                m_index.add(newName);
+                m_index.add(CaseIndex::keyOf(newName));
         }
         return failure;
     }
