@@ -333,14 +333,32 @@ public:
         return qHash(name.toString().toCaseFolded(), 0);
     }
 
+    // The key of a host name as the folder holds it; none for a name the drive-letter form cannot
+    // carry, which is no spelling of any name a rename gives.
+    static std::optional<Key> keyOfHost(const char* bytes)
+    {
+        char16_t folded[256];
+        qsizetype size = 0;
+        for (; bytes[size] != '\0'; ++size) {
+            const unsigned char c = static_cast<unsigned char>(bytes[size]);
+            if (c >= 0x80 || c == '\\' || size == qsizetype(std::size(folded)))
+                break;
+            folded[size] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
+        }
+        if (bytes[size] == '\0')
+            return qHash(QStringView(folded, size), 0);
+        QString name;
+        if (!decodeCarriedName(bytes, std::strlen(bytes), name))
+            return std::nullopt;
+        return keyOf(name);
+    }
+
     bool build(const Folder& folder)
     {
         m_counts.clear();
         return forEachName(folder, [&](const struct dirent* entry) {
-            QString name;
-            // A name that does not survive the round trip is no spelling of a name a rename gives.
-            if (decodeCarriedName(entry->d_name, std::strlen(entry->d_name), name))
-                add(keyOf(name));
+            if (const std::optional<Key> key = keyOfHost(entry->d_name))
+                add(*key);
             return true;
         });
     }
@@ -519,6 +537,18 @@ bool isPlainName(const QString& name)
 // The host bytes of a name, when they carry it exactly (else the full-path way says why not).
 bool encodeCarried(const QString& name, QByteArray& bytes)
 {
+    const qsizetype size = name.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+    qsizetype i = 0;
+    while (i < size && units[i] < 0x80)
+        ++i;
+    if (i == size) { // plain ASCII, most names: no codec
+        bytes.resize(size);
+        char* out = bytes.data();
+        for (qsizetype j = 0; j < size; ++j)
+            out[j] = char(units[j]);
+        return true;
+    }
     bytes = QFile::encodeName(name);
     for (const char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80)
