@@ -1,7 +1,8 @@
 // Batches and the Rename File dialog on real volumes of the kinds users rename on: exFAT through
 // its FUSE driver (no RENAME_NOREPLACE, no hard links, names that ignore letter case, a new inode
 // number for each spelling), NTFS through ntfs-3g (FUSE, hard links, names that keep case) and the
-// ordinary file system the tests run on. Each volume is a small image on a loop device.
+// ordinary file system the tests run on, and FAT through fusefat. Each volume is a small image on
+// a loop device.
 #include "FileListBox.h"
 #include "Form2.h"
 #include "LoopVolume.h"
@@ -24,6 +25,7 @@ namespace {
 const QString ordinary = QStringLiteral("ordinary");
 const QString exfat = QStringLiteral("exFAT");
 const QString ntfs = QStringLiteral("NTFS");
+const QString fat = QStringLiteral("FAT");
 
 // The folder's entries as the volume itself spells them, files as "name" and folders as "name/".
 QStringList spelledEntries(const QString& hostFolder)
@@ -89,13 +91,15 @@ private:
 
     std::unique_ptr<LoopVolume> m_exfat;
     std::unique_ptr<LoopVolume> m_ntfs;
+    std::unique_ptr<LoopVolume> m_fat;
 };
 
 void TestVolumes::initTestCase()
 {
     m_exfat = std::make_unique<LoopVolume>(LoopVolume::Kind::ExFat);
     m_ntfs = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
-    for (const LoopVolume* volume : {m_exfat.get(), m_ntfs.get()}) {
+    m_fat = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
+    for (const LoopVolume* volume : {m_exfat.get(), m_ntfs.get(), m_fat.get()}) {
         if (!volume->isMounted())
             qWarning("a volume is not there, its rows skip: %s", qPrintable(volume->whyNot()));
     }
@@ -111,6 +115,7 @@ void TestVolumes::cleanupTestCase()
 {
     m_exfat.reset();
     m_ntfs.reset();
+    m_fat.reset();
 }
 
 QString TestVolumes::useVolume(const QString& volume)
@@ -118,7 +123,7 @@ QString TestVolumes::useVolume(const QString& volume)
     qunsetenv("QV_TEST_DRIVE_ROOT");
     if (volume == ordinary)
         return QString();
-    const LoopVolume* mounted = volume == exfat ? m_exfat.get() : m_ntfs.get();
+    const LoopVolume* mounted = volume == exfat ? m_exfat.get() : volume == ntfs ? m_ntfs.get() : m_fat.get();
     if (!mounted || !mounted->isMounted())
         return mounted ? mounted->whyNot() : QStringLiteral("not made");
     qputenv("QV_TEST_DRIVE_ROOT", QFile::encodeName(mounted->mountPoint()));
@@ -127,7 +132,7 @@ QString TestVolumes::useVolume(const QString& volume)
 
 void TestVolumes::addVolumeRows(const std::function<void(const QString&)>& rows)
 {
-    for (const QString& volume : {ordinary, exfat, ntfs})
+    for (const QString& volume : {ordinary, exfat, ntfs, fat})
         rows(volume);
 }
 
@@ -182,7 +187,7 @@ void TestVolumes::batch()
 
     MainWindowFixture fixture;
     QVERIFY(fixture.env.drive.isValid());
-    QCOMPARE(fixture.env.drive.ignoresCase(), volume == exfat);
+    QCOMPARE(fixture.env.drive.ignoresCase(), volume == exfat || volume == fat);
     Form1& form = startOn(fixture, files, folders);
     const QString hostFolder = fixture.env.drive.host(QStringLiteral("Music"));
     const QStringList contentsBefore =

@@ -12,7 +12,8 @@ namespace {
 struct Tools {
     QString format;    // mkfs program
     QStringList flags; // before the device
-    QString mount;     // FUSE driver: DEVICE MOUNTPOINT
+    QString mount;     // FUSE driver: [OPTIONS] DEVICE MOUNTPOINT
+    QStringList mountFlags;
 };
 
 Tools toolsFor(LoopVolume::Kind kind)
@@ -22,6 +23,9 @@ Tools toolsFor(LoopVolume::Kind kind)
         return {QStringLiteral("mkfs.exfat"), {}, QStringLiteral("mount.exfat-fuse")};
     case LoopVolume::Kind::Ntfs:
         return {QStringLiteral("mkntfs"), {QStringLiteral("-Q"), QStringLiteral("-F")}, QStringLiteral("ntfs-3g")};
+    case LoopVolume::Kind::Fat: // fusefat writes only when asked to
+        return {
+            QStringLiteral("mkfs.vfat"), {}, QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+")}};
     }
     return {};
 }
@@ -37,7 +41,15 @@ QString findTool(const QString& name)
 
 QString LoopVolume::name(Kind kind)
 {
-    return kind == Kind::ExFat ? QStringLiteral("exFAT") : QStringLiteral("NTFS");
+    switch (kind) {
+    case Kind::ExFat:
+        return QStringLiteral("exFAT");
+    case Kind::Ntfs:
+        return QStringLiteral("NTFS");
+    case Kind::Fat:
+        return QStringLiteral("FAT");
+    }
+    return QString();
 }
 
 LoopVolume::LoopVolume(Kind kind, int megabytes)
@@ -81,7 +93,7 @@ LoopVolume::LoopVolume(Kind kind, int megabytes)
         tearDown();
         return;
     }
-    if (!run(tools.mount, {m_device, mountPoint()}, &output)) {
+    if (!run(tools.mount, tools.mountFlags + QStringList{m_device, mountPoint()}, &output)) {
         m_whyNot = tools.mount + QStringLiteral(" failed: ") + output;
         tearDown();
         return;
