@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Batch: the real main window, shown, renames every entry of a folder with RenameIncrement, from the
-// click on the Rename button to the end of the refresh, against a bare loop of
-// renameat2(RENAME_NOREPLACE) over the same old and new names on an identical fresh folder.
-// The same binary runs off screen and under Xvfb (QT_QPA_PLATFORM=xcb); scripts/bench runs both.
+// click on the Rename button until the final count and the refreshed list are painted, against a
+// bare loop of renameat2(RENAME_NOREPLACE) over the same old and new names on an identical fresh
+// folder. Two other renamers rename every file of such a folder in the same run, where installed:
+// util-linux rename (rename.ul) and mmv. The same binary runs off screen and under Xvfb
+// (QT_QPA_PLATFORM=xcb); scripts/bench runs both.
 #include "BenchSupport.h"
 #include "CountLabel.h"
 
@@ -18,8 +20,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +46,30 @@ public:
     {
         renames.emplace_back(oldPath, newPath);
         return m_inner.rename(oldPath, newPath);
+    }
+    // The real batch, each pair noted with the folder's path, as the default batch would form it.
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) override
+    {
+        class Recording final : public RenameBatch {
+        public:
+            Recording(RecordingFileSystem& files, std::unique_ptr<RenameBatch> inner, const QString& folder)
+                : m_files(files)
+                , m_inner(std::move(inner))
+                , m_folder(folder + QLatin1Char('\\'))
+            {
+            }
+            Failure rename(const QString& oldName, const QString& newName) override
+            {
+                m_files.renames.emplace_back(m_folder + oldName, m_folder + newName);
+                return m_inner->rename(oldName, newName);
+            }
+
+        private:
+            RecordingFileSystem& m_files;
+            std::unique_ptr<RenameBatch> m_inner;
+            QString m_folder;
+        };
+        return std::make_unique<Recording>(*this, m_inner.beginBatch(folderPath), folderPath);
     }
     Failure remove(const QString& path) override { return m_inner.remove(path); }
     FolderListing listFiles(const QString& folderPath) override { return m_inner.listFiles(folderPath); }
@@ -98,7 +126,10 @@ struct Batch {
                             .arg(count));
         env.messages.prompts.clear();
 
-        const double ms = bench::timeMs([&] { form.Command1->click(); });
+        const double ms = bench::timeMs([&] {
+            form.Command1->click();
+            bench::settle(); // the refreshed list painted
+        });
 
         for (const QString& prompt : env.messages.prompts)
             report.fail(QStringLiteral("the batch showed a box: ") +
@@ -110,6 +141,40 @@ struct Batch {
         return ms;
     }
 };
+
+// Runs a renamer over a folder with its names as arguments, in as few calls as the argument
+// space allows (as xargs would), and returns the wall time; -1 when it fails.
+double timeTool(const QString& program, const QStringList& before, const std::vector<QString>& names,
+                const QString& folder)
+{
+    std::vector<QStringList> calls;
+    if (names.empty()) {
+        calls.push_back(before);
+    } else {
+        qsizetype bytes = 0;
+        for (const QString& name : names) {
+            if (calls.empty() || bytes > 1'000'000) {
+                calls.push_back(before);
+                bytes = 0;
+            }
+            calls.back() << name;
+            bytes += name.size() + 9;
+        }
+    }
+    bool ok = true;
+    const double ms = bench::timeMs([&] {
+        for (const QStringList& arguments : calls) {
+            QProcess process;
+            process.setWorkingDirectory(folder);
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(program, arguments);
+            if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit ||
+                process.exitCode() != 0)
+                ok = false;
+        }
+    });
+    return ok ? ms : -1;
+}
 
 } // namespace
 
@@ -147,7 +212,12 @@ int main(int argc, char* argv[])
         report.fail(QStringLiteral("the calibration folder does not hold the new names"));
     QDir(env.drive.host(QStringLiteral("calibration"))).removeRecursively();
 
-    std::vector<double> programMs, bareMs, filesMs;
+    // Other renamers, each renaming every file of its folder once (" Part " becomes " Side ").
+    const QString renameUl = QStandardPaths::findExecutable(QStringLiteral("rename.ul"));
+    const QString mmv = QStandardPaths::findExecutable(QStringLiteral("mmv"));
+    if (renameUl.isEmpty() || mmv.isEmpty())
+        report.note(QStringLiteral("rename.ul or mmv is not installed (scripts/bench installs both): not compared"));
+    std::vector<double> programMs, bareMs, filesMs, renameUlMs, renameUlBareMs, mmvMs, mmvBareMs;
     for (int run = 0; run < bench::runs(); ++run) {
         const QString programFolder = QStringLiteral("run%1").arg(run);
         const QString bareFolder = QStringLiteral("run%1-bare").arg(run);
@@ -178,37 +248,75 @@ int main(int argc, char* argv[])
             if (failures)
                 report.fail(QStringLiteral("run %1: %2 bare renames failed").arg(run).arg(failures));
         };
-        // The program's file layer alone, paths formed as the batch forms them: what of the
-        // batch's time is the file operations and what is the window.
+        // The program's file layer alone, renaming as the batch does: what of the batch's time is
+        // the file operations and what is the window.
         const auto timeFiles = [&] {
-            const QString folder = bench::BenchDrive::drivePath(filesFolder) + QLatin1Char('\\');
             int failures = 0;
             filesMs.push_back(bench::timeMs([&] {
+                const std::unique_ptr<RenameBatch> session =
+                    env.files.beginBatch(bench::BenchDrive::drivePath(filesFolder));
                 for (const auto& [from, to] : renamedNames) {
-                    if (env.files.rename(folder + from, folder + to))
+                    if (session->rename(from, to))
                         ++failures;
                 }
             }));
             if (failures)
                 report.fail(QStringLiteral("run %1: %2 renames of the file layer failed").arg(run).arg(failures));
         };
+        const auto timeOthers = [&] {
+            const QString toolFolder = QStringLiteral("run%1-tool").arg(run);
+            const auto fresh = [&] {
+                QDir(env.drive.host(toolFolder)).removeRecursively();
+                return bench::makeFolder(env.drive.host(toolFolder), names);
+            };
+            const auto check = [&](const char* tool, double ms, std::vector<double>& times,
+                                   std::vector<double>& bareTimes) {
+                const std::vector<QString> left = bench::namesIn(env.drive.host(toolFolder));
+                const bool allRenamed = std::all_of(left.begin(), left.end(), [](const QString& name) {
+                    return name.contains(QStringLiteral(" Side "));
+                });
+                if (ms < 0 || int(left.size()) != count || !allRenamed)
+                    report.fail(QStringLiteral("run %1: %2 did not rename every file").arg(run).arg(tool));
+                times.push_back(ms);
+                bareTimes.push_back(bareMs.back());
+            };
+            if (!renameUl.isEmpty() && fresh())
+                check("rename.ul",
+                      timeTool(renameUl, {QStringLiteral("--"), QStringLiteral(" Part "), QStringLiteral(" Side ")},
+                               names, env.drive.host(toolFolder)),
+                      renameUlMs, renameUlBareMs);
+            if (!mmv.isEmpty() && fresh())
+                check("mmv",
+                      timeTool(mmv, {QStringLiteral("-r"), QStringLiteral("* Part *"), QStringLiteral("#1 Side #2")},
+                               {}, env.drive.host(toolFolder)),
+                      mmvMs, mmvBareMs);
+            QDir(env.drive.host(toolFolder)).removeRecursively();
+        };
         // Alternate who goes first.
         if (run % 2 == 0) {
             timeProgram();
             timeBare();
             timeFiles();
+            timeOthers();
         } else {
             timeFiles();
             timeBare();
+            timeOthers();
             timeProgram();
         }
         for (const QString& folder : {programFolder, bareFolder, filesFolder})
             QDir(env.drive.host(folder)).removeRecursively();
     }
 
-    report.addTimes(QStringLiteral("batch RenameIncrement %1 files").arg(count), programMs, bareMs, 1.25);
-    report.addTimes(QStringLiteral("  HostFileSystem::rename loop alone"), filesMs, bareMs, 0);
-    report.note(QStringLiteral("program: Command1 click (Option2, no questions) to the end of the refresh, "
-                               "window shown; baseline: renameat2(RENAME_NOREPLACE) loop, same names, same order"));
+    report.addTimes(QStringLiteral("batch RenameIncrement %1 files").arg(count), programMs, bareMs, 1.10);
+    report.addTimes(QStringLiteral("  the file layer's batch alone"), filesMs, bareMs, 0);
+    if (!renameUlMs.empty())
+        report.addTimes(QStringLiteral("  rename.ul, every file renamed"), renameUlMs, renameUlBareMs, 0);
+    if (!mmvMs.empty())
+        report.addTimes(QStringLiteral("  mmv -r, every file renamed"), mmvMs, mmvBareMs, 0);
+    report.note(QStringLiteral("program: Command1 click (Option2, no questions) until the final count and the "
+                               "refreshed list are painted, window shown; baseline: renameat2(RENAME_NOREPLACE) "
+                               "loop, same names, same order; rename.ul and mmv: the wall time of the tool over a "
+                               "fresh folder of the same names, against the same run's baseline"));
     return report.print();
 }

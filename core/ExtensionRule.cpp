@@ -4,6 +4,8 @@
 
 #include "Text.h"
 
+#include <QStringList>
+
 ExtensionDerivation deriveExtension(const QString& filterText)
 {
     const QString pattern = trimBlanks(filterText);
@@ -19,4 +21,27 @@ bool methodsAvailable(const QString& extension, const QString& filterText)
 {
     // The untrimmed filter counts: " x" is long enough, "x" is not.
     return extension != QLatin1String(".*") && extension.size() >= 2 && filterText.size() >= 2;
+}
+
+PatternExtensions::PatternExtensions(const QString& filterText)
+    : m_filterText(filterText)
+{
+    std::vector<Part> parts;
+    for (const QString& piece : filterText.split(QLatin1Char(';'))) {
+        const QString part = trimBlanks(piece);
+        if (part.isEmpty())
+            continue;
+        parts.push_back({FilePattern(part), deriveExtension(part).extension});
+    }
+    if (parts.size() > 1)
+        m_parts = std::move(parts);
+}
+
+const QString& PatternExtensions::extensionOf(const QString& name, const QString& fallback) const
+{
+    for (const Part& part : m_parts) {
+        if (part.pattern.matches(name))
+            return part.extension ? *part.extension : fallback;
+    }
+    return fallback;
 }

@@ -4,12 +4,16 @@
 
 #include "DrivePath.h"
 #include "DriveTable.h"
+#include "EntryName.h"
+#include "Text.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -135,9 +139,14 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether two host paths reach the one folder entry: a name that differs in letter case alone on
-// a volume that ignores case, a folder reached through a link, or the identical path. Two hard
-// links of one file are two entries, and the new one is taken.
+QByteArray nameOf(const QByteArray& host)
+{
+    return host.mid(host.lastIndexOf('/') + 1);
+}
+
+// Whether two host paths reach the one folder entry: a folder reached through a link, or the
+// identical path written another way. Two hard links of one file are two entries, and the new one
+// is taken.
 bool sameEntry(const QByteArray& oldHost, const struct stat& oldInfo, const QByteArray& newHost)
 {
     struct stat newInfo;
@@ -149,32 +158,49 @@ bool sameEntry(const QByteArray& oldHost, const struct stat& oldInfo, const QByt
     if (::stat(parentOf(oldHost).constData(), &oldParent) != 0 ||
         ::stat(parentOf(newHost).constData(), &newParent) != 0 || !sameFile(oldParent, newParent))
         return false;
-    const auto nameOf = [](const QByteArray& host) { return host.mid(host.lastIndexOf('/') + 1); };
     return nameOf(oldHost) == nameOf(newHost);
 }
 
-// Rename that never replaces: renameat2 with RENAME_NOREPLACE. File systems without that flag
-// (NFS, some FUSE ones) answer EINVAL; there a hard link to the new name followed by unlinking
-// the old one is just as atomic about not replacing, since link() fails when the name exists.
-// A check followed by a plain rename would let a file created in between be overwritten.
-int renameNoReplace(const char* oldHost, const char* newHost)
+// One entry of a folder: the folder held open with the name alone, or AT_FDCWD with a full path.
+struct At {
+    int dir;
+    const char* name;
+};
+
+// Rename that never replaces. renameat2 with RENAME_NOREPLACE first; file systems without the flag
+// (NFS, FUSE ones) answer EINVAL, and there a hard link to the new name followed by unlinking the
+// old one is just as atomic about not replacing, since link() fails when the name exists.
+// FUSE drivers of FAT and exFAT, sshfs and most network and cloud mounts also have no hard links
+// and refuse link() (EPERM, EOPNOTSUPP, ENOSYS). No atomic way is left there, so the new name is
+// looked at with lstat and the rename follows at once: a file another program creates between
+// those two calls is the one thing that can still be replaced, and only on such volumes.
+int renameNoReplace(At from, At to)
 {
-    if (::renameat2(AT_FDCWD, oldHost, AT_FDCWD, newHost, RENAME_NOREPLACE) == 0)
+    if (::renameat2(from.dir, from.name, to.dir, to.name, RENAME_NOREPLACE) == 0)
         return 0;
     const int error = errno;
     if (error != EINVAL && error != ENOSYS)
         return entryChangeError(error);
 
-    if (::link(oldHost, newHost) != 0) {
-        // EPERM from link() is mostly a file system without hard links: no atomic way is left.
-        const int linkError = errno;
-        return linkError == EPERM ? ErrorNumber::PathFileAccess : entryChangeError(linkError);
+    if (::linkat(from.dir, from.name, to.dir, to.name, 0) == 0) {
+        if (::unlinkat(from.dir, from.name, 0) != 0) {
+            const int unlinkError = errno;
+            ::unlinkat(to.dir, to.name, 0); // leave things as they were
+            return entryChangeError(unlinkError);
+        }
+        return 0;
     }
-    if (::unlink(oldHost) != 0) {
-        const int unlinkError = errno;
-        ::unlink(newHost); // leave things as they were
-        return entryChangeError(unlinkError);
-    }
+    const int linkError = errno;
+    if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != ENOSYS)
+        return entryChangeError(linkError);
+
+    struct stat taken;
+    if (::fstatat(to.dir, to.name, &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return ErrorNumber::FileAlreadyExists;
+    if (errno != ENOENT)
+        return entryChangeError(errno);
+    if (::renameat(from.dir, from.name, to.dir, to.name) != 0)
+        return entryChangeError(errno);
     return 0;
 }
 
@@ -197,6 +223,185 @@ bool decodeCarriedName(const char* bytes, size_t length, QString& name)
     }
     name = QFile::decodeName(raw);
     return QFile::encodeName(name) == raw;
+}
+
+// A folder to work in: held open (`dir`, names alone) or by its host path (AT_FDCWD, full paths).
+struct Folder {
+    int dir = AT_FDCWD;
+    QByteArray prefix; // the folder's host path and "/" when `dir` is AT_FDCWD, else empty
+
+    QByteArray path(const QByteArray& name) const { return prefix + name; }
+    int open() const
+    {
+        if (dir != AT_FDCWD)
+            return ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return ::open(prefix.isEmpty() ? "." : prefix.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+};
+
+// Calls `seen` with each raw name of the folder but "." and ".."; false when it cannot be read.
+template<typename Seen> bool forEachName(const Folder& folder, Seen seen)
+{
+    const int fd = folder.open();
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(dir);
+        if (!entry) {
+            ok = errno == 0;
+            break;
+        }
+        const char* raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+            continue;
+        if (!seen(entry))
+            break;
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+// Whether the folder holds an entry spelled exactly so, byte for byte, as its own listing shows it.
+bool holdsExactly(const Folder& folder, const QByteArray& name)
+{
+    bool found = false;
+    forEachName(folder, [&](const struct dirent* entry) {
+        found = name == entry->d_name;
+        return !found;
+    });
+    return found;
+}
+
+// A change of letter case alone, where the host says the new name is taken. On a volume that
+// ignores case the new spelling reaches the old entry itself (a FUSE driver may even give the two
+// spellings different inode numbers), and then the folder holds no entry spelled exactly like the
+// new name. A plain rename is no good there: the kernel takes a rename whose two names reach one
+// inode as done and changes nothing. So the file goes through a free temporary name of the same
+// folder, no-replace at both steps, back to its old name if the second step fails; and the folder
+// must show the new spelling at the end, or it is a failure, never a quiet success.
+int renameCaseOnly(const Folder& folder, const QByteArray& oldName, const QByteArray& newName)
+{
+    if (holdsExactly(folder, newName))
+        return ErrorNumber::FileAlreadyExists; // another entry, on a volume that tells case apart
+    const QByteArray oldPath = folder.path(oldName);
+    const QByteArray newPath = folder.path(newName);
+    QByteArray temporary;
+    int error = ErrorNumber::FileAlreadyExists;
+    for (int attempt = 0; attempt < 16 && error == ErrorNumber::FileAlreadyExists; ++attempt) {
+        temporary = folder.path(".qv-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(attempt) + ".tmp");
+        error = renameNoReplace({folder.dir, oldPath.constData()}, {folder.dir, temporary.constData()});
+    }
+    if (error)
+        return error;
+    error = renameNoReplace({folder.dir, temporary.constData()}, {folder.dir, newPath.constData()});
+    if (error) {
+        renameNoReplace({folder.dir, temporary.constData()}, {folder.dir, oldPath.constData()});
+        return error;
+    }
+    return holdsExactly(folder, newName) ? 0 : ErrorNumber::PathFileAccess;
+}
+
+// The names of a folder by letter case folded, counted: what a batch asks whether a new name is
+// taken in another case. Made once per batch from one read of the folder and kept current with
+// the batch's own renames. Each name is kept as a 64-bit hash of its folded form, folded without
+// an allocation for plain ASCII names: two different names with one hash would only make a free
+// name look taken, never a taken one free.
+class CaseIndex {
+public:
+    using Key = size_t;
+
+    static Key keyOf(QStringView name)
+    {
+        char16_t folded[256];
+        const qsizetype size = name.size();
+        if (size <= qsizetype(std::size(folded))) {
+            qsizetype i = 0;
+            for (; i < size; ++i) {
+                const char16_t c = name[i].unicode();
+                if (c >= 0x80)
+                    break;
+                folded[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+            }
+            if (i == size)
+                return qHash(QStringView(folded, size), 0);
+        }
+        return qHash(name.toString().toCaseFolded(), 0);
+    }
+
+    // The key of a host name as the folder holds it; none for a name the drive-letter form cannot
+    // carry, which is no spelling of any name a rename gives.
+    static std::optional<Key> keyOfHost(const char* bytes)
+    {
+        char16_t folded[256];
+        qsizetype size = 0;
+        for (; bytes[size] != '\0'; ++size) {
+            const unsigned char c = static_cast<unsigned char>(bytes[size]);
+            if (c >= 0x80 || c == '\\' || size == qsizetype(std::size(folded)))
+                break;
+            folded[size] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
+        }
+        if (bytes[size] == '\0')
+            return qHash(QStringView(folded, size), 0);
+        QString name;
+        if (!decodeCarriedName(bytes, std::strlen(bytes), name))
+            return std::nullopt;
+        return keyOf(name);
+    }
+
+    bool build(const Folder& folder)
+    {
+        m_counts.clear();
+        return forEachName(folder, [&](const struct dirent* entry) {
+            if (const std::optional<Key> key = keyOfHost(entry->d_name))
+                add(*key);
+            return true;
+        });
+    }
+
+    void add(Key key) { ++m_counts[key]; }
+    void remove(Key key)
+    {
+        const auto found = m_counts.find(key);
+        if (found != m_counts.end() && --found.value() <= 0)
+            m_counts.erase(found);
+    }
+    // Whether an entry other than the old file (whose key is given) holds the new name in any case.
+    bool takenBesides(Key newKey, Key oldKey) const { return m_counts.value(newKey) > (newKey == oldKey ? 1 : 0); }
+
+private:
+    QHash<Key, int> m_counts;
+};
+
+Folder hostFolder(const QByteArray& hostPath)
+{
+    return Folder{AT_FDCWD, hostPath.endsWith('/') ? hostPath : hostPath + '/'};
+}
+
+// Whether another entry of the folder than `oldName` (when the old file is in it) holds `newName`
+// in another letter case; read from the folder itself. A folder that cannot be read leaves the
+// question to the host.
+bool takenInOtherCase(const Folder& folder, const QString& newName, const QString* oldName)
+{
+    const QString folded = caseFolded(newName);
+    const QByteArray exactNew = QFile::encodeName(newName);
+    const QByteArray exactOld = oldName ? QFile::encodeName(*oldName) : QByteArray();
+    bool taken = false;
+    forEachName(folder, [&](const struct dirent* entry) {
+        const char* raw = entry->d_name;
+        if (raw == exactNew || (oldName && raw == exactOld))
+            return true; // the exact name is the host's to judge; the old entry is the file itself
+        QString name;
+        taken = decodeCarriedName(raw, std::strlen(raw), name) && caseFolded(name) == folded;
+        return !taken;
+    });
+    return taken;
 }
 
 enum class EntryKind { File, Folder };
@@ -266,6 +471,10 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath)
     if (auto* error = std::get_if<FileError>(&oldMapped))
         return *error;
     const EntryPath& from = std::get<EntryPath>(oldMapped);
+    // Checked before anything is looked at or renamed: no FAT, exFAT, NTFS or SMB volume can hold
+    // such a name, and the program never makes one.
+    if (hasRefusedCharacter(writtenName(newPath)))
+        return fail(ErrorNumber::BadFileName);
     auto newMapped = mapEntry(m_drives, newPath, ErrorNumber::BadFileName, from.path.drive);
     if (auto* error = std::get_if<FileError>(&newMapped))
         return *error;
@@ -285,11 +494,19 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath)
     if (S_ISDIR(oldInfo.st_mode))
         return fail(ErrorNumber::FileNotFound);
 
+    const QString& oldName = from.path.parts.last();
+    const QString& newName = to.path.parts.last();
+    const bool inPlace = parentOf(from.host) == parentOf(to.host);
+    const Folder target = hostFolder(parentOf(to.host));
+    if (!(inPlace && oldName == newName) && takenInOtherCase(target, newName, inPlace ? &oldName : nullptr))
+        return fail(ErrorNumber::FileAlreadyExists);
+
     // The common case costs the one call; only a taken name asks whether it is the old entry.
-    int error = renameNoReplace(from.host.constData(), to.host.constData());
-    if (error == ErrorNumber::FileAlreadyExists && sameEntry(from.host, oldInfo, to.host)) {
-        // The new name is the old entry itself (another letter case on a volume that ignores
-        // case, or the identical path), so nothing can be replaced.
+    int error = renameNoReplace({AT_FDCWD, from.host.constData()}, {AT_FDCWD, to.host.constData()});
+    if (error == ErrorNumber::FileAlreadyExists && inPlace && differsInCaseOnly(oldName, newName)) {
+        error = renameCaseOnly(target, nameOf(from.host), nameOf(to.host));
+    } else if (error == ErrorNumber::FileAlreadyExists && sameEntry(from.host, oldInfo, to.host)) {
+        // The new path is the old entry itself written another way, so nothing can be replaced.
         if (::rename(from.host.constData(), to.host.constData()) != 0)
             return fail(entryChangeError(errno));
         return std::nullopt;
@@ -304,6 +521,146 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath)
         return fail(error);
     }
     return std::nullopt;
+}
+
+namespace {
+// A name the batch can hand to the host relative to its folder: one entry of that folder.
+bool isPlainName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull())
+            return false;
+    }
+    return true;
+}
+
+// The host bytes of a name, when they carry it exactly (else the full-path way says why not).
+bool encodeCarried(const QString& name, QByteArray& bytes)
+{
+    const qsizetype size = name.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+    qsizetype i = 0;
+    while (i < size && units[i] < 0x80)
+        ++i;
+    if (i == size) { // plain ASCII, most names: no codec
+        bytes.resize(size);
+        char* out = bytes.data();
+        for (qsizetype j = 0; j < size; ++j)
+            out[j] = char(units[j]);
+        return true;
+    }
+    bytes = QFile::encodeName(name);
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QFile::decodeName(bytes) == name;
+    }
+    return true;
+}
+
+// The renames of one batch: the folder opened once, each pair renamed relative to it with plain
+// names, so the batch neither maps two drive-letter paths per file nor follows the folder's path
+// if another program swaps the folder for another one meanwhile. A name that holds a separator,
+// and every failure, take the full-path way, which tells the cause as a single rename does.
+//
+// Before each rename the old name is looked at (fstatat, relative to the folder): the program
+// never renames a folder, and the folder as read when the batch began cannot tell, since another
+// program may put a folder under a listed file's name at any time. Trusting that reading would
+// spare one cheap call per entry but leave the whole batch as the window; the look leaves only the
+// moment between the two calls.
+class HostRenameBatch final : public RenameBatch {
+public:
+    HostRenameBatch(FileSystem& files, const DriveTable& drives, const QString& folderPath)
+        : m_files(files)
+        , m_folderText(folderPath + QLatin1Char('\\'))
+    {
+        auto host = drives.toHost(folderPath);
+        if (std::get_if<FileError>(&host))
+            return;
+        m_host = std::get<QByteArray>(std::move(host));
+        m_fd = ::open(m_host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        // Still the folder the path names now: it was not swapped while it was being opened.
+        struct stat byPath;
+        if (::fstat(m_fd, &m_identity) != 0 || ::stat(m_host.constData(), &byPath) != 0 ||
+            !sameFile(m_identity, byPath) || !m_index.build(Folder{m_fd, QByteArray()})) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HostRenameBatch() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    Failure rename(const QString& oldName, const QString& newName) override
+    {
+        const bool oldPlain = isPlainName(oldName);
+        const bool newPlain = isPlainName(newName);
+        QByteArray oldBytes, newBytes;
+        if (m_fd < 0 || !oldPlain || !newPlain || !encodeCarried(oldName, oldBytes) ||
+            !encodeCarried(newName, newBytes))
+            return byPath(oldName, newName, oldPlain, newPlain);
+        if (hasRefusedCharacter(newName))
+            return FileError::of(ErrorNumber::BadFileName);
+
+        struct stat info;
+        if (::fstatat(m_fd, oldBytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+            return afterFailure(oldName, newName); // gone or a folder: the full-path way says which
+        if (oldName == newName)
+            return std::nullopt;
+        const CaseIndex::Key oldKey = CaseIndex::keyOf(oldName);
+        const CaseIndex::Key newKey = CaseIndex::keyOf(newName);
+        if (m_index.takenBesides(newKey, oldKey))
+            return FileError::of(ErrorNumber::FileAlreadyExists);
+
+        int error = renameNoReplace({m_fd, oldBytes.constData()}, {m_fd, newBytes.constData()});
+        if (error == ErrorNumber::FileAlreadyExists && differsInCaseOnly(oldName, newName))
+            error = renameCaseOnly(Folder{m_fd, QByteArray()}, oldBytes, newBytes);
+        if (error)
+            return afterFailure(oldName, newName);
+        m_index.remove(oldKey);
+        m_index.add(newKey);
+        return std::nullopt;
+    }
+
+private:
+    Failure afterFailure(const QString& oldName, const QString& newName)
+    {
+        // Never on to a folder that now stands at the path in place of this one.
+        struct stat now;
+        if (::stat(m_host.constData(), &now) != 0 || !sameFile(now, m_identity))
+            return FileError::of(ErrorNumber::PathNotFound);
+        return byPath(oldName, newName, true, true);
+    }
+
+    Failure byPath(const QString& oldName, const QString& newName, bool oldPlain, bool newPlain)
+    {
+        Failure failure = m_files.rename(m_folderText + oldName, m_folderText + newName);
+        if (!failure && m_fd >= 0) {
+            if (oldPlain)
+                m_index.remove(CaseIndex::keyOf(oldName));
+            if (newPlain)
+                m_index.add(CaseIndex::keyOf(newName));
+        }
+        return failure;
+    }
+
+    FileSystem& m_files;
+    QString m_folderText; // the folder's drive-letter path and a backslash
+    QByteArray m_host;
+    int m_fd = -1;
+    struct stat m_identity {};
+    CaseIndex m_index;
+};
+} // namespace
+
+std::unique_ptr<RenameBatch> HostFileSystem::beginBatch(const QString& folderPath)
+{
+    return std::make_unique<HostRenameBatch>(*this, m_drives, folderPath);
 }
 
 Failure HostFileSystem::remove(const QString& path)

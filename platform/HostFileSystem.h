@@ -12,6 +12,7 @@ public:
     explicit HostFileSystem(const DriveTable& drives);
 
     Failure rename(const QString& oldPath, const QString& newPath) override;
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) override;
     Failure remove(const QString& path) override;
     FolderListing listFiles(const QString& folderPath) override;
     FolderListing listFolders(const QString& folderPath) override;

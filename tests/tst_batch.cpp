@@ -5,9 +5,12 @@
 #include "FileListBox.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
+#include "Text.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +53,12 @@ private slots:
     void rootFolderWithDoubledSeparator();
     void exitDuringBatchStopsBetweenEntries();
     void inputHeldWhileBatchRuns();
+    void namesTakenInAnotherCase_data();
+    void namesTakenInAnotherCase();
+    void refusedCharactersRenameNothing_data();
+    void refusedCharactersRenameNothing();
+    void swappedFolderIsNotFollowed();
+    void finalCountShownBeforeTheRefresh();
 };
 
 void TestBatch::methods_data()
@@ -87,6 +96,15 @@ void TestBatch::methods_data()
     QTest::newRow("replace") << "Option6" << QStringList{"", "1", "_", " "} << " *.mp3"
                              << QStringList{"my_new_song.mp3"} << QStringList{"my_new_song.mp3"}
                              << QStringList{"my new song.mp3"} << "1";
+    QTest::newRow("incremental keeps each file's pattern extension")
+        << "Option2" << QStringList{"", "1", "", ""} << " *.mp3;*.wav" << QStringList{"a.mp3", "b.WAV", "c.mp3"}
+        << QStringList{"a.mp3", "b.WAV", "c.mp3"} << QStringList{"001.mp3", "002.wav", "003.mp3"} << "3";
+    QTest::newRow("incremental, first matching pattern")
+        << "Option2" << QStringList{"", "1", "", ""} << "*.tar.gz; *.gz" << QStringList{"a.gz", "b.tar.gz"}
+        << QStringList{"a.gz", "b.tar.gz"} << QStringList{"001.gz", "002.gz"} << "2";
+    QTest::newRow("case of a file among names taken in another case")
+        << "Option4" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"Song.MP3", "Tune.mp3"}
+        << QStringList{"Song.MP3", "Tune.mp3"} << QStringList{"song.mp3", "tune.mp3"} << "2";
     QTest::newRow("unchanged names still count")
         << "Option3" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"A.MP3", "B.MP3"}
         << QStringList{"A.MP3", "B.MP3"} << QStringList{"A.MP3", "B.MP3"} << "2";
@@ -383,3 +401,162 @@ void TestBatch::inputHeldWhileBatchRuns()
 
 QTEST_MAIN(TestBatch)
 #include "tst_batch.moc"
+
+void TestBatch::namesTakenInAnotherCase_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("inputs"); // Text1, Text3, Text4
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("label");
+
+    // On a case-sensitive volume the host would take "xa.mp3" beside "Xa.mp3"; copied to a stick,
+    // one of the two would be lost.
+    QTest::newRow("onto another file's name in another case")
+        << QStringList{"Xa.mp3", "xb.mp3"} << "Option6" << QStringList{"", "b", "a"} << QStringList{"Xa.mp3", "xb.mp3"}
+        << "1";
+    QTest::newRow("a removed character leaves another file's name in another case")
+        << QStringList{"b.mp3", "B1.mp3"} << "Option6" << QStringList{"", "1", ""} << QStringList{"B1.mp3", "b.mp3"}
+        << "1";
+}
+
+void TestBatch::namesTakenInAnotherCase()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, option);
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, after);
+    QFETCH(QString, label);
+
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, files, QStringLiteral(" *.mp3"));
+    QTest::mouseClick(form.findChild<QRadioButton*>(option), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    form.Text1->setText(inputs.at(0));
+    form.Text3->setText(inputs.at(1));
+    form.Text4->setText(inputs.at(2));
+    fixture.selectAll();
+    const bool fails = label != QString::number(files.size());
+    if (fails)
+        fixture.env.messages.expect(MessageBox::Ok);
+    form.Command1->click();
+
+    QCOMPARE(fixture.env.messages.pending(), 0);
+    if (fails)
+        QCOMPARE(fixture.env.messages.shown().last().prompt,
+                 MainWindowFixture::batchReport(QStringLiteral("File already exists")));
+    else
+        QCOMPARE(fixture.env.messages.shown().size(), 0);
+    QCOMPARE(fixture.env.drive.filesIn("Music"), after);
+    for (const QString& name : files) {
+        if (after.contains(name))
+            QCOMPARE(fixture.env.drive.content("Music/" + name), ("Music/" + name).toUtf8());
+    }
+    QCOMPARE(form.Label4->text(), label);
+    form.close();
+}
+
+void TestBatch::refusedCharactersRenameNothing_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("inputs"); // Text1, Text2, Text3, Text4
+    QTest::addColumn<QString>("filter");
+
+    // Incremental left selected while the filter lists every name: "001.*" would be made of each.
+    QTest::newRow("incremental under *.*") << "Option2" << QStringList{"", "1", "", ""} << " *.*";
+    QTest::newRow("question mark for a character") << "Option6" << QStringList{"", "1", "o", "?"} << " *.mp3";
+    QTest::newRow("colon in the prefix") << "Option1" << QStringList{"c:", "1", "", ""} << " *.mp3";
+    QTest::newRow("pipe in the prefix") << "Option1" << QStringList{"a|", "1", "", ""} << " *.mp3";
+    QTest::newRow("control character") << "Option6" << QStringList{"", "1", "o", QString(QChar(0x1f))} << " *.mp3";
+}
+
+void TestBatch::refusedCharactersRenameNothing()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, filter);
+
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"one.mp3", "two.mp3"}, QStringLiteral(" *.mp3"));
+    auto* button = form.findChild<QRadioButton*>(option);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    fixture.typeFilter(filter); // may make the method unavailable; it stays selected and runs
+    QVERIFY(button->isChecked());
+    const QList<QLineEdit*> boxes{form.Text1, form.Text2, form.Text3, form.Text4};
+    for (int i = 0; i < boxes.size(); ++i)
+        boxes[i]->setText(inputs[i]);
+    fixture.selectAll();
+    if (option == QLatin1String("Option2") && !trimBlanks(inputs[0]).isEmpty())
+        fixture.env.messages.expect(MessageBox::Yes);
+    fixture.env.messages.expect(MessageBox::Ok);
+    form.Command1->click();
+
+    QCOMPARE(fixture.env.messages.pending(), 0);
+    QCOMPARE(fixture.env.messages.shown().last().prompt,
+             MainWindowFixture::batchReport(QStringLiteral("Bad file name or number")));
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"one.mp3", "two.mp3"}));
+    form.close();
+}
+
+void TestBatch::swappedFolderIsNotFollowed()
+{
+    // Another program renames the shown folder away and puts another one of the same name in its
+    // place between two entries: the batch goes on in the folder it began in, and leaves the
+    // newcomer's same-named files alone.
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral(" *.mp3"));
+    form.Option3->setChecked(true);
+    fixture.selectAll();
+    fixture.env.program.afterHandOff = [&fixture] {
+        if (fixture.env.program.handOffs != 2)
+            return;
+        QVERIFY(QDir().rename(fixture.env.drive.host("Music"), fixture.env.drive.host("Moved")));
+        fixture.env.drive.createFile("Music/b.mp3", "newcomer b");
+        fixture.env.drive.createFile("Music/c.mp3", "newcomer c");
+    };
+    form.Command1->click();
+    fixture.env.program.afterHandOff = nullptr;
+
+    QCOMPARE(fixture.env.messages.shown().size(), 0);
+    QCOMPARE(fixture.env.drive.filesIn("Moved"), (QStringList{"A.MP3", "B.MP3", "C.MP3"}));
+    QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"b.mp3", "c.mp3"}));
+    QCOMPARE(fixture.env.drive.content("Music/b.mp3"), QByteArray("newcomer b"));
+    QCOMPARE(fixture.env.drive.content("Moved/C.MP3"), QByteArray("Music/c.mp3"));
+    QCOMPARE(form.Label4->text(), QStringLiteral("3"));
+    form.close();
+}
+
+void TestBatch::finalCountShownBeforeTheRefresh()
+{
+    // The last count is painted before the list is read again, not only when the batch is over.
+    MainWindowFixture fixture;
+    QStringList files;
+    for (int i = 0; i < 40; ++i)
+        files << QStringLiteral("t%1.mp3").arg(i);
+    Form1& form = startOn(fixture, files, QStringLiteral(" *.mp3"));
+    form.Option3->setChecked(true);
+    fixture.selectAll();
+
+    // The refresh reads the folder through the file list; at that moment the count must be
+    // on the screen: a paint of Label4 with the final text has happened.
+    struct PaintWatch : QObject {
+        CountLabel* label;
+        QStringList painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted << label->text();
+            return false;
+        }
+    } watch;
+    watch.label = form.Label4;
+    form.Label4->installEventFilter(&watch);
+    QString paintedAtRefresh;
+    QObject::connect(form.File1->model(), &QAbstractItemModel::modelAboutToBeReset, &watch,
+                     [&] { paintedAtRefresh = watch.painted.isEmpty() ? QString() : watch.painted.last(); });
+    form.Command1->click();
+    form.Label4->removeEventFilter(&watch);
+
+    QCOMPARE(fixture.env.messages.shown().size(), 0);
+    QCOMPARE(paintedAtRefresh, QStringLiteral("40"));
+    form.close();
+}

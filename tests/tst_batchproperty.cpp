@@ -284,6 +284,21 @@ void checkDrive(const QString& context, const DriveSnapshot& before, const Drive
                                                 model.state().difference(after)));
 }
 
+// Whether the folder of a relative host path holds an entry of that name in any letter case.
+bool takenInAnyCase(const DriveSnapshot& state, const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray parent = path.left(std::max<qsizetype>(slash, 0));
+    const QString folded = QString::fromUtf8(path.mid(slash + 1)).toCaseFolded();
+    for (const auto& [other, entry] : state.entries) {
+        const qsizetype otherSlash = other.lastIndexOf('/');
+        if (other.left(std::max<qsizetype>(otherSlash, 0)) == parent &&
+            QString::fromUtf8(other.mid(otherSlash + 1)).toCaseFolded() == folded)
+            return true;
+    }
+    return false;
+}
+
 bool namesOtherFolder(const QString& text)
 {
     return text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char('/'));
@@ -326,6 +341,7 @@ Form1* startOnLayout(MainWindowFixture& fixture, const Layout& layout, const Dri
 class TestBatchProperty : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void cleanup();
     void batchNeverOverwritesOrLoses();
     void renameDialogNeverOverwritesOrLoses();
@@ -334,12 +350,29 @@ private slots:
 private:
     // How the rounds ended, for the summary: a property that never meets a collision proves little.
     QMap<QString, int> m_outcomes;
+    bool m_ignoresCase = false;
+    unsigned m_intruderMode = 0644;
     void tally(const QString& outcome) { ++m_outcomes[outcome]; }
     void batchRound(quint32 seed, QString& description);
     void dialogRound(quint32 seed, QString& description);
     void deleteRound(quint32 seed, QString& description);
     template<typename Round> void runRounds(Round round, const char* name);
 };
+
+void TestBatchProperty::initTestCase()
+{
+    // On a FAT-like volume (the drives made on one, QV_TEST_DRIVE_ROOT) two spellings are one name
+    // and files have no modes of their own.
+    TestDrive probe;
+    QVERIFY(probe.isValid());
+    m_ignoresCase = probe.ignoresCase();
+    probe.createFile(QStringLiteral("mode"), "probe");
+    QFile::setPermissions(probe.host(QStringLiteral("mode")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    m_intruderMode = DriveSnapshot::of(probe.hostRoot()).entries.at("mode").mode;
+    if (m_ignoresCase)
+        qInfo("the drives ignore letter case; a new file's mode is %o", m_intruderMode);
+}
 
 void TestBatchProperty::cleanup()
 {
@@ -394,6 +427,10 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     const QList<Method> caseMethods{Method::Upper, Method::Lower, Method::Proper};
     const Method method = dice.pick(caseOnly ? caseMethods : all);
     MethodInputs inputs{dice.pick(prefixes), dice.pick(replaceFrom), dice.pick(replaceTo)};
+    // The model counts a name's length in UTF-8 bytes as ext4 does; FAT-like volumes count UTF-16
+    // units, so the one prefix near that limit is left out there.
+    if (m_ignoresCase && inputs.prefix.size() > 200)
+        inputs.prefix.truncate(20);
     const Start start = dice.pick(starts);
     const int sampleNumber = int(start.value) + dice.below(3);
     const Layout layout = randomLayout(dice, caseOnly, [&](const QString& name) {
@@ -498,20 +535,31 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             return;
         }
         const bool typedCount = method != Method::Increment && method != Method::Replace;
-        const QString extension = [&] {
+        // The filter's last extension; with several patterns, that of the first one the entry matches.
+        const auto extensionOf = [&](const QString& entry) {
             const QString pattern = trimBlanks(layout.filter);
-            return pattern.mid(pattern.lastIndexOf(QLatin1Char('.')));
-        }();
+            const QString last = pattern.mid(pattern.lastIndexOf(QLatin1Char('.')));
+            QStringList parts;
+            for (const QString& piece : pattern.split(QLatin1Char(';'))) {
+                if (!trimBlanks(piece).isEmpty())
+                    parts << trimBlanks(piece);
+            }
+            for (const QString& part : parts) {
+                if (parts.size() > 1 && FilePattern(part).matches(entry))
+                    return part.contains(QLatin1Char('.')) ? part.mid(part.lastIndexOf(QLatin1Char('.'))) : last;
+            }
+            return last;
+        };
         const QString folder = folderDrivePath(layout) + QLatin1Char('\\');
         qint64 number = start.value;
         int renamed = 0;
         for (int i = 0; i < entries.size(); ++i) {
-            const QString target = predictedName(method, entries.at(i), used, number, extension);
+            const QString target = predictedName(method, entries.at(i), used, number, extensionOf(entries.at(i)));
             const QByteArray intruder = joinRelative(layout.folder, target).toUtf8();
             if (i == intrudeAt && selected.at(i) && hostCanCarry(target) && target != entries.at(i) &&
-                !model.state().entries.count(intruder)) {
+                !model.state().entries.count(intruder) && !(m_ignoresCase && takenInAnyCase(model.state(), intruder))) {
                 const QByteArray content = "written by another program at entry " + QByteArray::number(i);
-                model.create(intruder, {DriveSnapshot::Kind::File, content, 0644});
+                model.create(intruder, {DriveSnapshot::Kind::File, content, m_intruderMode});
                 contents.append(content);
                 description +=
                     QStringLiteral("\nanother program makes \"%1\" before entry %2").arg(readableName(target)).arg(i);

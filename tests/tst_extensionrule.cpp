@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "EntryName.h"
 #include "ExtensionRule.h"
 
 #include <QtTest>
@@ -12,7 +13,83 @@ private slots:
     void deriveExtension();
     void methodsAvailable_data();
     void methodsAvailable();
+    void patternExtensions_data();
+    void patternExtensions();
+    void refusedCharacters_data();
+    void refusedCharacters();
 };
+
+void TestExtensionRule::patternExtensions_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("extension"); // with ".last" as the filter's own extension
+
+    QTest::newRow("one pattern: the filter's") << " *.mp3"
+                                               << "a.MP3"
+                                               << ".last";
+    QTest::newRow("one pattern, blanks and a stray ;") << " *.mp3; "
+                                                       << "a.mp3"
+                                                       << ".last";
+    QTest::newRow("first pattern matched") << " *.mp3;*.wav"
+                                           << "a.mp3"
+                                           << ".mp3";
+    QTest::newRow("second pattern matched") << " *.mp3;*.wav"
+                                            << "b.WAV"
+                                            << ".wav";
+    QTest::newRow("first of two that match") << "*.tar.gz;*.gz"
+                                             << "x.tar.gz"
+                                             << ".gz";
+    QTest::newRow("pattern with more dots") << "*.mp3.txt;*.mp3"
+                                            << "a.mp3.txt"
+                                            << ".txt";
+    QTest::newRow("matched pattern without a dot") << "Mp3;*.wav"
+                                                   << "mp3"
+                                                   << ".last";
+    QTest::newRow("no pattern matches") << "*.mp3;*.wav"
+                                        << "a.ogg"
+                                        << ".last";
+    QTest::newRow("letter case ignored") << " *.MP3 ; *.Wav "
+                                         << "b.wav"
+                                         << ".Wav";
+    QTest::newRow("all files among them") << "*.mp3;*.*"
+                                          << "a.txt"
+                                          << ".*";
+}
+
+void TestExtensionRule::patternExtensions()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, name);
+    QFETCH(QString, extension);
+    const PatternExtensions patterns(filter);
+    QCOMPARE(patterns.filterText(), filter);
+    QCOMPARE(patterns.extensionOf(name, QStringLiteral(".last")), extension);
+}
+
+void TestExtensionRule::refusedCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("plain") << "My Song (live) [2] #1.mp3" << false;
+    QTest::newRow("shell and printf characters") << "$a;b'c%s&~!.mp3" << false;
+    QTest::newRow("non-ASCII") << "caf\u00e9 \u00df\u212a.mp3" << false;
+    QTest::newRow("delete character") << "a\u007f.mp3" << false;
+    for (const char* c : {"*", "?", "\"", "<", ">", "|", ":"})
+        QTest::newRow(c) << QStringLiteral("a%1b.mp3").arg(QLatin1String(c)) << true;
+    QTest::newRow("U+0001") << QString(QChar(1)) + "a.mp3" << true;
+    QTest::newRow("tab") << "a\tb.mp3" << true;
+    QTest::newRow("U+001F") << "a.mp3" + QString(QChar(0x1f)) << true;
+    QTest::newRow("U+0020 is fine") << " a.mp3" << false;
+}
+
+void TestExtensionRule::refusedCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    QCOMPARE(hasRefusedCharacter(name), refused);
+}
 
 void TestExtensionRule::deriveExtension_data()
 {

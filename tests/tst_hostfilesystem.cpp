@@ -66,6 +66,9 @@ private slots:
     void renameToAnotherReadyDrive();
     void renameAcrossHostFileSystems();
     void renameInReadOnlyFolder();
+    void batchKeepsItsIndexCurrent();
+    void batchRefusesWhatARenameRefuses_data();
+    void batchRefusesWhatARenameRefuses();
 
     void remove_data();
     void remove();
@@ -141,6 +144,30 @@ void TestHostFileSystem::rename_data()
     QTest::newRow("new name with NUL") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
                                        << QStringLiteral("C:\\b") + QChar(0) + QStringLiteral(".mp3") << 52
                                        << QStringList{"a.mp3:a.mp3"};
+    // Names compare without regard to case on every volume, as a drive-letter system compares them.
+    QTest::newRow("onto another file's name in another case")
+        << QStringList{"a.mp3", "B.mp3"} << QStringList{} << "C:\\a.mp3"
+        << "C:\\b.mp3" << 58 << QStringList{"B.mp3:B.mp3", "a.mp3:a.mp3"};
+    QTest::newRow("onto a folder's name in another case") << QStringList{"a.mp3"} << QStringList{"B.MP3"} << "C:\\a.mp3"
+                                                          << "C:\\b.mp3" << 58 << QStringList{"B.MP3/", "a.mp3:a.mp3"};
+    QTest::newRow("move onto a name in another case")
+        << QStringList{"a.mp3", "Music/A.MP3"} << QStringList{} << "C:\\a.mp3"
+        << "C:\\Music\\a.mp3" << 58 << QStringList{"Music/", "Music/A.MP3:Music/A.MP3", "a.mp3:a.mp3"};
+    QTest::newRow("own case beside a hard-to-tell name")
+        << QStringList{"a.mp3", "ab.mp3"} << QStringList{} << "C:\\a.mp3"
+        << "C:\\A.mp3" << 0 << QStringList{"A.mp3:a.mp3", "ab.mp3:ab.mp3"};
+    // Characters no FAT, exFAT, NTFS or SMB volume can hold in a name; an old name may hold them.
+    QTest::newRow("new name with a star") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
+                                          << "C:\\a*.mp3" << 52 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("new name with a colon") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
+                                           << "C:\\a:b.mp3" << 52 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("new name with < > | \" ?") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
+                                              << "C:\\<a>|\"?.mp3" << 52 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("new name with a control character")
+        << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
+        << QStringLiteral("C:\\a") + QChar(0x1f) + QStringLiteral(".mp3") << 52 << QStringList{"a.mp3:a.mp3"};
+    QTest::newRow("old name with a star to a good name") << QStringList{"a*?.mp3"} << QStringList{} << "C:\\a*?.mp3"
+                                                         << "C:\\a.mp3" << 0 << QStringList{"a.mp3:a*?.mp3"};
     QTest::newRow("no drive-letter path") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
                                           << "b.mp3" << 52 << QStringList{"a.mp3:a.mp3"};
 }
@@ -257,6 +284,78 @@ void TestHostFileSystem::renameInReadOnlyFolder()
     QFile::setPermissions(drive.host("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(error, 70);
     QCOMPARE(drive.filesIn("Locked"), QStringList{"a.mp3"});
+}
+
+void TestHostFileSystem::batchKeepsItsIndexCurrent()
+{
+    TestDrive drive;
+    drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/Sub/x.txt"});
+    HostFileSystem fs(drive.drives());
+    const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music");
+
+    QCOMPARE(errorOf(batch->rename("a.mp3", "x.mp3")), 0);
+    // The name the batch itself just gave is taken in every case; the name it freed is free.
+    QCOMPARE(errorOf(batch->rename("b.mp3", "X.MP3")), 58);
+    QCOMPARE(errorOf(batch->rename("c.mp3", "A.MP3")), 0);
+    // A name holding a separator moves the file the full-path way; the name it leaves is free.
+    QCOMPARE(errorOf(batch->rename("b.mp3", "Sub\\B.mp3")), 0);
+    QCOMPARE(errorOf(batch->rename("x.mp3", "b.MP3")), 0);
+    // Another program's file of the exact new name is still caught by the host.
+    drive.createFile("Music/late.mp3", "late");
+    QCOMPARE(errorOf(batch->rename("A.MP3", "late.mp3")), 58);
+    QCOMPARE(drive.filesIn("Music"), (QStringList{"A.MP3", "b.MP3", "late.mp3"}));
+    QCOMPARE(drive.filesIn("Music/Sub"), (QStringList{"B.mp3", "x.txt"}));
+    QCOMPARE(drive.content("Music/A.MP3"), QByteArray("Music/c.mp3"));
+    QCOMPARE(drive.content("Music/b.MP3"), QByteArray("Music/a.mp3"));
+    QCOMPARE(drive.content("Music/late.mp3"), QByteArray("late"));
+}
+
+void TestHostFileSystem::batchRefusesWhatARenameRefuses_data()
+{
+    QTest::addColumn<QString>("oldName");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("taken") << "a.mp3"
+                           << "b.mp3" << 58;
+    QTest::newRow("taken in another case") << "a.mp3"
+                                           << "B.MP3" << 58;
+    QTest::newRow("taken by a folder") << "a.mp3"
+                                       << "Sub" << 58;
+    QTest::newRow("a folder as old") << "Sub"
+                                     << "Other" << 53;
+    QTest::newRow("missing old") << "gone.mp3"
+                                 << "new.mp3" << 53;
+    QTest::newRow("refused character") << "a.mp3"
+                                       << "a?.mp3" << 52;
+    QTest::newRow("too long") << "a.mp3" << QString(300, QLatin1Char('n')) << 52;
+    QTest::newRow("empty") << "a.mp3"
+                           << "" << 52;
+    QTest::newRow("into a missing folder") << "a.mp3"
+                                           << "Nowhere\\a.mp3" << 76;
+    QTest::newRow("own case") << "a.mp3"
+                              << "A.mp3" << 0;
+    QTest::newRow("identical") << "a.mp3"
+                               << "a.mp3" << 0;
+}
+
+void TestHostFileSystem::batchRefusesWhatARenameRefuses()
+{
+    QFETCH(QString, oldName);
+    QFETCH(QString, newName);
+    QFETCH(int, error);
+    TestDrive drive;
+    drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
+    drive.createFolder("Music/Sub");
+    const QStringList before = driveState(drive);
+    HostFileSystem fs(drive.drives());
+
+    const Failure failure = fs.beginBatch("C:\\Music")->rename(oldName, newName);
+    QCOMPARE(errorOf(failure), error);
+    if (failure) {
+        QCOMPARE(failure->description, FileError::of(error).description);
+        QCOMPARE(driveState(drive), before);
+    }
 }
 
 void TestHostFileSystem::remove_data()

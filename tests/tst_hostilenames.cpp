@@ -186,21 +186,50 @@ void TestHostileNames::carriedOddNamesRenamedExactly_data()
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("method");
     QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("from"); // Replace only
+    QTest::addColumn<QString>("to");
 
     const QString longest = QString(251, QLatin1Char('x')) + QStringLiteral(".mp3"); // 255 bytes
     const QString longestWide = QString(125, QChar(0xe9)) + QStringLiteral("a.mp3"); // 255 bytes in UTF-8
-    QTest::newRow("newline, carriage return, tab")
-        << QStringList{"line\nbreak.mp3", "carriage\rreturn.mp3", "tab\tbed.mp3"} << int(Method::Upper) << "";
-    QTest::newRow("leading dashes") << QStringList{"-rf.mp3", "--help.mp3", "-"} << int(Method::Prefix) << "-";
-    QTest::newRow("wildcards in names") << QStringList{"*.mp3", "?.mp3", "[a].mp3", "a.mp3"} << int(Method::Upper)
-                                        << "";
+    // Names on disk with characters a drive-letter system refuses stay usable: renamed to good ones.
+    QTest::newRow("newline") << QStringList{"line\nbreak.mp3", "two\nlines\n.mp3", "plain.mp3"} << int(Method::Replace)
+                             << ""
+                             << "\n"
+                             << "_";
+    QTest::newRow("carriage return") << QStringList{"carriage\rreturn.mp3", "\r.mp3"} << int(Method::Replace) << ""
+                                     << "\r"
+                                     << "-";
+    QTest::newRow("tab") << QStringList{"tab\tbed.mp3", "tab.mp3"} << int(Method::Replace) << ""
+                         << "\t"
+                         << " ";
+    QTest::newRow("leading dashes") << QStringList{"-rf.mp3", "--help.mp3", "-"} << int(Method::Prefix) << "-"
+                                    << ""
+                                    << "";
+    QTest::newRow("wildcards in names") << QStringList{"*.mp3", "a*b.mp3", "[a].mp3", "a.mp3"} << int(Method::Replace)
+                                        << ""
+                                        << "*"
+                                        << "x";
+    QTest::newRow("question marks") << QStringList{"?.mp3", "[?].mp3"} << int(Method::Replace) << ""
+                                    << "?"
+                                    << "q";
     QTest::newRow("colon and drive-like names")
-        << QStringList{"c:x.mp3", "C:.mp3", "..mp3", "....mp3"} << int(Method::Prefix) << "p";
-    QTest::newRow("255 bytes, unchanged length") << QStringList{longest, longestWide} << int(Method::Upper) << "";
+        << QStringList{"c:x.mp3", "C:.mp3", "..mp3", "....mp3"} << int(Method::Replace) << ""
+        << ":"
+        << "-";
+    QTest::newRow("255 bytes, unchanged length") << QStringList{longest, longestWide} << int(Method::Upper) << ""
+                                                 << ""
+                                                 << "";
     QTest::newRow("printf and shell characters")
-        << QStringList{"%s%n.mp3", "$(rm).mp3", "a;b.mp3", "'q'.mp3", "\"dq\".mp3"} << int(Method::Lower) << "";
+        << QStringList{"%S%N.MP3", "$(RM).mp3", "A;B.mp3", "'Q'.mp3"} << int(Method::Lower) << ""
+        << ""
+        << "";
+    QTest::newRow("double quotes") << QStringList{"\"dq\".mp3", "a\"b.mp3"} << int(Method::Replace) << ""
+                                   << "\""
+                                   << "'";
     QTest::newRow("blanks around") << QStringList{" lead.mp3", "trail .mp3", "trail.mp3 ", "  .mp3"}
-                                   << int(Method::Upper) << "";
+                                   << int(Method::Upper) << ""
+                                   << ""
+                                   << "";
 }
 
 void TestHostileNames::carriedOddNamesRenamedExactly()
@@ -208,6 +237,8 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     QFETCH(QStringList, names);
     QFETCH(int, method);
     QFETCH(QString, prefix);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
     MainWindowFixture fixture;
     for (const QString& name : names)
         fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
@@ -221,7 +252,7 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     QCOMPARE(listing(listed), listing(expectedListed));
 
     DriveModel model(before);
-    const MethodInputs inputs{prefix, {}, {}};
+    const MethodInputs inputs{prefix, from, to};
     QCOMPARE(predictBatch(model, fixture.entries(), Method(method), inputs), 0);
     runBatch(fixture, Method(method), inputs, false);
     QCOMPARE(reported(fixture), QString());
@@ -409,8 +440,13 @@ void TestHostileNames::dialogOnOddNames_data()
     QTest::newRow("newline name onto another") << "line\nbreak.mp3"
                                                << "plain.mp3"
                                                << "" << true;
+    // No FAT, exFAT, NTFS or SMB volume can hold such a name: refused before anything changes.
     QTest::newRow("to a newline name") << "plain.mp3"
-                                       << "new\nline.mp3" << folder + "/new\nline.mp3" << false;
+                                       << "new\nline.mp3"
+                                       << "" << false;
+    QTest::newRow("to a name with a star") << "plain.mp3"
+                                           << "a*.mp3"
+                                           << "" << false;
     QTest::newRow("dash name") << "-rf.mp3"
                                << "--.mp3" << folder + "/--.mp3" << false;
     QTest::newRow("NUL typed") << "plain.mp3" << QString("a") + QChar(0) + "b.mp3"

@@ -133,6 +133,14 @@ void CountLabel::repaintNow()
     }
 }
 
+void CountLabel::showNow()
+{
+    m_pending = false;
+    m_painted.restart();
+    repaintNow();
+    repaint();
+}
+
 void CountLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -23,6 +23,9 @@ public:
     // The font the text is drawn in: the label's own, or a smaller one when the panel is too narrow.
     QFont textFont() const { return m_textFont; }
 
+    // Paints the current text at once, paced or not.
+    void showNow();
+
     QSize sizeHint() const override;
 
 protected:

@@ -7,6 +7,7 @@
 #include "CountLabel.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
+#include "ExtensionRule.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
 #include "Form2.h"
@@ -111,29 +112,34 @@ Failure Form1::runBatch()
     return std::nullopt;
 }
 
-// The loop every method runs: one hand-off per entry, the paths formed from the folder list's
-// path at that moment, a rename for each selected entry, the count shown after every entry.
-// `typedCount` methods show "0" before their first rename, the others nothing.
+// The loop every method runs: one hand-off per entry, a rename for each selected entry, the count
+// shown after every entry. `typedCount` methods show "0" before their first rename, the others
+// nothing. The folder list takes no input while a batch runs, so its path is read once and the
+// folder opened once for the whole loop, when the first selected entry is reached.
 template<typename NewName, typename Renamed>
 Failure Form1::renameSelected(NewName newName, Renamed renamedOne, bool typedCount)
 {
     FileCount = File1->count();
     int renamed = 0;
+    std::unique_ptr<RenameBatch> batch;
     for (int i = 0; i < FileCount; ++i) {
         m_platform.program.handOff();
         if (m_platform.program.isEnding())
             return std::nullopt;
         const QString entry = File1->entry(i);
-        const QString folder = Dir1->path() + QLatin1Char('\\');
         const QString target = newName(entry);
         if (File1->isEntrySelected(i)) {
-            if (Failure failure = m_platform.files.rename(folder + entry, folder + target))
+            if (!batch)
+                batch = m_platform.files.beginBatch(Dir1->path());
+            if (Failure failure = batch->rename(entry, target))
                 return failure;
             ++renamed;
             renamedOne();
         }
         Label4->setText(typedCount || renamed > 0 ? QString::number(renamed) : QString());
     }
+    batch.reset();
+    Label4->showNow(); // the final count reaches the screen before the list is read again
     return File1->refresh();
 }
 
@@ -173,10 +179,16 @@ Failure Form1::RenameIncrement()
         return FileError::of(ErrorNumber::Overflow);
     // Only a renamed entry uses up a number; it goes on past 32767.
     qint64 number = start.value;
-    const auto newName = [this, &number](const QString&) {
+    // The extension follows the filter's current text; the rule runs again only when that text
+    // changed, since the same text gives the same result.
+    std::optional<PatternExtensions> patterns;
+    const auto newName = [this, &number, &patterns](const QString& entry) {
         PadText = padText(number);
-        ChkExt(); // the extension follows the filter's current text
-        return incrementName(Text1->text(), PadText, number, ExtText);
+        if (const QString filter = Combo1->currentText(); !patterns || patterns->filterText() != filter) {
+            ChkExt();
+            patterns.emplace(filter);
+        }
+        return incrementName(Text1->text(), PadText, number, patterns->extensionOf(entry, ExtText));
     };
     return renameSelected(
         newName, [&number] { ++number; }, false);

@@ -12,7 +12,8 @@
 // The real file operations with failures injected by rule, for the faults the host cannot be made
 // to produce in a test: a busy file, a full disk, a volume that ignores letter case. An injected
 // failure is returned before the real operation runs, so the files stay as they were, as they do
-// when the host refuses.
+// when the host refuses. A batch (beginBatch) is the default one: each of its renames comes
+// through rename() with full paths, so the rules and the record see every one.
 class FaultyFileSystem final : public FileSystem {
 public:
     enum class Op { Rename, Remove, ListFiles, ListFolders, CheckFolder };

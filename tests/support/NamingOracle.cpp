@@ -12,7 +12,8 @@ constexpr int nameMax = 255; // bytes of one name on the host
 
 struct Resolved {
     QList<QByteArray> parts;
-    bool badWrittenName = false; // empty, "." or ".." after the last separator
+    bool badWrittenName = false;   // empty, "." or ".." after the last separator
+    bool refusedCharacter = false; // after the last separator: * ? " < > | : or U+0001..U+001F
     bool hasNul = false;
     bool carried = true; // every name survives the round trip to host bytes
 };
@@ -32,6 +33,8 @@ Resolved resolve(const QString& text)
         --last;
     const QString written = text.mid(last);
     resolved.badWrittenName = written.isEmpty() || written == QLatin1String(".") || written == QLatin1String("..");
+    static const QRegularExpression refused(QStringLiteral("[*?\"<>|:\\x{0001}-\\x{001f}]"));
+    resolved.refusedCharacter = written.contains(refused);
     const QStringList names = text.mid(3).split(QRegularExpression(QStringLiteral("[\\\\/]")));
     for (const QString& name : names) {
         if (name.isEmpty() || name == QLatin1String("."))
@@ -136,7 +139,7 @@ int DriveModel::rename(const QString& oldPath, const QString& newPath)
     if (from.hasNul)
         return 52;
     const Resolved to = resolve(newPath);
-    if (to.badWrittenName || to.parts.isEmpty() || to.hasNul || !to.carried)
+    if (to.badWrittenName || to.refusedCharacter || to.parts.isEmpty() || to.hasNul || !to.carried)
         return 52;
 
     // The old file, looked at first.
@@ -154,6 +157,20 @@ int DriveModel::rename(const QString& oldPath, const QString& newPath)
         return 0; // the same path, written another way
     if (const int error = walkParents(to.parts))
         return error;
+    // Names compare without regard to letter case (looked at before the host is asked, so also
+    // before the host finds a name too long): another entry of the new folder that holds
+    // the name in another case makes it taken; the old file itself may change its case.
+    const QByteArray newParent = joined(to.parts, to.parts.size() - 1);
+    const QString folded = QString::fromUtf8(to.parts.last()).toCaseFolded();
+    for (const auto& [path, entry] : m_state.entries) {
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray parent = slash < 0 ? QByteArray() : path.left(slash);
+        const QByteArray name = path.mid(slash + 1);
+        const QString text = QString::fromUtf8(name);
+        // A name that is no UTF-8 is no spelling of any name the program can give.
+        if (parent == newParent && path != oldHost && text.toUtf8() == name && text.toCaseFolded() == folded)
+            return 58;
+    }
     if (to.parts.last().size() > nameMax)
         return 52;
     if (m_state.entries.count(newHost))

@@ -7,8 +7,17 @@
 #include <QFileInfo>
 #include <QtTest>
 
+namespace {
+QString rootTemplate()
+{
+    const QString base = qEnvironmentVariable("QV_TEST_DRIVE_ROOT");
+    return (base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/qv-drive-XXXXXX");
+}
+} // namespace
+
 TestDrive::TestDrive()
-    : m_drives({Drive{QLatin1Char('C'), m_root.path(), QString(), true},
+    : m_root(rootTemplate())
+    , m_drives({Drive{QLatin1Char('C'), m_root.path(), QString(), true},
                 Drive{QLatin1Char('D'), m_root.path() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"), false}})
 {
 }
@@ -59,4 +68,16 @@ QByteArray TestDrive::content(const QString& relative) const
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
+}
+
+bool TestDrive::ignoresCase() const
+{
+    const QString probe = host(QStringLiteral("qv-case-probe"));
+    QFile file(probe);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    const bool ignores = QFileInfo::exists(host(QStringLiteral("QV-CASE-PROBE")));
+    QFile::remove(probe);
+    return ignores;
 }

@@ -10,12 +10,16 @@
 #include <QTemporaryDir>
 
 // A temporary folder that stands for drive C, with a drive table over it. Drive D is listed but
-// not ready (its volume is not mounted), for the paths that must fail with 68.
+// not ready (its volume is not mounted), for the paths that must fail with 68. The folder is made
+// inside QV_TEST_DRIVE_ROOT when that is set (a mounted test volume), else in the temporary folder.
 class TestDrive {
 public:
     TestDrive();
 
     bool isValid() const { return m_root.isValid(); }
+    // Whether the volume under the drive takes two spellings that differ in letter case alone for
+    // one name (FAT, exFAT), found out by trying.
+    bool ignoresCase() const;
     const DriveTable& drives() const { return m_drives; }
     DriveTable& drives() { return m_drives; }
 

@@ -1,0 +1,297 @@
+// Batches and the Rename File dialog on real volumes of the kinds users rename on: exFAT through
+// its FUSE driver (no RENAME_NOREPLACE, no hard links, names that ignore letter case, a new inode
+// number for each spelling), NTFS through ntfs-3g (FUSE, hard links, names that keep case) and the
+// ordinary file system the tests run on, and FAT through fusefat. Each volume is a small image on
+// a loop device.
+#include "FileListBox.h"
+#include "Form2.h"
+#include "LoopVolume.h"
+#include "MainWindowFixture.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString ordinary = QStringLiteral("ordinary");
+const QString exfat = QStringLiteral("exFAT");
+const QString ntfs = QStringLiteral("NTFS");
+const QString fat = QStringLiteral("FAT");
+
+// The folder's entries as the volume itself spells them, files as "name" and folders as "name/".
+QStringList spelledEntries(const QString& hostFolder)
+{
+    QStringList entries;
+    const QDir dir(hostFolder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        entries << info.fileName() + (info.isDir() ? QStringLiteral("/") : QString());
+    entries.sort();
+    return entries;
+}
+
+QStringList contentsIn(const TestDrive& drive, const QString& folder, const QStringList& entries)
+{
+    QStringList contents;
+    for (const QString& entry : entries) {
+        if (!entry.endsWith(QLatin1Char('/')))
+            contents << QString::fromUtf8(drive.content(folder + QLatin1Char('/') + entry));
+    }
+    contents.sort();
+    return contents;
+}
+
+Form1& startOn(MainWindowFixture& fixture, const QStringList& files, const QStringList& folders)
+{
+    fixture.env.drive.createFolder(QStringLiteral("Music"));
+    for (const QString& file : files)
+        fixture.env.drive.createFile(QStringLiteral("Music/") + file, file.toUtf8());
+    for (const QString& folder : folders)
+        fixture.env.drive.createFolder(QStringLiteral("Music/") + folder);
+    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(QStringLiteral("Music")));
+    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
+    Form1& form = fixture.start();
+    form.Check2->setChecked(false);
+    return form;
+}
+} // namespace
+
+// Points the test drives made from here on at the row's volume, or skips the row with the reason.
+#define USE_VOLUME(volume)                                                                                             \
+    do {                                                                                                               \
+        const QString why = useVolume(volume);                                                                         \
+        if (!why.isEmpty())                                                                                            \
+            QSKIP(qPrintable(volume + QStringLiteral(" volume: ") + why));                                             \
+    } while (false)
+
+class TestVolumes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void batch_data();
+    void batch();
+    void renameDialogApply_data();
+    void renameDialogApply();
+    void batchPropertyOnExFat();
+
+private:
+    QString useVolume(const QString& volume);
+    void addVolumeRows(const std::function<void(const QString&)>& rows);
+
+    std::unique_ptr<LoopVolume> m_exfat;
+    std::unique_ptr<LoopVolume> m_ntfs;
+    std::unique_ptr<LoopVolume> m_fat;
+};
+
+void TestVolumes::initTestCase()
+{
+    m_exfat = std::make_unique<LoopVolume>(LoopVolume::Kind::ExFat);
+    m_ntfs = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
+    m_fat = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
+    for (const LoopVolume* volume : {m_exfat.get(), m_ntfs.get(), m_fat.get()}) {
+        if (!volume->isMounted())
+            qWarning("a volume is not there, its rows skip: %s", qPrintable(volume->whyNot()));
+    }
+}
+
+void TestVolumes::cleanup()
+{
+    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    qunsetenv("QV_TEST_DRIVE_ROOT");
+}
+
+void TestVolumes::cleanupTestCase()
+{
+    m_exfat.reset();
+    m_ntfs.reset();
+    m_fat.reset();
+}
+
+QString TestVolumes::useVolume(const QString& volume)
+{
+    qunsetenv("QV_TEST_DRIVE_ROOT");
+    if (volume == ordinary)
+        return QString();
+    const LoopVolume* mounted = volume == exfat ? m_exfat.get() : volume == ntfs ? m_ntfs.get() : m_fat.get();
+    if (!mounted || !mounted->isMounted())
+        return mounted ? mounted->whyNot() : QStringLiteral("not made");
+    qputenv("QV_TEST_DRIVE_ROOT", QFile::encodeName(mounted->mountPoint()));
+    return QString();
+}
+
+void TestVolumes::addVolumeRows(const std::function<void(const QString&)>& rows)
+{
+    for (const QString& volume : {ordinary, exfat, ntfs, fat})
+        rows(volume);
+}
+
+void TestVolumes::batch_data()
+{
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QStringList>("files"); // in folder Music, each holding its own name
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("inputs"); // Text1, Text3, Text4
+    QTest::addColumn<QStringList>("after");  // the folder's entries as the volume spells them
+    QTest::addColumn<QString>("error");      // the report's description, empty for none
+    QTest::addColumn<QString>("count");      // Label4 afterwards: untouched when the first rename fails
+
+    const QString exists = QStringLiteral("File already exists");
+    const QString badName = QStringLiteral("Bad file name or number");
+    addVolumeRows([&](const QString& v) {
+        const auto row = [&](const char* name) { return &QTest::newRow(qPrintable(v + QLatin1String(": ") + name)); };
+        *row("case only, small letters") << v << QStringList{"My SONG.MP3", "Track TWO.mp3"} << QStringList{} << 4
+                                         << QStringList{"", "", ""} << QStringList{"my song.mp3", "track two.mp3"}
+                                         << QString() << "2";
+        *row("case only, capitals") << v << QStringList{"a.mp3", "Bb.Mp3"} << QStringList{} << 3
+                                    << QStringList{"", "", ""} << QStringList{"A.MP3", "BB.MP3"} << QString() << "2";
+        *row("collision by case alone") << v << QStringList{"Xa.mp3", "xb.mp3"} << QStringList{} << 6
+                                        << QStringList{"", "b", "a"} << QStringList{"Xa.mp3", "xb.mp3"} << exists
+                                        << "1";
+        *row("into a free name") << v << QStringList{"a.mp3", "b.mp3"} << QStringList{} << 1
+                                 << QStringList{"new_", "", ""} << QStringList{"new_a.mp3", "new_b.mp3"} << QString()
+                                 << "2";
+        *row("a name with a star") << v << QStringList{"a.mp3", "b.mp3"} << QStringList{} << 1
+                                   << QStringList{"*", "", ""} << QStringList{"a.mp3", "b.mp3"} << badName << "";
+        *row("a name taken by a folder") << v << QStringList{"a.mp3"} << QStringList{"p_a.mp3"} << 1
+                                         << QStringList{"p_", "", ""} << QStringList{"a.mp3", "p_a.mp3/"} << exists
+                                         << "";
+        *row("taken by a folder in another case")
+            << v << QStringList{"a.mp3"} << QStringList{"P_A.MP3"} << 1 << QStringList{"p_", "", ""}
+            << QStringList{"P_A.MP3/", "a.mp3"} << exists << "";
+    });
+}
+
+void TestVolumes::batch()
+{
+    QFETCH(QString, volume);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(int, option);
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, after);
+    QFETCH(QString, error);
+    QFETCH(QString, count);
+    USE_VOLUME(volume);
+
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.isValid());
+    QCOMPARE(fixture.env.drive.ignoresCase(), volume == exfat || volume == fat);
+    Form1& form = startOn(fixture, files, folders);
+    const QString hostFolder = fixture.env.drive.host(QStringLiteral("Music"));
+    const QStringList contentsBefore =
+        contentsIn(fixture.env.drive, QStringLiteral("Music"), spelledEntries(hostFolder));
+
+    auto* button = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(option));
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    QVERIFY(button->isChecked());
+    form.Text1->setText(inputs.at(0));
+    form.Text3->setText(inputs.at(1));
+    form.Text4->setText(inputs.at(2));
+    fixture.selectAll();
+    if (!error.isEmpty())
+        fixture.env.messages.expect(MessageBox::Ok);
+    QTest::mouseClick(form.Command1, Qt::LeftButton);
+
+    QCOMPARE(fixture.env.messages.pending(), 0);
+    if (error.isEmpty()) {
+        QCOMPARE(fixture.env.messages.shown().size(), 0);
+    } else {
+        QCOMPARE(fixture.env.messages.shown().size(), 1);
+        QCOMPARE(fixture.env.messages.shown().first().prompt, MainWindowFixture::batchReport(error));
+    }
+    QCOMPARE(spelledEntries(hostFolder), after);
+    QCOMPARE(contentsIn(fixture.env.drive, QStringLiteral("Music"), after), contentsBefore);
+    QCOMPARE(form.Label4->text(), count);
+    if (error.isEmpty()) {
+        QStringList listed = fixture.entries();
+        listed.sort();
+        QStringList files = after;
+        files.erase(std::remove_if(files.begin(), files.end(), [](const QString& e) { return e.endsWith('/'); }),
+                    files.end());
+        QCOMPARE(listed, files);
+    }
+    form.close();
+}
+
+void TestVolumes::renameDialogApply_data()
+{
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("existsBox");
+
+    addVolumeRows([&](const QString& v) {
+        const auto row = [&](const char* name) { return &QTest::newRow(qPrintable(v + QLatin1String(": ") + name)); };
+        *row("case only") << v << "SONG.MP3" << QStringList{"Other.mp3", "SONG.MP3"} << false;
+        *row("free name") << v << "tune.mp3" << QStringList{"Other.mp3", "tune.mp3"} << false;
+        *row("collision by case alone") << v << "other.MP3" << QStringList{"Other.mp3", "song.mp3"} << true;
+        *row("a name with a star") << v << "so*ng.mp3" << QStringList{"Other.mp3", "song.mp3"} << false;
+    });
+}
+
+void TestVolumes::renameDialogApply()
+{
+    QFETCH(QString, volume);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, after);
+    QFETCH(bool, existsBox);
+    USE_VOLUME(volume);
+
+    MainWindowFixture fixture;
+    Form1& form = startOn(fixture, {"song.mp3", "Other.mp3"}, {});
+    const QString hostFolder = fixture.env.drive.host(QStringLiteral("Music"));
+    fixture.clickEntry(QStringLiteral("song.mp3"));
+    QTest::keyClick(form.File1, Qt::Key_Return);
+    Form2& dialog = form.form2();
+    dialog.Text1->setText(typed);
+    if (existsBox)
+        fixture.env.messages.expect(MessageBox::Ok);
+    QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+
+    const bool renamed = after.contains(typed);
+    QCOMPARE(fixture.env.messages.pending(), 0);
+    QCOMPARE(fixture.env.messages.shown().size(), existsBox ? 1 : 0);
+    if (existsBox)
+        QCOMPARE(fixture.env.messages.shown().first().prompt, QStringLiteral("Filename already exists"));
+    QCOMPARE(spelledEntries(hostFolder), after);
+    QCOMPARE(contentsIn(fixture.env.drive, QStringLiteral("Music"), after), (QStringList{"Other.mp3", "song.mp3"}));
+    QCOMPARE(form.form2Exists(), !renamed); // a done rename closes the dialog
+    if (renamed)
+        QVERIFY(fixture.entries().contains(typed));
+    form.close();
+}
+
+void TestVolumes::batchPropertyOnExFat()
+{
+    USE_VOLUME(exfat);
+    // The property test in a process of its own, its drives made on the exFAT volume.
+    QProcess property;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QV_TEST_DRIVE_ROOT"), m_exfat->mountPoint());
+    if (!environment.contains(QStringLiteral("QV_PROPERTY_ROUNDS")))
+        environment.insert(QStringLiteral("QV_PROPERTY_ROUNDS"), QStringLiteral("25"));
+    property.setProcessEnvironment(environment);
+    property.setProcessChannelMode(QProcess::MergedChannels);
+    property.start(QStringLiteral(QV_BATCHPROPERTY_PATH), {QStringLiteral("batchNeverOverwritesOrLoses")});
+    QVERIFY(property.waitForFinished(240'000));
+    const QString output = QString::fromLocal8Bit(property.readAll());
+    QVERIFY2(property.exitStatus() == QProcess::NormalExit && property.exitCode() == 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("batch: ")), qPrintable(output)); // the rounds' summary
+    const qsizetype summary = output.indexOf(QStringLiteral("batch: "));
+    qInfo("%s", qPrintable(output.mid(summary, output.indexOf(QLatin1Char('\n'), summary) - summary)));
+}
+
+QTEST_MAIN(TestVolumes)
+#include "tst_volumes.moc"
