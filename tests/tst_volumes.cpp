@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Batches and the Rename File dialog on real volumes of the kinds users rename on: exFAT through
 // its FUSE driver (no RENAME_NOREPLACE, no hard links, names that ignore letter case, a new inode
 // number for each spelling), NTFS through ntfs-3g (FUSE, hard links, names that keep case) and the
