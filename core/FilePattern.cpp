@@ -34,6 +34,59 @@ bool wildcardMatch(QStringView pattern, QStringView name)
     return p == patternSize;
 }
 
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Whether `name` holds `literal` (folded, ASCII only in name) at `from`, folding ASCII letters.
+bool holdsAt(QStringView name, qsizetype from, QStringView literal)
+{
+    for (qsizetype k = 0; k < literal.size(); ++k) {
+        if (foldAscii(name[from + k].unicode()) != literal[k].unicode())
+            return false;
+    }
+    return true;
+}
+
+// The wildcard match of a name of ASCII only, folded as it is read.
+bool wildcardMatchFolding(QStringView pattern, QStringView name)
+{
+    const qsizetype patternSize = pattern.size();
+    const qsizetype nameSize = name.size();
+    qsizetype p = 0;
+    qsizetype n = 0;
+    qsizetype starP = -1;
+    qsizetype starN = 0;
+    while (n < nameSize) {
+        if (p < patternSize && pattern[p] == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (p < patternSize &&
+                   (pattern[p] == QLatin1Char('?') || pattern[p].unicode() == foldAscii(name[n].unicode()))) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < patternSize && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == patternSize;
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 bool isOnlyStars(const QString& part)
 {
     for (const QChar c : part) {
@@ -55,6 +108,17 @@ FilePattern::FilePattern(const QString& text)
         if (part == QLatin1String("*.*") || isOnlyStars(part))
             m_matchesAll = true;
         m_parts.push_back(part);
+
+        const qsizetype stars = part.count(QLatin1Char('*'));
+        const bool question = part.contains(QLatin1Char('?'));
+        Part shaped{part, Shape::Wildcard, QString()};
+        if (!question && stars == 0)
+            shaped = Part{part, Shape::Exact, part};
+        else if (!question && stars == 1 && part.startsWith(QLatin1Char('*')))
+            shaped = Part{part, Shape::Suffix, part.mid(1)};
+        else if (!question && stars == 1 && part.endsWith(QLatin1Char('*')))
+            shaped = Part{part, Shape::Prefix, part.chopped(1)};
+        m_shapes.push_back(shaped);
     }
     if (m_parts.empty())
         m_matchesAll = true;
@@ -72,6 +136,37 @@ bool FilePattern::matchesFolded(const QString& foldedName) const
     for (const QString& part : m_parts) {
         if (wildcardMatch(part, foldedName))
             return true;
+    }
+    return false;
+}
+
+bool FilePattern::matchesName(QStringView name) const
+{
+    if (m_matchesAll)
+        return true;
+    if (!isAscii(name)) // folding may change the length: the folded copy decides
+        return matchesFolded(caseFolded(name.toString()));
+    const qsizetype size = name.size();
+    for (const Part& part : m_shapes) {
+        const qsizetype length = part.literal.size();
+        switch (part.shape) {
+        case Shape::Exact:
+            if (size == length && holdsAt(name, 0, part.literal))
+                return true;
+            break;
+        case Shape::Prefix:
+            if (size >= length && holdsAt(name, 0, part.literal))
+                return true;
+            break;
+        case Shape::Suffix:
+            if (size >= length && holdsAt(name, size - length, part.literal))
+                return true;
+            break;
+        case Shape::Wildcard:
+            if (wildcardMatchFolding(part.folded, name))
+                return true;
+            break;
+        }
     }
     return false;
 }

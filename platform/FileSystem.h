@@ -4,12 +4,25 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+// Tells whether a folder read earlier would still read the same.
+class FolderWatch {
+public:
+    virtual ~FolderWatch() = default;
+    // True only when the file system knows that no entry was added, removed or renamed since
+    // the read, and that the path still names the folder that was read; false when in doubt.
+    virtual bool unchanged() = 0;
+};
 
 // Names read from one folder, or the failure that stopped the reading.
 struct FolderListing {
     std::vector<QString> names;
     Failure failure;
+    // Set when the file system can tell later that a new read would give the same names; a
+    // listing without one must be read again every time.
+    std::shared_ptr<FolderWatch> watch;
 };
 
 // The file operations the program performs, on drive-letter paths. An interface so that tests
@@ -28,6 +41,7 @@ public:
 
     // Names of the files of a folder that the drive-letter form can carry: regular files and
     // links to them, hidden ones included; no folders, devices, sockets or pipes. Unordered.
+    // Right after listFolders of the same folder, the host answers from that same pass.
     virtual FolderListing listFiles(const QString& folderPath) = 0;
 
     // Names of the subfolders of a folder (links to folders included), hidden ones included,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "FolderReader.h"
 
 class DriveTable;
 
@@ -17,4 +18,5 @@ public:
 
 private:
     const DriveTable& m_drives;
+    FolderReader m_reader;
 };

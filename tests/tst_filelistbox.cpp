@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(list.listIndex(), 2);
         QCOMPARE(selectedInHandler, QList<bool>{true});
         QCOMPARE(released.count(), 1);
-        QCOMPARE(released.last().at(0).toInt(), 1);
+        QCOMPARE(released.last().at(0).value<Qt::MouseButton>(), Qt::LeftButton);
 
         // Below the last entry: no entry, no click, but the release is reported.
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(10, viewport->height() - 2));
@@ -376,9 +376,9 @@ private slots:
         QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier, centreOf(list, 4));
         doubleClick(viewport, Qt::RightButton, centreOf(list, 4));
         QCOMPARE(released.count(), 4);
-        QCOMPARE(released.at(0).at(0).toInt(), 2);
-        QCOMPARE(released.at(1).at(0).toInt(), 4);
-        QCOMPARE(released.at(3).at(0).toInt(), 2);
+        QCOMPARE(released.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(released.at(1).at(0).value<Qt::MouseButton>(), Qt::MiddleButton);
+        QCOMPARE(released.at(3).at(0).value<Qt::MouseButton>(), Qt::RightButton);
         QCOMPARE(currentInHandler, (QList<int>{1, 1, 1, 1}));
         QCOMPARE(clicked.count(), 0);
         QCOMPARE(list.listIndex(), 1);
@@ -390,18 +390,18 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("Return") << int(Qt::Key_Return) << QString() << QList<int>{13};
-        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << QString() << QList<int>{13};
-        QTest::newRow("a letter") << 0 << "d" << QList<int>{'d'};
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << QList<int>{27};
-        QTest::newRow("no character: Down") << int(Qt::Key_Down) << QString() << QList<int>{};
+        QTest::addColumn<QList<Qt::Key>>("codes");
+        QTest::newRow("Return") << int(Qt::Key_Return) << QString() << QList<Qt::Key>{Qt::Key_Return};
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << QString() << QList<Qt::Key>{Qt::Key_Return};
+        QTest::newRow("a letter") << 0 << "d" << QList<Qt::Key>{Qt::Key_D};
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << QList<Qt::Key>{Qt::Key_Escape};
+        QTest::newRow("no character: Down") << int(Qt::Key_Down) << QString() << QList<Qt::Key>{};
     }
     void keyPressedCarriesTheCharacterBeforeTheListActs()
     {
         QFETCH(int, key);
         QFETCH(QString, text);
-        QFETCH(QList<int>, codes);
+        QFETCH(QList<Qt::Key>, codes);
         ShownList shown;
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -415,9 +415,9 @@ private slots:
         else
             QTest::keyClicks(&list, text);
 
-        QList<int> seen;
+        QList<Qt::Key> seen;
         for (const QList<QVariant>& arguments : pressed)
-            seen << arguments.at(0).toInt();
+            seen << arguments.at(0).value<Qt::Key>();
         QCOMPARE(seen, codes);
         // The key reached the list after the event: typing "d" finds d.mp3.
         QCOMPARE(currentInHandler, QList<int>(codes.size(), 0));
