@@ -19,39 +19,89 @@ bool isAscii(const QString& text)
     return true;
 }
 
+// The first bytes of a name's sort key: bytes that compare as the natural order compares the
+// folded name, a digit run as one marker ('0', between '/' and ':' as every run sorts), its length
+// without leading zeros and its digits; ASCII in one byte, other code units in three. Keys that
+// differ decide the order; equal ones leave it to the full comparison.
+std::pair<quint64, quint64> orderPrefix(const char16_t* text, qsizetype size)
+{
+    unsigned char bytes[16] = {};
+    int at = 0;
+    const auto put = [&](unsigned value) {
+        if (at < 16)
+            bytes[at++] = static_cast<unsigned char>(value);
+    };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (qsizetype i = 0; i < size && at < 16;) {
+        char16_t c = text[i];
+        if (digit(c)) {
+            while (i < size && text[i] == u'0')
+                ++i;
+            qsizetype end = i;
+            while (end < size && digit(text[end]))
+                ++end;
+            put('0');
+            put(unsigned(std::min<qsizetype>(end - i, 255)));
+            for (; i < end; ++i)
+                put(text[i]);
+            continue;
+        }
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c < 0x80) {
+            put(c);
+        } else {
+            put(0x80);
+            put(c >> 8);
+            put(c & 0xFF);
+        }
+        ++i;
+    }
+    quint64 high = 0;
+    quint64 low = 0;
+    for (int k = 0; k < 8; ++k) {
+        high = (high << 8) | bytes[k];
+        low = (low << 8) | bytes[k + 8];
+    }
+    return {high, low};
+}
+
 // Puts names in natural, case-insensitive order without a folded copy of each: names of ASCII
-// only are folded as they are compared, the rare others folded once for the sort.
+// only are folded as they are compared, the rare others folded for the sort alone.
 void putInOrder(std::vector<QString>& names)
 {
     const std::size_t size = names.size();
-    // Where the compared text lies and whose it is: small, so that the sort moves little.
+    // Small, so that the sort moves little and rarely needs to look at the names themselves.
     struct Key {
-        const char16_t* text;
-        quint32 length;
+        quint64 high;
+        quint64 low;
         quint32 index;
+        quint32 folded; // where its folded copy is, for a name that is not ASCII only
     };
+    constexpr quint32 none = ~quint32(0);
     std::vector<QString> folded;
     std::vector<Key> keys;
     keys.reserve(size);
     for (std::size_t i = 0; i < size; ++i) {
+        quint32 copy = none;
         const QString* text = &names[i];
         if (!isAscii(names[i])) {
+            copy = quint32(folded.size());
             folded.push_back(caseFolded(names[i]));
-            text = nullptr;
+            text = &folded.back();
         }
-        keys.push_back(Key{text ? reinterpret_cast<const char16_t*>(text->constData()) : nullptr,
-                           quint32(text ? text->size() : 0), quint32(i)});
+        const auto [high, low] = orderPrefix(reinterpret_cast<const char16_t*>(text->constData()), text->size());
+        keys.push_back(Key{high, low, quint32(i), copy});
     }
-    // The folded copies are in place now: their vector no longer grows.
-    for (std::size_t i = 0, next = 0; i < size && next < folded.size(); ++i) {
-        if (!keys[i].text) {
-            keys[i].text = reinterpret_cast<const char16_t*>(folded[next].constData());
-            keys[i].length = quint32(folded[next].size());
-            ++next;
-        }
-    }
-    std::sort(keys.begin(), keys.end(), [&names](const Key& a, const Key& b) {
-        const int order = naturalCompareFoldingAscii(QStringView(a.text, a.length), QStringView(b.text, b.length));
+    const auto compared = [&](const Key& key) {
+        return QStringView(key.folded == none ? names[key.index] : folded[key.folded]);
+    };
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        const int order = naturalCompareFoldingAscii(compared(a), compared(b));
         // "A.mp3" and "a.mp3" both exist on POSIX
         return order != 0 ? order < 0 : names[a.index] < names[b.index];
     });

@@ -1,3 +1,4 @@
+#include "FaultyFileSystem.h"
 #include "FileListBox.h"
 #include "HostFileSystem.h"
 #include "TestDrive.h"
@@ -423,6 +424,135 @@ private slots:
         QCOMPARE(currentInHandler, QList<int>(codes.size(), 0));
         if (!text.isEmpty())
             QCOMPARE(list.fileName(), QStringLiteral("d.mp3"));
+        list.close();
+    }
+
+    // Whatever another program does to the folder before a re-read shows in that re-read, by any
+    // of the three ways a list reads again.
+    void rereadShowsWhatAnotherProgramChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reread");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList ways{"refresh", "same path", "new pattern"};
+        for (const QString& way : ways) {
+            const auto row = [&](const char* change, const QStringList& expected) {
+                QTest::addRow("%s, %s", change, qPrintable(way)) << QString::fromLatin1(change) << way << expected;
+            };
+            row("file created", {"a.mp3", "b.mp3", "c.mp3", "n.mp3"});
+            row("file removed", {"a.mp3", "c.mp3"});
+            row("file renamed", {"a.mp3", "c.mp3", "z.mp3"});
+            row("folder swapped for another", {"x.mp3"});
+            row("parent swapped for another", {"y.mp3"});
+            row("subfolder made", {"a.mp3", "b.mp3", "c.mp3"});
+        }
+    }
+    void rereadShowsWhatAnotherProgramChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reread);
+        QFETCH(QStringList, expected);
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFiles({"Box/Music/a.mp3", "Box/Music/b.mp3", "Box/Music/c.mp3"});
+        FileListBox list(files);
+        QCOMPARE(list.setPattern("*.mp3"), Failure());
+        QCOMPARE(list.setPath("C:\\Box\\Music"), Failure());
+        QCOMPARE(entries(list), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+
+        // Plain system calls, as any other program makes them.
+        const QByteArray music = QFile::encodeName(drive.host("Box/Music"));
+        const QByteArray box = QFile::encodeName(drive.host("Box"));
+        if (change == QLatin1String("file created")) {
+            QVERIFY(createRawFile(music + "/n.mp3"));
+        } else if (change == QLatin1String("file removed")) {
+            QCOMPARE(::unlink(music + "/b.mp3"), 0);
+        } else if (change == QLatin1String("file renamed")) {
+            QCOMPARE(::rename(music + "/b.mp3", music + "/z.mp3"), 0);
+        } else if (change == QLatin1String("folder swapped for another")) {
+            QCOMPARE(::rename(music, box + "/Old"), 0);
+            QCOMPARE(::mkdir(music, 0755), 0);
+            QVERIFY(createRawFile(music + "/x.mp3"));
+        } else if (change == QLatin1String("parent swapped for another")) {
+            // The folder itself sees no event: only its path now leads elsewhere.
+            const QByteArray moved = QFile::encodeName(drive.host("Moved"));
+            QCOMPARE(::rename(box, moved), 0);
+            QCOMPARE(::mkdir(box, 0755), 0);
+            QCOMPARE(::mkdir(music, 0755), 0);
+            QVERIFY(createRawFile(music + "/y.mp3"));
+        } else {
+            QCOMPARE(::mkdir(music + "/Sub.mp3", 0755), 0); // a folder is no file entry
+        }
+
+        list.setEntrySelected(1, true);
+        list.setListIndex(1);
+        if (reread == QLatin1String("refresh"))
+            QCOMPARE(list.refresh(), Failure());
+        else if (reread == QLatin1String("same path"))
+            QCOMPARE(list.setPath("C:\\Box\\Music"), Failure());
+        else
+            QCOMPARE(list.setPattern("*.MP3"), Failure());
+        QCOMPARE(entries(list), expected);
+        QCOMPARE(selectedEntries(list), QList<int>());
+        QCOMPARE(list.listIndex(), 0);
+    }
+
+    // A folder nobody changed is not read again: a new pattern filters the names held, and a
+    // refresh keeps them; each still selects nothing and starts at the first entry.
+    void unchangedFolderIsNotReadAgain()
+    {
+        TestDrive drive;
+        HostFileSystem host(drive.drives());
+        FaultyFileSystem files(host); // counts the reads
+        drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"});
+        FileListBox list(files);
+        QCOMPARE(list.setPattern("*.mp3"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 1);
+        QCOMPARE(entries(list), (QStringList{"a.mp3", "C.MP3", "track9.mp3", "track10.mp3"}));
+
+        list.selectAll();
+        list.setListIndex(2);
+        QCOMPARE(list.selectedCount(), 4);
+        QCOMPARE(list.setPattern("*.txt"), Failure());
+        QCOMPARE(entries(list), QStringList{"b.txt"});
+        QCOMPARE(list.selectedCount(), 0);
+        QCOMPARE(list.setPattern("T*"), Failure());
+        QCOMPARE(entries(list), (QStringList{"track9.mp3", "track10.mp3"}));
+        list.selectAll();
+        QCOMPARE(list.refresh(), Failure());
+        QCOMPARE(list.setPath("c:\\Music\\"), Failure());
+        QCOMPARE(entries(list), (QStringList{"track9.mp3", "track10.mp3"}));
+        QCOMPARE(list.selectedCount(), 0);
+        QCOMPARE(selectedEntries(list), QList<int>());
+        QCOMPARE(list.listIndex(), 0);
+        QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 1);
+
+        drive.createFiles({"Music/track1.mp3"});
+        QCOMPARE(list.refresh(), Failure());
+        QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 2);
+        QCOMPARE(entries(list), (QStringList{"track1.mp3", "track9.mp3", "track10.mp3"}));
+    }
+
+    // One count of the selection, kept by the model as the user selects and deselects.
+    void selectedCountFollowsTheSelection()
+    {
+        ShownList shown;
+        FileListBox& list = shown.list;
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.selectedCount(), 0);
+        list.selectAll();
+        QCOMPARE(list.selectedCount(), 5);
+        list.setEntrySelected(1, false);
+        list.setEntrySelected(3, false);
+        list.setEntrySelected(3, false); // twice: no change
+        QCOMPARE(list.selectedCount(), 3);
+        list.setEntrySelected(1, true);
+        QCOMPARE(list.selectedCount(), 4);
+        QCOMPARE(selectedEntries(list), (QList<int>{0, 1, 2, 4}));
+        QVERIFY(mirrorsTheView(list));
+        list.clearSelection();
+        QCOMPARE(list.selectedCount(), 0);
         list.close();
     }
 
