@@ -31,7 +31,10 @@ public:
 
     // Inline: a batch reads these once per entry of lists of a million.
     int count() const { return m_model->count(); }
-    QString entry(int index) const { return index >= 0 && index < count() ? m_model->name(index) : QString(); }
+    QString entry(int index) const
+    {
+        return index >= 0 && index < count() ? m_model->name(index).toString() : QString();
+    }
     bool isEntrySelected(int index) const { return index >= 0 && index < count() && m_model->isSelected(index); }
     int selectedCount() const { return m_model->selectedCount(); }
     void setEntrySelected(int index, bool selected);

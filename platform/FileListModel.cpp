@@ -9,9 +9,9 @@
 
 namespace {
 
-bool isAscii(const QString& text)
+bool isAscii(QStringView text)
 {
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* units = text.utf16();
     for (qsizetype i = 0, size = text.size(); i < size; ++i) {
         if (units[i] >= 0x80)
             return false;
@@ -66,11 +66,11 @@ std::pair<quint64, quint64> orderPrefix(const char16_t* text, qsizetype size)
     return {high, low};
 }
 
-// Puts names in natural, case-insensitive order without a folded copy of each: names of ASCII
-// only are folded as they are compared, the rare others folded for the sort alone.
-void putInOrder(std::vector<QString>& names)
+// The natural, case-insensitive order of names, as indexes into them. Names of ASCII only are
+// folded as they are compared; the rare others are folded once, for the sort alone.
+std::vector<quint32> naturalOrder(const NameList& names)
 {
-    const std::size_t size = names.size();
+    const std::size_t size = std::size_t(names.size());
     // Small, so that the sort moves little and rarely needs to look at the names themselves.
     struct Key {
         quint64 high;
@@ -84,17 +84,17 @@ void putInOrder(std::vector<QString>& names)
     keys.reserve(size);
     for (std::size_t i = 0; i < size; ++i) {
         quint32 copy = none;
-        const QString* text = &names[i];
-        if (!isAscii(names[i])) {
+        QStringView text = names.at(qsizetype(i));
+        if (!isAscii(text)) {
             copy = quint32(folded.size());
-            folded.push_back(caseFolded(names[i]));
-            text = &folded.back();
+            folded.push_back(caseFolded(text.toString()));
+            text = folded.back();
         }
-        const auto [high, low] = orderPrefix(reinterpret_cast<const char16_t*>(text->constData()), text->size());
+        const auto [high, low] = orderPrefix(text.utf16(), text.size());
         keys.push_back(Key{high, low, quint32(i), copy});
     }
     const auto compared = [&](const Key& key) {
-        return QStringView(key.folded == none ? names[key.index] : folded[key.folded]);
+        return key.folded == none ? names.at(key.index) : QStringView(folded[key.folded]);
     };
     std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.high != b.high)
@@ -103,28 +103,14 @@ void putInOrder(std::vector<QString>& names)
             return a.low < b.low;
         const int order = naturalCompareFoldingAscii(compared(a), compared(b));
         // "A.mp3" and "a.mp3" both exist on POSIX
-        return order != 0 ? order < 0 : names[a.index] < names[b.index];
+        return order != 0 ? order < 0 : names.at(a.index) < names.at(b.index);
     });
     folded = {};
-
-    // Each name to its place along the cycles of the permutation, without a second vector.
-    std::vector<bool> placed(size, false);
-    for (std::size_t start = 0; start < size; ++start) {
-        if (placed[start])
-            continue;
-        QString held = std::move(names[start]);
-        std::size_t at = start;
-        for (;;) {
-            placed[at] = true;
-            const std::size_t from = keys[at].index;
-            if (from == start) {
-                names[at] = std::move(held);
-                break;
-            }
-            names[at] = std::move(names[from]);
-            at = from;
-        }
-    }
+    std::vector<quint32> order;
+    order.reserve(size);
+    for (const Key& key : keys)
+        order.push_back(key.index);
+    return order;
 }
 
 } // namespace
@@ -143,23 +129,24 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count())
         return QVariant();
-    return name(index.row());
+    return name(index.row()).toString();
 }
 
 void FileListModel::clearNames()
 {
     m_names = {};
+    m_order = {};
     m_rows = {};
     m_everyName = true;
     m_selected = {};
     m_selectedCount = 0;
 }
 
-void FileListModel::setNames(std::vector<QString> names, const FilePattern& pattern)
+void FileListModel::setNames(NameList names, const FilePattern& pattern)
 {
     clearNames();
     m_names = std::move(names);
-    putInOrder(m_names);
+    m_order = naturalOrder(m_names);
     filter(pattern);
 }
 
@@ -170,20 +157,25 @@ void FileListModel::setPattern(const FilePattern& pattern)
 
 void FileListModel::filter(const FilePattern& pattern)
 {
-    std::vector<int> rows;
-    for (std::size_t i = 0; i < m_names.size(); ++i) {
-        if (pattern.matchesName(m_names[i]))
-            rows.push_back(int(i));
+    // The names in the order they lie in memory, then the matching ones in the list's order.
+    const std::size_t size = std::size_t(m_names.size());
+    std::vector<char> matches(size);
+    std::size_t matching = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        matches[i] = pattern.matchesName(m_names.at(qsizetype(i))) ? 1 : 0;
+        matching += std::size_t(matches[i]);
     }
-    m_everyName = rows.size() == m_names.size();
-    if (m_everyName)
-        rows = {};
-    else
-        rows.shrink_to_fit();
-    const std::size_t count = m_everyName ? m_names.size() : rows.size();
-    m_rows = std::move(rows);
+    m_everyName = matching == size;
+    m_rows = {};
+    if (!m_everyName) {
+        m_rows.reserve(matching);
+        for (const quint32 index : m_order) {
+            if (matches[index])
+                m_rows.push_back(index);
+        }
+    }
     m_selected = {};
-    m_selected.resize(count, 0);
+    m_selected.resize(matching, 0);
     m_selectedCount = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilePattern.h"
+#include "FileSystem.h"
 
 #include <QAbstractListModel>
 
@@ -9,8 +10,8 @@
 class QItemSelection;
 
 // What the file list shows: every file of its folder in natural order, the rows that match the
-// pattern, and which rows are selected. One name string per file; a change of pattern filters
-// the names held, without a new read. A plain vector behind a list model keeps a folder of a
+// pattern, and which rows are selected. The names stay packed as read, with their order beside
+// them; a change of pattern filters the names held, without a new read. A plain vector behind a list model keeps a folder of a
 // million files cheap: no item objects, one reset per change.
 class FileListModel : public QAbstractListModel {
 public:
@@ -21,9 +22,9 @@ public:
 
     // Inline: a batch reads these once per row of lists of a million.
     int count() const { return int(m_selected.size()); }
-    const QString& name(int row) const
+    QStringView name(int row) const
     {
-        return m_names[m_everyName ? std::size_t(row) : std::size_t(m_rows[std::size_t(row)])];
+        return m_names.at(m_everyName ? m_order[std::size_t(row)] : m_rows[std::size_t(row)]);
     }
     bool isSelected(int row) const { return m_selected[std::size_t(row)] != 0; }
     int selectedCount() const { return m_selectedCount; }
@@ -31,7 +32,7 @@ public:
     // Drops the names held, so that a new read does not find them still there.
     void clearNames();
     // Takes a folder's names in any order, puts them in order and shows those matching `pattern`.
-    void setNames(std::vector<QString> names, const FilePattern& pattern);
+    void setNames(NameList names, const FilePattern& pattern);
     // Shows the held names that match `pattern`. Either call selects nothing.
     void setPattern(const FilePattern& pattern);
     // Selects nothing, keeping the rows.
@@ -50,9 +51,10 @@ public:
 private:
     void filter(const FilePattern& pattern);
 
-    std::vector<QString> m_names; // the whole folder, in natural order
-    bool m_everyName = true;      // every name is a row: no row table needed
-    std::vector<int> m_rows;      // otherwise: the index in m_names of each row
+    NameList m_names;              // the whole folder, as read
+    std::vector<quint32> m_order;  // the indexes of m_names in natural order
+    bool m_everyName = true;       // every name is a row, in m_order: no row table needed
+    std::vector<quint32> m_rows;   // otherwise: the index in m_names of each row
     std::vector<char> m_selected; // one flag per row
     int m_selectedCount = 0;
 };

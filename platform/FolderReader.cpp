@@ -193,25 +193,26 @@ int folderError(int error)
     }
 }
 
-// A host name the drive-letter form can carry: no backslash, and it survives the round trip to
-// QString and back, so acting on the listed name acts on this very entry.
-bool decodeCarriedName(const char* bytes, size_t length, QString& name)
+// Adds a host name the drive-letter form can carry: no backslash, and it survives the round trip
+// to QString and back, so acting on the listed name acts on this very entry.
+void appendCarriedName(const char* bytes, size_t length, NameList& names)
 {
     bool ascii = true;
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == '\\')
-            return false; // never part of a multi-byte sequence
+            return; // never part of a multi-byte sequence
         if (c >= 0x80)
             ascii = false;
     }
-    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(length));
     if (ascii) { // always survives; the round trip is left for the rarer other names
-        name = QString::fromLatin1(raw);
-        return true;
+        names.append(QLatin1StringView(bytes, qsizetype(length)));
+        return;
     }
-    name = QFile::decodeName(raw);
-    return QFile::encodeName(name) == raw;
+    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(length));
+    const QString name = QFile::decodeName(raw);
+    if (QFile::encodeName(name) == raw)
+        names.append(QStringView(name));
 }
 
 } // namespace
@@ -274,9 +275,7 @@ FolderReader::Pass FolderReader::read(const QString& folderPath)
         if (!isFile && !isFolder)
             continue;
 
-        QString name;
-        if (decodeCarriedName(rawName, std::strlen(rawName), name))
-            (isFile ? pass.files : pass.folders).names.push_back(std::move(name));
+        appendCarriedName(rawName, std::strlen(rawName), (isFile ? pass.files : pass.folders).names);
     }
     ::closedir(dir);
     pass.files.watch = pass.folders.watch = watch;

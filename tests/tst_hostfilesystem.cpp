@@ -36,7 +36,7 @@ QStringList driveState(const TestDrive& drive)
     return state;
 }
 
-QStringList sorted(const std::vector<QString>& names)
+QStringList sorted(const NameList& names)
 {
     QStringList list(names.begin(), names.end());
     list.sort();

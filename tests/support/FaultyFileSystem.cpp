@@ -88,7 +88,7 @@ Failure FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPa
     const QString& oldName = oldSplit.second;
     const bool inPlace = sameFolder(newFolder, oldSplit.first);
     const QString folded = newName.toCaseFolded();
-    const auto clashes = [&](const std::vector<QString>& names) {
+    const auto clashes = [&](const NameList& names) {
         return std::any_of(names.begin(), names.end(), [&](const QString& name) {
             return name.toCaseFolded() == folded && !(inPlace && name == oldName);
         });
