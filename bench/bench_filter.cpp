@@ -55,10 +55,15 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     bench::Report report(QStringLiteral("bench_filter"));
 
+    // A folder given as the argument holds "music" and "empty" made earlier (for profiling runs);
+    // otherwise they are made here.
     const int count = bench::files(100'000);
-    bench::BenchPlatform env;
-    if (!bench::makeFolder(env.drive.host(QStringLiteral("music")), bench::musicNames(count)) ||
-        !bench::makeFolder(env.drive.host(QStringLiteral("empty")), {}))
+    const bool made = argc > 1;
+    const auto platform = made ? std::make_unique<bench::BenchPlatform>(QString::fromLocal8Bit(argv[1]))
+                               : std::make_unique<bench::BenchPlatform>();
+    bench::BenchPlatform& env = *platform;
+    if (!made && (!bench::makeFolder(env.drive.host(QStringLiteral("music")), bench::musicNames(count)) ||
+                  !bench::makeFolder(env.drive.host(QStringLiteral("empty")), {})))
         return 2;
     const std::unique_ptr<Form1> full = startOn(env, QStringLiteral("music"), report);
     const std::unique_ptr<Form1> empty = startOn(env, QStringLiteral("empty"), report);

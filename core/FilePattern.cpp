@@ -144,29 +144,46 @@ bool FilePattern::matchesName(QStringView name) const
 {
     if (m_matchesAll)
         return true;
-    if (!isAscii(name)) // folding may change the length: the folded copy decides
-        return matchesFolded(caseFolded(name.toString()));
+    // Folding works character by character, so an ASCII end or start of a name folds into the same
+    // end or start of the folded name, whatever the rest holds. Elsewhere folding may change the
+    // length: the folded copy decides.
     const qsizetype size = name.size();
+    int wholeName = -1; // whether the name is ASCII only, once asked
+    const auto ascii = [&] {
+        if (wholeName < 0)
+            wholeName = isAscii(name) ? 1 : 0;
+        return wholeName == 1;
+    };
+    bool unsure = false;
     for (const Part& part : m_shapes) {
         const qsizetype length = part.literal.size();
         switch (part.shape) {
         case Shape::Exact:
-            if (size == length && holdsAt(name, 0, part.literal))
+            if (!ascii())
+                unsure = true;
+            else if (size == length && holdsAt(name, 0, part.literal))
                 return true;
             break;
         case Shape::Prefix:
-            if (size >= length && holdsAt(name, 0, part.literal))
+        case Shape::Suffix: {
+            if (size < length) { // folding may lengthen a name
+                unsure = unsure || !ascii();
+                break;
+            }
+            const qsizetype from = part.shape == Shape::Prefix ? 0 : size - length;
+            if (!isAscii(name.mid(from, length)))
+                unsure = true;
+            else if (holdsAt(name, from, part.literal))
                 return true;
             break;
-        case Shape::Suffix:
-            if (size >= length && holdsAt(name, size - length, part.literal))
-                return true;
-            break;
+        }
         case Shape::Wildcard:
-            if (wildcardMatchFolding(part.folded, name))
+            if (!ascii())
+                unsure = true;
+            else if (wildcardMatchFolding(part.folded, name))
                 return true;
             break;
         }
     }
-    return false;
+    return unsure && matchesFolded(caseFolded(name.toString()));
 }

@@ -11,8 +11,8 @@ class QItemSelection;
 
 // What the file list shows: every file of its folder in natural order, the rows that match the
 // pattern, and which rows are selected. The names stay packed as read, with their order beside
-// them; a change of pattern filters the names held, without a new read. A plain vector behind a list model keeps a folder of a
-// million files cheap: no item objects, one reset per change.
+// them; a change of pattern filters the names held, without a new read. A plain vector behind a list model keeps a
+// folder of a million files cheap: no item objects, one reset per change.
 class FileListModel : public QAbstractListModel {
 public:
     explicit FileListModel(QObject* parent = nullptr);
@@ -51,10 +51,10 @@ public:
 private:
     void filter(const FilePattern& pattern);
 
-    NameList m_names;              // the whole folder, as read
-    std::vector<quint32> m_order;  // the indexes of m_names in natural order
-    bool m_everyName = true;       // every name is a row, in m_order: no row table needed
-    std::vector<quint32> m_rows;   // otherwise: the index in m_names of each row
+    NameList m_names;             // the whole folder, as read
+    std::vector<quint32> m_order; // the indexes of m_names in natural order
+    bool m_everyName = true;      // every name is a row, in m_order: no row table needed
+    std::vector<quint32> m_rows;  // otherwise: the index in m_names of each row
     std::vector<char> m_selected; // one flag per row
     int m_selectedCount = 0;
 };

@@ -168,6 +168,41 @@ private slots:
         QCOMPARE(listed.at(5), QStringLiteral("track10.mp3"));
     }
 
+    // Long shared starts, digit runs across the first sixteen bytes, leading zeros, letter case
+    // ties, characters around the digits and non-ASCII names: the order the natural comparison gives.
+    void longAndMixedNamesAreInNaturalOrder()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        const QStringList expected{"-x.mp3",
+                                   "9.mp3",
+                                   "10.mp3",
+                                   "_x.mp3",
+                                   "A.mp3",
+                                   "a.mp3",
+                                   "b.mp3",
+                                   "eclair 2.mp3",
+                                   "track 000000000000000000001.mp3",
+                                   "track 2.mp3",
+                                   "Track 9 part 1.mp3",
+                                   "track 10 part 2.mp3",
+                                   "track 0010 part 2.mp3",
+                                   "track 10 part 10.mp3",
+                                   "very long shared start 0001 b.mp3",
+                                   "very long shared start 1.mp3",
+                                   "very long shared start 2.mp3",
+                                   QString::fromUtf8("Éclair 1.mp3"),
+                                   QString::fromUtf8("éclair 1.mp3")};
+        QStringList shuffled = expected;
+        std::reverse(shuffled.begin(), shuffled.end());
+        std::rotate(shuffled.begin(), shuffled.begin() + 7, shuffled.end());
+        for (const QString& name : shuffled)
+            drive.createFile(QStringLiteral("Music/") + name, "");
+        FileListBox list(files);
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(entries(list), expected);
+    }
+
     void rereadSelectsNothingAndStartsAtTheFirstEntry_data()
     {
         QTest::addColumn<QString>("how");
