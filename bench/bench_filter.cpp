@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
 
     // A folder given as the argument holds "music" and "empty" made earlier (for profiling runs);
     // otherwise they are made here.
-    const int count = bench::files(100'000);
+    const int count = bench::files(1'000'000);
     const bool made = argc > 1;
     const auto platform = made ? std::make_unique<bench::BenchPlatform>(QString::fromLocal8Bit(argv[1]))
                                : std::make_unique<bench::BenchPlatform>();
