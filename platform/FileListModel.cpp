@@ -191,12 +191,13 @@ void FileListModel::followSelection(const QItemSelection& selected, const QItemS
         for (const QItemSelectionRange& range : ranges) {
             const int top = std::max(range.top(), 0);
             const int bottom = std::min(range.bottom(), count() - 1);
-            for (int row = top; row <= bottom; ++row) {
-                if (m_selected[std::size_t(row)] != value) {
-                    m_selected[std::size_t(row)] = value;
-                    m_selectedCount += value ? 1 : -1;
-                }
-            }
+            if (top > bottom)
+                continue;
+            const auto first = m_selected.begin() + top;
+            const auto last = m_selected.begin() + bottom + 1;
+            const int changed = int(std::count(first, last, char(value ? 0 : 1)));
+            m_selectedCount += value ? changed : -changed;
+            std::fill(first, last, value);
         }
     };
     apply(deselected, 0);
