@@ -19,12 +19,14 @@ public:
     explicit FileListBox(FileSystem& files, QWidget* parent = nullptr);
 
     QString path() const;
-    // Re-reads the entries before it returns; raises folderChanged() when the folder changed.
-    // A folder that cannot be read leaves the list empty and returns the failure.
+    // Each of these three shows the folder's entries anew before it returns, selecting nothing,
+    // the first entry current. The folder is read again unless the file system vouches that it has
+    // not changed since the names held were read, in which case they are shown as a read would.
+    // Raises folderChanged() when the folder changed. A folder that cannot be read leaves the list
+    // empty and returns the failure.
     Failure setPath(const QString& folderPath);
 
     QString pattern() const;
-    // Re-reads the entries with the new pattern before it returns.
     Failure setPattern(const QString& pattern);
 
     Failure refresh();
