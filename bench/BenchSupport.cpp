@@ -332,6 +332,15 @@ void Report::addTimes(const QString& name, const std::vector<double>& programMs,
     m_rows.push_back(row);
 }
 
+void Report::addTimesWithin(const QString& name, const std::vector<double>& programMs,
+                            const std::vector<double>& baselineMs, double targetMs)
+{
+    addTimes(name, programMs, baselineMs, 0);
+    Row& row = m_rows.back();
+    row.target = QStringLiteral("<=") + formatMs(targetMs);
+    row.verdict = median(programMs) <= targetMs ? QStringLiteral("met") : QStringLiteral("MISSED");
+}
+
 void Report::addMemory(const QString& name, const std::vector<double>& programKiB,
                        const std::vector<double>& baselineKiB, double targetDifferenceBytes)
 {

@@ -124,6 +124,10 @@ public:
     // the verdict compares the median of the per-run ratios with `targetRatio` (0: none).
     void addTimes(const QString& name, const std::vector<double>& programMs, const std::vector<double>& baselineMs,
                   double targetRatio);
+    // A time case with a limit in milliseconds on the program's median; the baseline is shown
+    // beside it for scale.
+    void addTimesWithin(const QString& name, const std::vector<double>& programMs,
+                        const std::vector<double>& baselineMs, double targetMs);
     // A memory case: peak resident sizes in KiB; the verdict compares the median difference with
     // `targetDifferenceBytes` (0: none).
     void addMemory(const QString& name, const std::vector<double>& programKiB, const std::vector<double>& baselineKiB,

@@ -196,7 +196,10 @@ int main(int argc, char* argv[])
     const int count = bench::files(100'000);
     bench::BenchPlatform env;
     const std::vector<QString> names = bench::mixedNames(count);
+    // Two copies for the list, read in turn: the list does not read a folder again that it knows
+    // unchanged, and each timed run must read.
     if (!bench::makeFolder(env.drive.host(QStringLiteral("program")), names) ||
+        !bench::makeFolder(env.drive.host(QStringLiteral("program2")), names) ||
         !bench::makeFolder(env.drive.host(QStringLiteral("bare")), names))
         return 2;
     const QByteArray bare = QFile::encodeName(env.drive.host(QStringLiteral("bare")));
@@ -204,6 +207,7 @@ int main(int argc, char* argv[])
     FileListBox list(env.files);
     list.setPattern(pattern); // no folder yet: lists nothing
     const QString folder = bench::BenchDrive::drivePath(QStringLiteral("program"));
+    const QString other = bench::BenchDrive::drivePath(QStringLiteral("program2"));
 
     // The lists must agree, or the figures compare different work.
     if (Failure failure = list.setPath(folder))
@@ -224,9 +228,9 @@ int main(int argc, char* argv[])
     for (int run = 0; run < bench::runs(); ++run) {
         // Alternate who goes first, so neither always finds the caches the other left.
         const auto timeProgram = [&] {
-            // Reading an entry puts the listing in order, which the list leaves until first needed.
+            const QString& next = list.path() == folder ? other : folder;
             programMs.push_back(bench::timeMs([&] {
-                (void)list.setPath(folder);
+                (void)list.setPath(next);
                 bench::keep(list.entry(0).size());
             }));
             bench::keep(list.count());

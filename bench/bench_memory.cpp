@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     bench::Report report(QStringLiteral("bench_memory"));
 
-    const int count = bench::files(100'000);
+    const int count = bench::files(1'000'000);
     bench::BenchDrive drive;
     if (!drive.isValid() || !bench::makeFolder(drive.host(folderName), bench::musicNames(count)))
         return 2;
@@ -140,7 +140,8 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    report.addMemory(QStringLiteral("peak resident, %1 listed + selected").arg(count), programPeak, emptyPeak, 60e6);
+    report.addMemory(QStringLiteral("peak resident, %1 listed + selected").arg(count), programPeak, emptyPeak,
+                     150.0 * 1024 * 1024);
     report.addMemory(QStringLiteral("  resident at the end, same processes"), programFinal, emptyFinal, 0);
     report.note(QStringLiteral("program: Form1 shown over the folder, all entries selected; empty: QApplication + "
                                "an empty shown QWidget of the same size; VmHWM / VmRSS of separate processes"));

@@ -86,19 +86,20 @@ std::optional<Start> start(const QByteArray& program, const QByteArray& folder, 
     return Start{double(words[1].toLongLong() - before) / 1e6, double(gone - before) / 1e6, words[2].toLongLong()};
 }
 
-} // namespace
+// One folder size: its files, the target and how the target is read.
+struct Size {
+    int files;
+    double ratio;    // of the empty window, or 0
+    double withinMs; // on the program's median, or 0
+};
 
-int main(int argc, char* argv[])
+// Times the start-up with `count` files restored; false when a start failed.
+bool timeStartUp(bench::Report& report, int count, double targetRatio, double targetMs)
 {
-    bench::isolateHome(); // the children read their settings from this XDG_CONFIG_HOME
-    QApplication app(argc, argv);
-    bench::Report report(QStringLiteral("bench_startup"));
-
-    const int count = bench::files(10'000);
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/qv-bench-startup-XXXXXX"));
     const QString folder = root.path() + QStringLiteral("/music");
     if (!root.isValid() || !bench::makeFolder(folder, bench::musicNames(count)))
-        return 2;
+        return false;
 
     // The settings of a previous run, as the program stores them, naming the folder as the
     // program's own drive table maps it.
@@ -107,13 +108,13 @@ int main(int argc, char* argv[])
     const Drive* drive = lastFolder ? drives.find(lastFolder->drive) : nullptr;
     if (!drive) {
         std::fprintf(stderr, "%s has no drive-letter path\n", qPrintable(folder));
-        return 2;
+        return false;
     }
     QtSettingsStore settings(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
     if (settings.store(Settings::application, Settings::section, Settings::lastDrive, DriveTable::driveText(*drive)) ||
         settings.store(Settings::application, Settings::section, Settings::lastFolder, lastFolder->text()) ||
         settings.store(Settings::application, Settings::section, Settings::fileType, QStringLiteral(" *.mp3")))
-        return 2;
+        return false;
 
     const QByteArray here = QFile::encodeName(QCoreApplication::applicationDirPath());
     const QByteArray programPath = here + "/bench_startup_main";
@@ -122,7 +123,7 @@ int main(int argc, char* argv[])
     // there and the stored folder moves them, which is the restoring being timed.
     if (!drives.fromHost(root.path())) {
         std::fprintf(stderr, "%s has no drive-letter path\n", qPrintable(root.path()));
-        return 2;
+        return false;
     }
     const QByteArray cwd = QFile::encodeName(root.path());
 
@@ -152,7 +153,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 2; ++i) {
         for (Kind& kind : kinds) {
             if (!run(kind, false))
-                return report.print();
+                return false;
         }
     }
     const int runs = 4 * bench::runs(); // each start is short: more runs for a steadier median
@@ -161,16 +162,37 @@ int main(int argc, char* argv[])
             run(kinds[(i + turn) % 3], true); // each goes first in turn
     }
     if (kinds[0].shown.size() != kinds[1].shown.size() || kinds[0].shown.size() != kinds[2].shown.size())
-        return report.print();
+        return false;
 
-    report.addTimes(QStringLiteral("start-up to shown, %1 files restored").arg(count), kinds[0].shown, kinds[1].shown,
-                    1.5);
+    const QString name = QStringLiteral("start-up to shown, %1 files restored").arg(count);
+    if (targetMs > 0)
+        report.addTimesWithin(name, kinds[0].shown, kinds[1].shown, targetMs);
+    else
+        report.addTimes(name, kinds[0].shown, kinds[1].shown, targetRatio);
     report.addTimes(QStringLiteral("  start-up to exit, same processes"), kinds[0].exit, kinds[1].exit, 0);
     report.addTimes(QStringLiteral("  to shown vs empty window with one label"), kinds[0].shown, kinds[2].shown, 0);
     report.addTimes(QStringLiteral("  empty window with one label vs empty"), kinds[2].shown, kinds[1].shown, 0);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    bench::isolateHome(); // the children read their settings from this XDG_CONFIG_HOME
+    QApplication app(argc, argv);
+    bench::Report report(QStringLiteral("bench_startup"));
+
+    // QV_BENCH_FILES picks one size, timed against the ratio target of 10,000 files.
+    std::vector<Size> sizes{{10'000, 1.5, 0}, {100'000, 3.0, 0}, {1'000'000, 0, 1500}};
+    if (const int only = bench::files(0); only > 0)
+        sizes = {{only, 1.5, 0}};
+    for (const Size& size : sizes) {
+        if (!timeStartUp(report, size.files, size.ratio, size.withinMs))
+            return report.print() == 0 ? 2 : 1;
+    }
     report.note(QStringLiteral("program: bench_startup_main (app/main.cpp + quit after first expose), started in "
-                               "the folder above %1, which Peltomark.conf restores; baseline: bench_empty_window "
-                               "(QApplication + QWidget of the same size)")
-                    .arg(lastFolder->text()));
+                               "the folder above the one Peltomark.conf restores; baseline: bench_empty_window "
+                               "(QApplication + QWidget of the same size)"));
     return report.print();
 }

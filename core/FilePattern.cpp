@@ -36,6 +36,59 @@ bool wildcardMatch(QStringView pattern, QStringView name)
     return p == patternSize;
 }
 
+char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Whether `name` holds `literal` (folded, ASCII only in name) at `from`, folding ASCII letters.
+bool holdsAt(QStringView name, qsizetype from, QStringView literal)
+{
+    for (qsizetype k = 0; k < literal.size(); ++k) {
+        if (foldAscii(name[from + k].unicode()) != literal[k].unicode())
+            return false;
+    }
+    return true;
+}
+
+// The wildcard match of a name of ASCII only, folded as it is read.
+bool wildcardMatchFolding(QStringView pattern, QStringView name)
+{
+    const qsizetype patternSize = pattern.size();
+    const qsizetype nameSize = name.size();
+    qsizetype p = 0;
+    qsizetype n = 0;
+    qsizetype starP = -1;
+    qsizetype starN = 0;
+    while (n < nameSize) {
+        if (p < patternSize && pattern[p] == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (p < patternSize &&
+                   (pattern[p] == QLatin1Char('?') || pattern[p].unicode() == foldAscii(name[n].unicode()))) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < patternSize && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == patternSize;
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 bool isOnlyStars(const QString& part)
 {
     for (const QChar c : part) {
@@ -56,11 +109,22 @@ FilePattern::FilePattern(const QString& text)
         // "*.*" is the drive-letter desktop's "all files", names without an extension included.
         if (part == QLatin1String("*.*") || isOnlyStars(part))
             m_matchesAll = true;
+        const qsizetype stars = part.count(QLatin1Char('*'));
+        const bool question = part.contains(QLatin1Char('?'));
+        Part shaped{part, Shape::Wildcard, QString(), std::nullopt};
+        if (!question && stars == 0)
+            shaped = Part{part, Shape::Exact, part, std::nullopt};
+        else if (!question && stars == 1 && part.startsWith(QLatin1Char('*')))
+            shaped = Part{part, Shape::Suffix, part.mid(1), std::nullopt};
+        else if (!question && stars == 1 && part.endsWith(QLatin1Char('*')))
+            shaped = Part{part, Shape::Prefix, part.chopped(1), std::nullopt};
         // A trailing "." asks for names without an extension: "*." lists "readme", not "a.txt".
         qsizetype stem = part.size();
         while (stem > 0 && part.at(stem - 1) == QLatin1Char('.'))
             --stem;
-        m_parts.push_back({part, stem < part.size() ? std::optional<QString>(part.left(stem)) : std::nullopt});
+        if (stem < part.size())
+            shaped.withoutExtension = part.left(stem);
+        m_parts.push_back(shaped);
     }
     if (m_parts.empty())
         m_matchesAll = true;
@@ -76,11 +140,65 @@ bool FilePattern::matchesFolded(const QString& foldedName) const
     if (m_matchesAll)
         return true;
     for (const Part& part : m_parts) {
-        if (wildcardMatch(part.pattern, foldedName))
+        if (wildcardMatch(part.folded, foldedName))
             return true;
         if (part.withoutExtension && !foldedName.contains(QLatin1Char('.')) &&
             wildcardMatch(*part.withoutExtension, foldedName))
             return true;
     }
     return false;
+}
+
+bool FilePattern::matchesName(QStringView name) const
+{
+    if (m_matchesAll)
+        return true;
+    // Folding works character by character, so an ASCII end or start of a name folds into the same
+    // end or start of the folded name, whatever the rest holds. Elsewhere folding may change the
+    // length: the folded copy decides.
+    const qsizetype size = name.size();
+    int wholeName = -1; // whether the name is ASCII only, once asked
+    const auto ascii = [&] {
+        if (wholeName < 0)
+            wholeName = isAscii(name) ? 1 : 0;
+        return wholeName == 1;
+    };
+    bool unsure = false;
+    for (const Part& part : m_parts) {
+        if (part.withoutExtension && !name.contains(QLatin1Char('.'))) {
+            if (!ascii())
+                unsure = true;
+            else if (wildcardMatchFolding(*part.withoutExtension, name))
+                return true;
+        }
+        const qsizetype length = part.literal.size();
+        switch (part.shape) {
+        case Shape::Exact:
+            if (!ascii())
+                unsure = true;
+            else if (size == length && holdsAt(name, 0, part.literal))
+                return true;
+            break;
+        case Shape::Prefix:
+        case Shape::Suffix: {
+            if (size < length) { // folding may lengthen a name
+                unsure = unsure || !ascii();
+                break;
+            }
+            const qsizetype from = part.shape == Shape::Prefix ? 0 : size - length;
+            if (!isAscii(name.mid(from, length)))
+                unsure = true;
+            else if (holdsAt(name, from, part.literal))
+                return true;
+            break;
+        }
+        case Shape::Wildcard:
+            if (!ascii())
+                unsure = true;
+            else if (wildcardMatchFolding(part.folded, name))
+                return true;
+            break;
+        }
+    }
+    return unsure && matchesFolded(caseFolded(name.toString()));
 }

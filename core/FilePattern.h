@@ -17,15 +17,22 @@ public:
     bool matches(const QString& name) const;
     // For a name already case folded (QString::toCaseFolded), as a listing folds once per name.
     bool matchesFolded(const QString& foldedName) const;
+    // The same as matches(), without a folded copy of a name of ASCII only: for re-filtering a
+    // held listing at each keystroke.
+    bool matchesName(QStringView name) const;
 
     const QString& text() const { return m_text; }
 
 private:
-    QString m_text;
+    // A part without "?" and with "*" only at its start, its end or not at all: one comparison.
+    enum class Shape { Exact, Prefix, Suffix, Wildcard };
     struct Part {
-        QString pattern;                         // case folded
+        QString folded;
+        Shape shape;
+        QString literal; // the part without its star, for the first three shapes
         std::optional<QString> withoutExtension; // the stem before trailing dots, if any
     };
+    QString m_text;
     std::vector<Part> m_parts;
     bool m_matchesAll = false;
 };

@@ -4,46 +4,56 @@
 
 #include "Text.h"
 
-namespace {
-bool isDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
+#include <algorithm>
 
+namespace {
 int sign(qsizetype value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
-} // namespace
+// ASCII letters by their lower case; every other code unit as it is.
+inline char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+inline char16_t asIs(char16_t c)
+{
+    return c;
+}
 
 // Both names are read as runs of digits and single code units. A run of digits sorts by its
 // value: after its leading zeros, a longer run is larger, and runs of one length compare digit by
 // digit, so no run is too long to compare. Code units compare by value; as no digit run can meet
 // a digit there, every run sorts between '/' and ':' whatever its value, and the order stays
 // transitive. Names equal that way are told apart by their leading zeros (fewer first, at the
-// first run where they differ), and at last by plain code unit order.
-int naturalCompareFolded(const QString& foldedA, const QString& foldedB)
+// first run where they differ), and at last by plain code unit order. `unit` folds each code
+// unit as it is read, or leaves it.
+template<char16_t (*unit)(char16_t)> int compareRuns(QStringView first, QStringView second)
 {
-    const QChar* a = foldedA.constData();
-    const QChar* b = foldedB.constData();
-    const qsizetype sizeA = foldedA.size();
-    const qsizetype sizeB = foldedB.size();
+    const char16_t* a = first.utf16();
+    const char16_t* b = second.utf16();
+    const qsizetype sizeA = first.size();
+    const qsizetype sizeB = second.size();
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     qsizetype i = 0;
     qsizetype j = 0;
     int zerosTie = 0;
     while (i < sizeA && j < sizeB) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
+        const char16_t ca = unit(a[i]);
+        const char16_t cb = unit(b[j]);
+        if (digit(ca) && digit(cb)) {
             const qsizetype zerosStartA = i;
             const qsizetype zerosStartB = j;
-            while (i < sizeA && a[i] == QLatin1Char('0'))
+            while (i < sizeA && a[i] == u'0')
                 ++i;
-            while (j < sizeB && b[j] == QLatin1Char('0'))
+            while (j < sizeB && b[j] == u'0')
                 ++j;
             const qsizetype digitsStartA = i;
             const qsizetype digitsStartB = j;
-            while (i < sizeA && isDigit(a[i]))
+            while (i < sizeA && digit(a[i]))
                 ++i;
-            while (j < sizeB && isDigit(b[j]))
+            while (j < sizeB && digit(b[j]))
                 ++j;
             const qsizetype lengthA = i - digitsStartA;
             const qsizetype lengthB = j - digitsStartB;
@@ -51,14 +61,14 @@ int naturalCompareFolded(const QString& foldedA, const QString& foldedB)
                 return sign(lengthA - lengthB);
             for (qsizetype k = 0; k < lengthA; ++k) {
                 if (a[digitsStartA + k] != b[digitsStartB + k])
-                    return a[digitsStartA + k].unicode() < b[digitsStartB + k].unicode() ? -1 : 1;
+                    return a[digitsStartA + k] < b[digitsStartB + k] ? -1 : 1;
             }
             if (zerosTie == 0)
                 zerosTie = sign((digitsStartA - zerosStartA) - (digitsStartB - zerosStartB));
             continue;
         }
-        if (a[i] != b[j])
-            return a[i].unicode() < b[j].unicode() ? -1 : 1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
         ++i;
         ++j;
     }
@@ -66,7 +76,25 @@ int naturalCompareFolded(const QString& foldedA, const QString& foldedB)
         return i < sizeA ? 1 : -1;
     if (zerosTie != 0)
         return zerosTie;
-    return sign(QStringView(foldedA).compare(QStringView(foldedB), Qt::CaseSensitive));
+    const qsizetype common = std::min(sizeA, sizeB);
+    for (qsizetype k = 0; k < common; ++k) {
+        const char16_t ca = unit(a[k]);
+        const char16_t cb = unit(b[k]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return sign(sizeA - sizeB);
+}
+} // namespace
+
+int naturalCompareFolded(const QString& foldedA, const QString& foldedB)
+{
+    return compareRuns<asIs>(foldedA, foldedB);
+}
+
+int naturalCompareFoldingAscii(QStringView a, QStringView b)
+{
+    return compareRuns<foldAscii>(a, b);
 }
 
 int naturalCompare(const QString& a, const QString& b)

@@ -4,66 +4,25 @@
 
 #include "DrivePath.h"
 #include "FileSystem.h"
-#include "NaturalOrder.h"
-#include "Text.h"
-#include "VisibleName.h"
 
-#include <QAbstractListModel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include <algorithm>
 #include <utility>
 
-// The names of one listing, read-only, over the list's own vector. A plain vector behind a list
-// model keeps a folder of a hundred thousand files cheap: no item objects, one reset per re-read.
-class FileListModel : public QAbstractListModel {
-public:
-    FileListModel(const FileListBox& list, QObject* parent)
-        : QAbstractListModel(parent)
-        , m_list(list)
-    {
-    }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : m_list.count();
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_list.count())
-            return QVariant();
-        return visibleName(m_list.entry(index.row())); // shown so that look-alikes differ
-    }
-
-    // Brackets a change of the names behind the model.
-    template<typename Change> void reset(Change change)
-    {
-        beginResetModel();
-        change();
-        endResetModel();
-    }
-
-private:
-    const FileListBox& m_list;
-};
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
-int buttonCode(Qt::MouseButton button)
+// The allocator keeps the pages of a million freed names for itself unless asked to give them back.
+void returnFreedMemory()
 {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
 
 // Path texts name the same folder when they parse to the same path ("c:\Music\" and "C:\Music").
@@ -78,13 +37,13 @@ QString normalised(const QString& folderPath)
 FileListBox::FileListBox(FileSystem& files, QWidget* parent)
     : QListView(parent)
     , m_files(files)
-    , m_model(new FileListModel(*this, this))
+    , m_model(new FileListModel(this))
 {
     setModel(m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileListBox::mirrorSelection);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, m_model, &FileListModel::followSelection);
 }
 
 QString FileListBox::path() const
@@ -145,42 +104,43 @@ QString FileListBox::fileName() const
     return entry(listIndex());
 }
 
+bool FileListBox::heldNamesAreCurrent() const
+{
+    return m_watch && m_readPath == m_path && m_watch->unchanged();
+}
+
 Failure FileListBox::read()
 {
-    // No folder yet: nothing to list, and nothing has failed.
-    FolderListing listing = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
-    if (listing.failure)
-        listing.names.clear(); // no stale entries from the folder shown before
-
-    // Each name is folded once, for the pattern and for the order.
-    std::vector<std::pair<QString, QString>> keyed; // folded, name
-    keyed.reserve(listing.names.size());
-    for (QString& name : listing.names) {
-        QString folded = caseFolded(name);
-        if (m_pattern.matchesFolded(folded))
-            keyed.emplace_back(std::move(folded), std::move(name));
-    }
+    Failure failure;
     m_model->reset([&] {
-        m_names.clear();
-        m_selected.assign(keyed.size(), 0);
-        m_unordered = std::move(keyed);
+        if (heldNamesAreCurrent()) {
+            if (m_pattern.text() == m_shownPattern)
+                m_model->clearSelection();
+            else
+                m_model->setPattern(m_pattern);
+            m_shownPattern = m_pattern.text();
+            return;
+        }
+        // The old names go before the new ones come: a folder's names are never held twice.
+        const bool large = m_model->count() > 10'000;
+        m_model->clearNames();
+        m_watch.reset();
+        if (large)
+            returnFreedMemory();
+        // No folder yet: nothing to list, and nothing has failed.
+        FolderListing listing = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
+        failure = listing.failure;
+        if (failure)
+            listing = FolderListing{}; // no stale entries from the folder shown before
+        m_readPath = m_path;
+        m_watch = std::move(listing.watch);
+        m_model->setNames(std::move(listing.names), m_pattern);
+        m_shownPattern = m_pattern.text();
     });
     if (count() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
     scrollToTop();
-    return listing.failure;
-}
-
-void FileListBox::putInOrder() const
-{
-    std::sort(m_unordered.begin(), m_unordered.end(), [](const auto& a, const auto& b) {
-        const int order = naturalCompareFolded(a.first, b.first);
-        return order != 0 ? order < 0 : a.second < b.second; // "A.mp3" and "a.mp3" both exist on POSIX
-    });
-    m_names.reserve(m_unordered.size());
-    for (auto& [folded, name] : m_unordered)
-        m_names.push_back(std::move(name));
-    m_unordered = {}; // the folded keys are not needed again
+    return failure;
 }
 
 void FileListBox::selectAll()
@@ -192,26 +152,12 @@ void FileListBox::selectAll()
                              QItemSelectionModel::ClearAndSelect);
 }
 
-void FileListBox::mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected)
-{
-    const auto apply = [this](const QItemSelection& ranges, char value) {
-        for (const QItemSelectionRange& range : ranges) {
-            const int top = std::max(range.top(), 0);
-            const int bottom = std::min(range.bottom(), int(m_selected.size()) - 1);
-            if (top <= bottom)
-                std::fill(m_selected.begin() + top, m_selected.begin() + bottom + 1, value);
-        }
-    };
-    apply(deselected, 0);
-    apply(selected, 1);
-}
-
 void FileListBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        emit keyPressed(13);
+        emit keyPressed(Qt::Key_Return);
     else if (!event->text().isEmpty())
-        emit keyPressed(event->text().at(0).unicode());
+        emit keyPressed(Qt::Key(event->key()));
 
     const int before = listIndex();
     QListView::keyPressEvent(event);
@@ -238,8 +184,9 @@ void FileListBox::mouseReleaseEvent(QMouseEvent* event)
         QListView::mouseReleaseEvent(event);
     else
         event->accept();
-    if (const int code = buttonCode(event->button()))
-        emit mouseReleased(code);
+    const Qt::MouseButton button = event->button();
+    if (button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton)
+        emit mouseReleased(button);
 }
 
 void FileListBox::mouseDoubleClickEvent(QMouseEvent* event)

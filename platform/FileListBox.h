@@ -3,15 +3,15 @@
 #pragma once
 
 #include "FileError.h"
+#include "FileListModel.h"
 #include "FilePattern.h"
 
 #include <QListView>
 
-#include <vector>
+#include <memory>
 
-class FileListModel;
 class FileSystem;
-class QItemSelection;
+class FolderWatch;
 
 // The file list: the files of one folder that match a pattern, in natural order, with extended
 // selection. Entries change only through setPath, setPattern and refresh.
@@ -21,30 +21,26 @@ public:
     explicit FileListBox(FileSystem& files, QWidget* parent = nullptr);
 
     QString path() const;
-    // Re-reads the entries before it returns; raises folderChanged() when the folder changed.
-    // A folder that cannot be read leaves the list empty and returns the failure.
+    // Each of these three shows the folder's entries anew before it returns, selecting nothing,
+    // the first entry current. The folder is read again unless the file system vouches that it has
+    // not changed since the names held were read, in which case they are shown as a read would.
+    // Raises folderChanged() when the folder changed. A folder that cannot be read leaves the list
+    // empty and returns the failure.
     Failure setPath(const QString& folderPath);
 
     QString pattern() const;
-    // Re-reads the entries with the new pattern before it returns.
     Failure setPattern(const QString& pattern);
 
     Failure refresh();
 
-    // Inline: a batch reads these once per entry of lists of a hundred thousand.
-    int count() const { return int(m_selected.size()); } // one flag per entry
+    // Inline: a batch reads these once per entry of lists of a million.
+    int count() const { return m_model->count(); }
     QString entry(int index) const
     {
-        if (index < 0 || index >= count())
-            return QString();
-        if (!m_unordered.empty())
-            putInOrder();
-        return m_names[std::size_t(index)];
+        return index >= 0 && index < count() ? m_model->name(index).toString() : QString();
     }
-    bool isEntrySelected(int index) const
-    {
-        return index >= 0 && index < count() && m_selected[std::size_t(index)] != 0;
-    }
+    bool isEntrySelected(int index) const { return index >= 0 && index < count() && m_model->isSelected(index); }
+    int selectedCount() const { return m_model->selectedCount(); }
     void setEntrySelected(int index, bool selected);
     // The entry holding the focus mark, selected or not; -1 when the list is empty.
     int listIndex() const;
@@ -57,10 +53,11 @@ signals:
     // The user pressed the left button on an entry, or moved the focus mark with the keyboard.
     void entryClicked();
     void entryDoubleClicked();
-    // Before the key reaches the list, for each key press that carries a character.
-    void keyPressed(int characterCode); // 13 for Enter
-    // After the list has handled the release.
-    void mouseReleased(int button); // 1 left, 2 right, 4 middle
+    // Before the key reaches the list, for each key press that carries a character; Enter on
+    // the keypad comes as Qt::Key_Return.
+    void keyPressed(Qt::Key key);
+    // After the list has handled the release; left, right and middle button only.
+    void mouseReleased(Qt::MouseButton button);
     void folderChanged();
 
 public slots:
@@ -73,17 +70,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // A new path or a refresh reads the folder again unless it is known not to have changed; a
+    // new pattern filters the names held. Either way nothing is selected afterwards.
     Failure read();
-    void mirrorSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    bool heldNamesAreCurrent() const;
 
     FileSystem& m_files;
-    // A listing is put in order when its names are first read or shown, not when it is made: the
-    // chains of one user action re-read a folder several times and look only at the count.
-    void putInOrder() const;
-    mutable std::vector<QString> m_names;
-    mutable std::vector<std::pair<QString, QString>> m_unordered; // folded, name
     FileListModel* m_model;
     QString m_path;
     FilePattern m_pattern;
-    std::vector<char> m_selected; // one flag per entry, kept in step with the selection model
+    QString m_readPath;                   // the folder the held names came from
+    std::shared_ptr<FolderWatch> m_watch; // tells whether they still are its names
+    QString m_shownPattern;               // the pattern the rows were chosen by
 };

@@ -6,13 +6,89 @@
 
 #include <QString>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
+// Names packed one after the other in one buffer: a folder of a million files costs two
+// allocations instead of a million, and a scan of its names reads memory in order.
+class NameList {
+public:
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    bool empty() const { return m_ends.empty(); }
+    QStringView at(qsizetype i) const
+    {
+        const qsizetype start = i == 0 ? 0 : qsizetype(m_ends[std::size_t(i) - 1]);
+        return QStringView(m_text).mid(start, qsizetype(m_ends[std::size_t(i)]) - start);
+    }
+    QString operator[](qsizetype i) const { return at(i).toString(); }
+
+    void append(QStringView name)
+    {
+        m_text.append(name);
+        m_ends.push_back(quint32(m_text.size()));
+    }
+    void append(QLatin1StringView name)
+    {
+        m_text.append(name);
+        m_ends.push_back(quint32(m_text.size()));
+    }
+
+    // Reads as a sequence of QString, for the callers that want copies.
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = QString;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = QString;
+        const_iterator(const NameList* list, qsizetype i)
+            : m_list(list)
+            , m_i(i)
+        {
+        }
+        QString operator*() const { return (*m_list)[m_i]; }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_i;
+            return before;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_i == b.m_i; }
+
+    private:
+        const NameList* m_list;
+        qsizetype m_i;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    QString m_text;
+    std::vector<quint32> m_ends; // where each name ends in m_text
+};
+
+// Tells whether a folder read earlier would still read the same.
+class FolderWatch {
+public:
+    virtual ~FolderWatch() = default;
+    // True only when the file system knows that no entry was added, removed or renamed since
+    // the read, and that the path still names the folder that was read; false when in doubt.
+    virtual bool unchanged() = 0;
+};
+
 // Names read from one folder, or the failure that stopped the reading.
 struct FolderListing {
-    std::vector<QString> names;
+    NameList names;
     Failure failure;
+    // Set when the file system can tell later that a new read would give the same names; a
+    // listing without one must be read again every time.
+    std::shared_ptr<FolderWatch> watch;
 };
 
 // The renames of one batch inside one folder. Each pair follows the rules of FileSystem::rename for
@@ -46,6 +122,7 @@ public:
 
     // Names of the files of a folder that the drive-letter form can carry: regular files and
     // links to them, hidden ones included; no folders, devices, sockets or pipes. Unordered.
+    // Right after listFolders of the same folder, the host answers from that same pass.
     virtual FolderListing listFiles(const QString& folderPath) = 0;
 
     // Names of the subfolders of a folder (links to folders included), hidden ones included,

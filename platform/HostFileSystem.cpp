@@ -119,21 +119,6 @@ int oldPathError(int error)
     }
 }
 
-// The failure of opening a folder to list it.
-int folderError(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return ErrorNumber::PathNotFound;
-    case EACCES:
-    case EPERM:
-        return ErrorNumber::PermissionDenied;
-    default:
-        return ErrorNumber::PathFileAccess;
-    }
-}
-
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -404,62 +389,11 @@ bool takenInOtherCase(const Folder& folder, const QString& newName, const QStrin
     return taken;
 }
 
-enum class EntryKind { File, Folder };
-
-FolderListing listEntries(const DriveTable& drives, const QString& folderPath, EntryKind wanted)
-{
-    FolderListing listing;
-    auto host = drives.toHost(folderPath);
-    if (auto* error = std::get_if<FileError>(&host)) {
-        listing.failure = *error;
-        return listing;
-    }
-    const QByteArray& folder = std::get<QByteArray>(host);
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir) {
-        listing.failure = fail(folderError(errno));
-        return listing;
-    }
-    const int fd = ::dirfd(dir);
-    for (;;) {
-        errno = 0;
-        const struct dirent* entry = ::readdir(dir);
-        if (!entry) {
-            if (errno != 0) {
-                listing.failure = fail(ErrorNumber::PathFileAccess);
-                listing.names.clear();
-            }
-            break;
-        }
-        const char* rawName = entry->d_name;
-        if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
-            continue;
-
-        // The type from the folder itself spares a stat per entry; links and file systems that do
-        // not tell need one, following the link.
-        bool isFile = entry->d_type == DT_REG;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat info;
-            if (::fstatat(fd, rawName, &info, 0) != 0)
-                continue; // a dangling link
-            isFile = S_ISREG(info.st_mode);
-            isFolder = S_ISDIR(info.st_mode);
-        }
-        if (wanted == EntryKind::File ? !isFile : !isFolder)
-            continue;
-
-        QString name;
-        if (decodeCarriedName(rawName, std::strlen(rawName), name))
-            listing.names.push_back(std::move(name));
-    }
-    ::closedir(dir);
-    return listing;
-}
 } // namespace
 
 HostFileSystem::HostFileSystem(const DriveTable& drives)
     : m_drives(drives)
+    , m_reader(drives)
 {
 }
 
@@ -694,28 +628,15 @@ Failure HostFileSystem::remove(const QString& path)
 
 FolderListing HostFileSystem::listFiles(const QString& folderPath)
 {
-    return listEntries(m_drives, folderPath, EntryKind::File);
+    return m_reader.files(folderPath);
 }
 
 FolderListing HostFileSystem::listFolders(const QString& folderPath)
 {
-    return listEntries(m_drives, folderPath, EntryKind::Folder);
+    return m_reader.folders(folderPath);
 }
 
 Failure HostFileSystem::checkFolder(const QString& folderPath)
 {
-    auto host = m_drives.toHost(folderPath);
-    if (auto* error = std::get_if<FileError>(&host))
-        return *error;
-    const QByteArray& folder = std::get<QByteArray>(host);
-    struct stat info;
-    if (::stat(folder.constData(), &info) != 0)
-        return fail(folderError(errno));
-    if (!S_ISDIR(info.st_mode))
-        return fail(ErrorNumber::PathNotFound);
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return fail(folderError(errno));
-    ::closedir(dir);
-    return std::nullopt;
+    return m_reader.check(folderPath);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FileSystem.h"
+#include "FolderReader.h"
 
 class DriveTable;
 
@@ -20,4 +21,5 @@ public:
 
 private:
     const DriveTable& m_drives;
+    FolderReader m_reader;
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "FaultyFileSystem.h"
 #include "FileListBox.h"
 #include "HostFileSystem.h"
 #include "TestDrive.h"
@@ -167,6 +168,41 @@ private slots:
         // The two names that differ in case alone stand together, in either order.
         QCOMPARE((QSet<QString>{listed.at(3), listed.at(4)}), (QSet<QString>{"track2.mp3", "track2.MP3"}));
         QCOMPARE(listed.at(5), QStringLiteral("track10.mp3"));
+    }
+
+    // Long shared starts, digit runs across the first sixteen bytes, leading zeros, letter case
+    // ties, characters around the digits and non-ASCII names: the order the natural comparison gives.
+    void longAndMixedNamesAreInNaturalOrder()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        const QStringList expected{"-x.mp3",
+                                   "9.mp3",
+                                   "10.mp3",
+                                   "_x.mp3",
+                                   "A.mp3",
+                                   "a.mp3",
+                                   "b.mp3",
+                                   "eclair 2.mp3",
+                                   "track 000000000000000000001.mp3",
+                                   "track 2.mp3",
+                                   "Track 9 part 1.mp3",
+                                   "track 10 part 2.mp3",
+                                   "track 0010 part 2.mp3",
+                                   "track 10 part 10.mp3",
+                                   "very long shared start 0001 b.mp3",
+                                   "very long shared start 1.mp3",
+                                   "very long shared start 2.mp3",
+                                   QString::fromUtf8("Éclair 1.mp3"),
+                                   QString::fromUtf8("éclair 1.mp3")};
+        QStringList shuffled = expected;
+        std::reverse(shuffled.begin(), shuffled.end());
+        std::rotate(shuffled.begin(), shuffled.begin() + 7, shuffled.end());
+        for (const QString& name : shuffled)
+            drive.createFile(QStringLiteral("Music/") + name, "");
+        FileListBox list(files);
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(entries(list), expected);
     }
 
     void rereadSelectsNothingAndStartsAtTheFirstEntry_data()
@@ -337,7 +373,7 @@ private slots:
         QCOMPARE(list.listIndex(), 2);
         QCOMPARE(selectedInHandler, QList<bool>{true});
         QCOMPARE(released.count(), 1);
-        QCOMPARE(released.last().at(0).toInt(), 1);
+        QCOMPARE(released.last().at(0).value<Qt::MouseButton>(), Qt::LeftButton);
 
         // Below the last entry: no entry, no click, but the release is reported.
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(10, viewport->height() - 2));
@@ -378,9 +414,9 @@ private slots:
         QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier, centreOf(list, 4));
         doubleClick(viewport, Qt::RightButton, centreOf(list, 4));
         QCOMPARE(released.count(), 4);
-        QCOMPARE(released.at(0).at(0).toInt(), 2);
-        QCOMPARE(released.at(1).at(0).toInt(), 4);
-        QCOMPARE(released.at(3).at(0).toInt(), 2);
+        QCOMPARE(released.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+        QCOMPARE(released.at(1).at(0).value<Qt::MouseButton>(), Qt::MiddleButton);
+        QCOMPARE(released.at(3).at(0).value<Qt::MouseButton>(), Qt::RightButton);
         QCOMPARE(currentInHandler, (QList<int>{1, 1, 1, 1}));
         QCOMPARE(clicked.count(), 0);
         QCOMPARE(list.listIndex(), 1);
@@ -392,18 +428,18 @@ private slots:
     {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("Return") << int(Qt::Key_Return) << QString() << QList<int>{13};
-        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << QString() << QList<int>{13};
-        QTest::newRow("a letter") << 0 << "d" << QList<int>{'d'};
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << QList<int>{27};
-        QTest::newRow("no character: Down") << int(Qt::Key_Down) << QString() << QList<int>{};
+        QTest::addColumn<QList<Qt::Key>>("codes");
+        QTest::newRow("Return") << int(Qt::Key_Return) << QString() << QList<Qt::Key>{Qt::Key_Return};
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << QString() << QList<Qt::Key>{Qt::Key_Return};
+        QTest::newRow("a letter") << 0 << "d" << QList<Qt::Key>{Qt::Key_D};
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << QString() << QList<Qt::Key>{Qt::Key_Escape};
+        QTest::newRow("no character: Down") << int(Qt::Key_Down) << QString() << QList<Qt::Key>{};
     }
     void keyPressedCarriesTheCharacterBeforeTheListActs()
     {
         QFETCH(int, key);
         QFETCH(QString, text);
-        QFETCH(QList<int>, codes);
+        QFETCH(QList<Qt::Key>, codes);
         ShownList shown;
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
@@ -417,14 +453,143 @@ private slots:
         else
             QTest::keyClicks(&list, text);
 
-        QList<int> seen;
+        QList<Qt::Key> seen;
         for (const QList<QVariant>& arguments : pressed)
-            seen << arguments.at(0).toInt();
+            seen << arguments.at(0).value<Qt::Key>();
         QCOMPARE(seen, codes);
         // The key reached the list after the event: typing "d" finds d.mp3.
         QCOMPARE(currentInHandler, QList<int>(codes.size(), 0));
         if (!text.isEmpty())
             QCOMPARE(list.fileName(), QStringLiteral("d.mp3"));
+        list.close();
+    }
+
+    // Whatever another program does to the folder before a re-read shows in that re-read, by any
+    // of the three ways a list reads again.
+    void rereadShowsWhatAnotherProgramChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reread");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList ways{"refresh", "same path", "new pattern"};
+        for (const QString& way : ways) {
+            const auto row = [&](const char* change, const QStringList& expected) {
+                QTest::addRow("%s, %s", change, qPrintable(way)) << QString::fromLatin1(change) << way << expected;
+            };
+            row("file created", {"a.mp3", "b.mp3", "c.mp3", "n.mp3"});
+            row("file removed", {"a.mp3", "c.mp3"});
+            row("file renamed", {"a.mp3", "c.mp3", "z.mp3"});
+            row("folder swapped for another", {"x.mp3"});
+            row("parent swapped for another", {"y.mp3"});
+            row("subfolder made", {"a.mp3", "b.mp3", "c.mp3"});
+        }
+    }
+    void rereadShowsWhatAnotherProgramChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reread);
+        QFETCH(QStringList, expected);
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        drive.createFiles({"Box/Music/a.mp3", "Box/Music/b.mp3", "Box/Music/c.mp3"});
+        FileListBox list(files);
+        QCOMPARE(list.setPattern("*.mp3"), Failure());
+        QCOMPARE(list.setPath("C:\\Box\\Music"), Failure());
+        QCOMPARE(entries(list), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+
+        // Plain system calls, as any other program makes them.
+        const QByteArray music = QFile::encodeName(drive.host("Box/Music"));
+        const QByteArray box = QFile::encodeName(drive.host("Box"));
+        if (change == QLatin1String("file created")) {
+            QVERIFY(createRawFile(music + "/n.mp3"));
+        } else if (change == QLatin1String("file removed")) {
+            QCOMPARE(::unlink(music + "/b.mp3"), 0);
+        } else if (change == QLatin1String("file renamed")) {
+            QCOMPARE(::rename(music + "/b.mp3", music + "/z.mp3"), 0);
+        } else if (change == QLatin1String("folder swapped for another")) {
+            QCOMPARE(::rename(music, box + "/Old"), 0);
+            QCOMPARE(::mkdir(music, 0755), 0);
+            QVERIFY(createRawFile(music + "/x.mp3"));
+        } else if (change == QLatin1String("parent swapped for another")) {
+            // The folder itself sees no event: only its path now leads elsewhere.
+            const QByteArray moved = QFile::encodeName(drive.host("Moved"));
+            QCOMPARE(::rename(box, moved), 0);
+            QCOMPARE(::mkdir(box, 0755), 0);
+            QCOMPARE(::mkdir(music, 0755), 0);
+            QVERIFY(createRawFile(music + "/y.mp3"));
+        } else {
+            QCOMPARE(::mkdir(music + "/Sub.mp3", 0755), 0); // a folder is no file entry
+        }
+
+        list.setEntrySelected(1, true);
+        list.setListIndex(1);
+        if (reread == QLatin1String("refresh"))
+            QCOMPARE(list.refresh(), Failure());
+        else if (reread == QLatin1String("same path"))
+            QCOMPARE(list.setPath("C:\\Box\\Music"), Failure());
+        else
+            QCOMPARE(list.setPattern("*.MP3"), Failure());
+        QCOMPARE(entries(list), expected);
+        QCOMPARE(selectedEntries(list), QList<int>());
+        QCOMPARE(list.listIndex(), 0);
+    }
+
+    // A folder nobody changed is not read again: a new pattern filters the names held, and a
+    // refresh keeps them; each still selects nothing and starts at the first entry.
+    void unchangedFolderIsNotReadAgain()
+    {
+        TestDrive drive;
+        HostFileSystem host(drive.drives());
+        FaultyFileSystem files(host); // counts the reads
+        drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"});
+        FileListBox list(files);
+        QCOMPARE(list.setPattern("*.mp3"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 1);
+        QCOMPARE(entries(list), (QStringList{"a.mp3", "C.MP3", "track9.mp3", "track10.mp3"}));
+
+        list.selectAll();
+        list.setListIndex(2);
+        QCOMPARE(list.selectedCount(), 4);
+        QCOMPARE(list.setPattern("*.txt"), Failure());
+        QCOMPARE(entries(list), QStringList{"b.txt"});
+        QCOMPARE(list.selectedCount(), 0);
+        QCOMPARE(list.setPattern("T*"), Failure());
+        QCOMPARE(entries(list), (QStringList{"track9.mp3", "track10.mp3"}));
+        list.selectAll();
+        QCOMPARE(list.refresh(), Failure());
+        QCOMPARE(list.setPath("c:\\Music\\"), Failure());
+        QCOMPARE(entries(list), (QStringList{"track9.mp3", "track10.mp3"}));
+        QCOMPARE(list.selectedCount(), 0);
+        QCOMPARE(selectedEntries(list), QList<int>());
+        QCOMPARE(list.listIndex(), 0);
+        QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 1);
+
+        drive.createFiles({"Music/track1.mp3"});
+        QCOMPARE(list.refresh(), Failure());
+        QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 2);
+        QCOMPARE(entries(list), (QStringList{"track1.mp3", "track9.mp3", "track10.mp3"}));
+    }
+
+    // One count of the selection, kept by the model as the user selects and deselects.
+    void selectedCountFollowsTheSelection()
+    {
+        ShownList shown;
+        FileListBox& list = shown.list;
+        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.selectedCount(), 0);
+        list.selectAll();
+        QCOMPARE(list.selectedCount(), 5);
+        list.setEntrySelected(1, false);
+        list.setEntrySelected(3, false);
+        list.setEntrySelected(3, false); // twice: no change
+        QCOMPARE(list.selectedCount(), 3);
+        list.setEntrySelected(1, true);
+        QCOMPARE(list.selectedCount(), 4);
+        QCOMPARE(selectedEntries(list), (QList<int>{0, 1, 2, 4}));
+        QVERIFY(mirrorsTheView(list));
+        list.clearSelection();
+        QCOMPARE(list.selectedCount(), 0);
         list.close();
     }
 

@@ -114,6 +114,22 @@ void TestFilePattern::matches_data()
     QTest::newRow("non-ASCII folding, name upper") << QString::fromUtf8("é.mp3") << QString::fromUtf8("É.MP3") << true;
     QTest::newRow("non-ASCII, other letter") << QString::fromUtf8("é.mp3") << "e.mp3" << false;
     QTest::newRow("Greek sigma forms") << QString::fromUtf8("ΟΔΟΣ") << QString::fromUtf8("οδος") << true;
+    // Folding keeps ß as it is and turns the Kelvin sign into an ASCII k: the quick checks of a
+    // name's start or end must agree with the folded copy on both.
+    QTest::newRow("sharp s is no ss, suffix") << "*sse.txt" << QString::fromUtf8("Straße.txt") << false;
+    QTest::newRow("sharp s is no ss, exact") << "ss" << QString::fromUtf8("ß") << false;
+    QTest::newRow("sharp s, suffix") << QString::fromUtf8("*SSSSE.TXT") << QString::fromUtf8("ßßße.txt") << false;
+    QTest::newRow("sharp s, upper case pattern")
+        << QString::fromUtf8("*ßE.TXT") << QString::fromUtf8("Straße.txt") << true;
+    QTest::newRow("Kelvin sign folds to k, suffix") << "*.mk" << QString::fromUtf8("a.M\u212A") << true;
+    QTest::newRow("Kelvin sign folds to k, prefix") << "k*" << QString::fromUtf8("\u212Aelvin") << true;
+    QTest::newRow("ASCII end, non-ASCII stem") << "*.MP3" << QString::fromUtf8("Ünïcödé.mp3") << true;
+    QTest::newRow("ASCII end, non-ASCII stem, no match") << "*.mp3" << QString::fromUtf8("Ünïcödé.mp4") << false;
+    QTest::newRow("ASCII start, non-ASCII rest") << "tr*" << QString::fromUtf8("TRÄCK.mp3") << true;
+    QTest::newRow("prefix longer than the name") << "track*"
+                                                 << "tra" << false;
+    QTest::newRow("suffix and prefix parts") << "x*;*.wav"
+                                             << "A.WAV" << true;
 }
 
 void TestFilePattern::matches()
@@ -125,6 +141,7 @@ void TestFilePattern::matches()
     const FilePattern filePattern(pattern);
     QCOMPARE(filePattern.matches(name), match);
     QCOMPARE(filePattern.matchesFolded(name.toCaseFolded()), match);
+    QCOMPARE(filePattern.matchesName(name), match);
 }
 
 void TestFilePattern::keepsItsText()

@@ -38,7 +38,7 @@ QStringList driveState(const TestDrive& drive)
     return state;
 }
 
-QStringList sorted(const std::vector<QString>& names)
+QStringList sorted(const NameList& names)
 {
     QStringList list(names.begin(), names.end());
     list.sort();
@@ -75,6 +75,7 @@ private slots:
     void removeActsOnALinkItself();
 
     void listsWhatTheDriveLetterFormCanCarry();
+    void filesOfTheFolderPassAreCurrent();
     void listsNamesOfOtherScripts();
     void folderFailures_data();
     void folderFailures();
@@ -461,6 +462,41 @@ void TestHostFileSystem::listsWhatTheDriveLetterFormCanCarry()
     QVERIFY(!inner.failure);
     QCOMPARE(sorted(inner.names), QStringList{"inner.mp3"});
     QVERIFY(fs.listFolders("C:\\Music").names.empty());
+}
+
+void TestHostFileSystem::filesOfTheFolderPassAreCurrent()
+{
+    // The file list asks right after the folder list: the files then come from the folder list's
+    // pass, unless the folder changed in between.
+    TestDrive drive;
+    drive.createFiles({"Music/a.mp3", "Music/Sub/b.mp3"});
+    HostFileSystem fs(drive.drives());
+    QCOMPARE(sorted(fs.listFolders("C:\\Music").names), QStringList{"Sub"});
+    QCOMPARE(sorted(fs.listFiles("C:\\Music").names), QStringList{"a.mp3"});
+
+    QCOMPARE(sorted(fs.listFolders("C:\\Music").names), QStringList{"Sub"});
+    drive.createFiles({"Music/new.mp3"});
+    QVERIFY(QFile::remove(drive.host("Music/a.mp3")));
+    const FolderListing files = fs.listFiles("C:\\Music");
+    QVERIFY(!files.failure);
+    QCOMPARE(sorted(files.names), QStringList{"new.mp3"});
+
+    // Another folder's pass is no answer for this one.
+    QVERIFY(fs.listFolders("C:\\Music\\Sub").names.empty());
+    QCOMPARE(sorted(fs.listFiles("C:\\Music").names), QStringList{"new.mp3"});
+
+    // A listing's watch tells a change apart from none; a link's target can change unseen, so a
+    // folder holding a link gets none.
+    const FolderListing watched = fs.listFiles("C:\\Music");
+    QVERIFY(watched.watch);
+    QVERIFY(watched.watch->unchanged());
+    QVERIFY(watched.watch->unchanged());
+    drive.createFiles({"Music/later.mp3"});
+    QVERIFY(!watched.watch->unchanged());
+    QVERIFY(QFile::link(drive.host("Music/later.mp3"), drive.host("Music/link.mp3")));
+    const FolderListing linked = fs.listFiles("C:\\Music");
+    QCOMPARE(sorted(linked.names), (QStringList{"later.mp3", "link.mp3", "new.mp3"}));
+    QVERIFY(!linked.watch);
 }
 
 void TestHostFileSystem::listsNamesOfOtherScripts()

@@ -3,6 +3,7 @@
 // Drive, folder and filter navigation and the Rename button's state.
 #include "DirListBox.h"
 #include "DriveListBox.h"
+#include "FaultyFileSystem.h"
 #include "FileListBox.h"
 #include "MainWindowFixture.h"
 
@@ -25,6 +26,9 @@ private slots:
     void pickedFilterEqualsTypedFilter();
     void vanishedFolderLeavesNoStaleEntries();
     void leavingTheFilterBoxIsNoPick();
+    void filterStepsRunOncePerEdit_data();
+    void filterStepsRunOncePerEdit();
+    void startUpListsTheRestoredFolderOnce();
 };
 
 void TestNavigation::handlersNestInsideTheSetting()
@@ -212,6 +216,84 @@ void TestNavigation::leavingTheFilterBoxIsNoPick()
     QTRY_VERIFY(form.Text1->hasFocus());
     QCOMPARE(form.ShowSelected(), 2); // not re-read
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.jpg"));
+    form.close();
+}
+
+void TestNavigation::filterStepsRunOncePerEdit_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("expectedText");
+    QTest::newRow("typed character") << "type"
+                                     << " *.mp3x";
+    QTest::newRow("pick with the Down key") << "down"
+                                            << " *.mpg";
+    QTest::newRow("pick by code, then its click") << "index"
+                                                  << " *.txt";
+    QTest::newRow("pick of the entry shown") << "same"
+                                             << " *.mp3";
+}
+
+void TestNavigation::filterStepsRunOncePerEdit()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, expectedText);
+    MainWindowFixture fixture;
+    fixture.env.drive.createFiles({"a.txt", "b.mp3", "c.mpg"});
+    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    Form1& form = fixture.start();
+    QApplication::setActiveWindow(&form);
+    const int shown = form.Combo1->findText(QStringLiteral(" *.mp3"));
+    form.Combo1->setCurrentIndex(shown); // as after an earlier pick of the entry shown
+    emit form.Combo1->activated(shown);
+    fixture.selectAll();
+    QCOMPARE(form.ShowSelected(), 1);
+
+    // The filter steps re-list twice: the pattern, then SelectAllFile.
+    QSignalSpy relisted(form.File1->model(), &QAbstractItemModel::modelReset);
+    if (edit == QLatin1String("type")) {
+        QTest::keyClicks(form.Combo1->lineEdit(), QStringLiteral("x"));
+    } else if (edit == QLatin1String("down")) {
+        form.Combo1->setFocus();
+        QTRY_VERIFY(form.Combo1->hasFocus());
+        QTest::keyClick(form.Combo1, Qt::Key_Down);
+    } else if (edit == QLatin1String("index")) {
+        const int row = form.Combo1->findText(expectedText);
+        form.Combo1->setCurrentIndex(row);
+        emit form.Combo1->activated(row);
+    } else {
+        emit form.Combo1->activated(shown); // the text does not change: the click alone runs
+    }
+    QCOMPARE(form.Combo1->currentText(), expectedText);
+    QCOMPARE(relisted.count(), 2);
+    QCOMPARE(form.ShowSelected(), 0);
+    QCOMPARE(form.File1->pattern(), expectedText.trimmed());
+    form.close();
+}
+
+void TestNavigation::startUpListsTheRestoredFolderOnce()
+{
+    MainWindowFixture fixture;
+    FaultyFileSystem counting(fixture.env.files);
+    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/Sub/c.mp3"});
+    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
+    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    Form1& form = fixture.start(&counting);
+    QCOMPARE(fixture.entries(), (QStringList{"a.mp3", "b.mp3"}));
+    QVERIFY(form.Command1->isEnabled());
+    const auto readsOf = [&](FaultyFileSystem::Op op) {
+        int reads = 0;
+        for (const FaultyFileSystem::Call& call : counting.calls())
+            reads += call.op == op && call.path == TestDrive::drivePath("Music") ? 1 : 0;
+        return reads;
+    };
+    QCOMPARE(readsOf(FaultyFileSystem::Op::ListFiles), 1);
+    QCOMPARE(readsOf(FaultyFileSystem::Op::ListFolders), 1);
+
+    // A file another program makes is there at the next edit of the filter.
+    fixture.env.drive.createFiles({"Music/d.mp3"});
+    fixture.typeFilter(QStringLiteral(" "));
+    QCOMPARE(fixture.entries(), (QStringList{"a.mp3", "b.mp3", "d.mp3"}));
+    QCOMPARE(readsOf(FaultyFileSystem::Op::ListFiles), 2);
     form.close();
 }
 

@@ -270,6 +270,7 @@ void Form1::connectHandlers()
     on(Dir1, &DirListBox::changed, [this] { Dir1_Change(); });
     on(File1, &FileListBox::folderChanged, [this] { File1_PathChange(); });
     on(Combo1, &QComboBox::editTextChanged, [this](const QString&) { Combo1_Change(); });
+    connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int entry) { m_filterEntry = entry; });
     on(Combo1, &QComboBox::activated, [this](int) { Combo1_Click(); });
     Combo1->installEventFilter(this); // the wheel, only with the focus
     for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, Option6}) {
@@ -289,8 +290,8 @@ void Form1::connectHandlers()
     on(Command3, &QPushButton::clicked, [this](bool) { Command3_Click(); });
     on(File1, &FileListBox::entryClicked, [this] { File1_Click(); });
     on(File1, &FileListBox::entryDoubleClicked, [this] { File1_DblClick(); });
-    on(File1, &FileListBox::keyPressed, [this](int code) { File1_KeyPress(code); });
-    on(File1, &FileListBox::mouseReleased, [this](int button) { File1_MouseUp(button); });
+    on(File1, &FileListBox::keyPressed, [this](Qt::Key key) { File1_KeyPress(key); });
+    on(File1, &FileListBox::mouseReleased, [this](Qt::MouseButton button) { File1_MouseUp(button); });
     on(Rename, &QAction::triggered, [this](bool) { Rename_Click(); });
     on(Delete, &QAction::triggered, [this](bool) { Delete_Click(); });
 }

@@ -140,8 +140,8 @@ private:
     void Command3_Click();
     void File1_Click();
     void File1_DblClick();
-    void File1_KeyPress(int characterCode);
-    void File1_MouseUp(int button);
+    void File1_KeyPress(Qt::Key key);
+    void File1_MouseUp(Qt::MouseButton button);
     void Rename_Click();
     void Delete_Click();
 
@@ -158,4 +158,7 @@ private:
     BatchInputGuard* m_guard = nullptr;
     bool m_batchRunning = false;
     bool m_centreOnFrame = false; // shown before the window manager told its frame
+    // The filter box's entry as its index-changed signal last told it: a text change that comes
+    // with a new entry is a pick, whose click runs the filter steps.
+    int m_filterEntry = -1;
 };

@@ -37,13 +37,7 @@ QString Form1::ReplaceStr(const QString& name) const
 
 int Form1::ShowSelected() const
 {
-    int selected = 0;
-    const int count = File1->count();
-    for (int i = 0; i < count; ++i) {
-        if (File1->isEntrySelected(i))
-            ++selected;
-    }
-    return selected;
+    return File1->selectedCount();
 }
 
 void Form1::Command1_Click()

@@ -69,9 +69,9 @@ void Form1::showRenameDialog()
     form2().setName(File1->fileName());
 }
 
-void Form1::File1_KeyPress(int characterCode)
+void Form1::File1_KeyPress(Qt::Key key)
 {
-    if (characterCode == 13)
+    if (key == Qt::Key_Return)
         showRenameDialog();
 }
 
@@ -80,9 +80,9 @@ void Form1::Rename_Click()
     showRenameDialog();
 }
 
-void Form1::File1_MouseUp(int button)
+void Form1::File1_MouseUp(Qt::MouseButton button)
 {
-    if (button != 2)
+    if (button != Qt::RightButton)
         return;
     if (File1->count() > 0 && File1->isEntrySelected(File1->listIndex()))
         MyMenu->popup(QCursor::pos());

@@ -47,6 +47,7 @@ void Form1::Form_Load()
         for (const char* entry : Form1Layout::filterEntries())
             addSorted(Combo1, QString::fromLatin1(entry));
         Combo1->setEditText(shown);
+        m_filterEntry = Combo1->currentIndex();
     }
 
     (void)Drive1->setDrive(drive);

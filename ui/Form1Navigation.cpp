@@ -49,6 +49,9 @@ void Form1::applyFilter()
 
 void Form1::Combo1_Change()
 {
+    // A pick from the list changes the text on its way: its click, right after, runs the steps.
+    if (Combo1->currentIndex() != m_filterEntry)
+        return;
     applyFilter();
 }
 

@@ -30,11 +30,38 @@ bool sameFolder(const QString& a, const QString& b)
 void FaultyFileSystem::failNth(Op op, int nth, int number)
 {
     m_rules.append({op, count(op) + nth, {}, number});
+    ++*m_ruleCount;
 }
 
 void FaultyFileSystem::failWhen(Op op, std::function<bool(const QString&)> matches, int number)
 {
     m_rules.append({op, 0, std::move(matches), number});
+    ++*m_ruleCount;
+}
+
+namespace {
+class RuleWatch final : public FolderWatch {
+public:
+    RuleWatch(std::shared_ptr<FolderWatch> real, std::shared_ptr<int> ruleCount)
+        : m_real(std::move(real))
+        , m_ruleCount(std::move(ruleCount))
+        , m_rulesThen(*m_ruleCount)
+    {
+    }
+    bool unchanged() override { return *m_ruleCount == m_rulesThen && m_real->unchanged(); }
+
+private:
+    std::shared_ptr<FolderWatch> m_real;
+    std::shared_ptr<int> m_ruleCount;
+    int m_rulesThen;
+};
+} // namespace
+
+FolderListing FaultyFileSystem::watched(FolderListing listing)
+{
+    if (listing.watch)
+        listing.watch = std::make_shared<RuleWatch>(std::move(listing.watch), m_ruleCount);
+    return listing;
 }
 
 int FaultyFileSystem::count(Op op) const
@@ -63,7 +90,7 @@ Failure FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPa
     const QString& oldName = oldSplit.second;
     const bool inPlace = sameFolder(newFolder, oldSplit.first);
     const QString folded = newName.toCaseFolded();
-    const auto clashes = [&](const std::vector<QString>& names) {
+    const auto clashes = [&](const NameList& names) {
         return std::any_of(names.begin(), names.end(), [&](const QString& name) {
             return name.toCaseFolded() == folded && !(inPlace && name == oldName);
         });
@@ -102,7 +129,7 @@ FolderListing FaultyFileSystem::listFiles(const QString& folderPath)
     FolderListing listing;
     listing.failure = injected(Op::ListFiles, folderPath);
     if (!listing.failure)
-        listing = m_real.listFiles(folderPath);
+        listing = watched(m_real.listFiles(folderPath));
     record(Op::ListFiles, folderPath, QString(), listing.failure);
     return listing;
 }
@@ -112,7 +139,7 @@ FolderListing FaultyFileSystem::listFolders(const QString& folderPath)
     FolderListing listing;
     listing.failure = injected(Op::ListFolders, folderPath);
     if (!listing.failure)
-        listing = m_real.listFolders(folderPath);
+        listing = watched(m_real.listFolders(folderPath));
     record(Op::ListFolders, folderPath, QString(), listing.failure);
     return listing;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // The real file operations with failures injected by rule, for the faults the host cannot be made
 // to produce in a test: a busy file, a full disk, a volume that ignores letter case. An injected
@@ -59,8 +60,12 @@ private:
     Failure caseClash(const QString& oldPath, const QString& newPath);
     Failure record(Op op, const QString& path, const QString& newPath, Failure result);
 
+    // A listing that a new rule could turn into a failure is no longer known to be current.
+    FolderListing watched(FolderListing listing);
+
     FileSystem& m_real;
     QList<Rule> m_rules;
+    std::shared_ptr<int> m_ruleCount = std::make_shared<int>(0);
     QList<Call> m_calls;
     bool m_caseInsensitive = false;
 };

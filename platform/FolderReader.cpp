@@ -1,0 +1,320 @@
+#include "FolderReader.h"
+
+#include "DriveTable.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+// One inotify instance for every folder the lists have read: each watched folder keeps the serial
+// number of the last event seen on it. Events are read when a list asks, not as they come: the
+// kernel queues an event before the call that changed the folder returns, so whatever another
+// program did before the question is in the queue when it is asked.
+class FolderWatches : public std::enable_shared_from_this<FolderWatches> {
+public:
+    FolderWatches()
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
+    ~FolderWatches()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // A watch on the folder open as `folder`, the one about to be read; null when there is none.
+    std::shared_ptr<FolderWatch> watch(int folder, const QByteArray& hostPath);
+
+    // Whether nothing has happened on `wd` since `serial`, nor anything that may have been missed.
+    bool quietSince(int wd, quint64 serial)
+    {
+        drain();
+        const auto found = m_watched.find(wd);
+        return found != m_watched.end() && found->second.lastEvent <= serial && m_overflow <= serial;
+    }
+
+    void release(int wd)
+    {
+        const auto found = m_watched.find(wd);
+        if (found == m_watched.end() || --found->second.users > 0)
+            return;
+        if (!found->second.gone)
+            ::inotify_rm_watch(m_fd, wd);
+        m_watched.erase(found);
+    }
+
+private:
+    struct Watched {
+        quint64 lastEvent = 0;
+        int users = 0;
+        bool gone = false; // the kernel has dropped the watch
+    };
+
+    void drain()
+    {
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+            if (length <= 0)
+                return; // EAGAIN: nothing more queued
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                ++m_serial;
+                if (event->mask & IN_Q_OVERFLOW) {
+                    m_overflow = m_serial; // events were lost: every folder may have changed
+                    continue;
+                }
+                const auto found = m_watched.find(event->wd);
+                if (found == m_watched.end())
+                    continue;
+                found->second.lastEvent = m_serial;
+                if (event->mask & IN_IGNORED)
+                    found->second.gone = true;
+            }
+        }
+    }
+
+    int m_fd;
+    quint64 m_serial = 0;
+    quint64 m_overflow = 0;
+    std::unordered_map<int, Watched> m_watched;
+};
+
+namespace {
+
+// File systems on which every change of a folder passes through this machine's kernel, so that
+// inotify sees it. Network and FUSE file systems can change behind its back.
+bool watchable(int folder)
+{
+    struct statfs info;
+    if (::fstatfs(folder, &info) != 0)
+        return false;
+    switch (info.f_type) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case MSDOS_SUPER_MAGIC:
+    case 0x2011BAB0: // exFAT
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+class HostFolderWatch final : public FolderWatch {
+public:
+    HostFolderWatch(std::shared_ptr<FolderWatches> watches, int wd, quint64 serial, QByteArray hostPath,
+                    const struct stat& folder)
+        : m_watches(std::move(watches))
+        , m_wd(wd)
+        , m_serial(serial)
+        , m_hostPath(std::move(hostPath))
+        , m_device(folder.st_dev)
+        , m_inode(folder.st_ino)
+    {
+    }
+    ~HostFolderWatch() override { m_watches->release(m_wd); }
+
+    bool unchanged() override
+    {
+        if (!m_watches->quietSince(m_wd, m_serial))
+            return false;
+        // The path may now lead to another folder (one of its parents renamed or replaced), which
+        // the watch on the folder itself does not see.
+        struct stat now;
+        return ::stat(m_hostPath.constData(), &now) == 0 && now.st_dev == m_device && now.st_ino == m_inode;
+    }
+
+private:
+    std::shared_ptr<FolderWatches> m_watches;
+    int m_wd;
+    quint64 m_serial;
+    QByteArray m_hostPath;
+    dev_t m_device;
+    ino_t m_inode;
+};
+
+std::shared_ptr<FolderWatch> FolderWatches::watch(int folder, const QByteArray& hostPath)
+{
+    struct stat info;
+    if (m_fd < 0 || !watchable(folder) || ::fstat(folder, &info) != 0)
+        return nullptr;
+    drain(); // a watch number the kernel dropped may be given again
+    // Through the open folder, so that the watch is on the very folder being read, not on
+    // whatever the path leads to a moment later.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
+    constexpr uint32_t changes =
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    const int wd = ::inotify_add_watch(m_fd, self.constData(), changes);
+    if (wd < 0)
+        return nullptr;
+    Watched& watched = m_watched[wd];
+    if (watched.gone)
+        watched = Watched{m_serial, 0, false};
+    ++watched.users;
+    return std::make_shared<HostFolderWatch>(shared_from_this(), wd, m_serial, hostPath, info);
+}
+
+namespace {
+
+Failure fail(int number)
+{
+    return FileError::of(number);
+}
+
+// The failure of opening a folder to list it.
+int folderError(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ErrorNumber::PathNotFound;
+    case EACCES:
+    case EPERM:
+        return ErrorNumber::PermissionDenied;
+    default:
+        return ErrorNumber::PathFileAccess;
+    }
+}
+
+// Adds a host name the drive-letter form can carry: no backslash, and it survives the round trip
+// to QString and back, so acting on the listed name acts on this very entry.
+void appendCarriedName(const char* bytes, size_t length, NameList& names)
+{
+    bool ascii = true;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\\')
+            return; // never part of a multi-byte sequence
+        if (c >= 0x80)
+            ascii = false;
+    }
+    if (ascii) { // always survives; the round trip is left for the rarer other names
+        names.append(QLatin1StringView(bytes, qsizetype(length)));
+        return;
+    }
+    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(length));
+    const QString name = QFile::decodeName(raw);
+    if (QFile::encodeName(name) == raw)
+        names.append(QStringView(name));
+}
+
+} // namespace
+
+FolderReader::FolderReader(const DriveTable& drives)
+    : m_drives(drives)
+    , m_watches(std::make_shared<FolderWatches>())
+{
+}
+
+FolderReader::~FolderReader() = default;
+
+FolderReader::Pass FolderReader::read(const QString& folderPath)
+{
+    Pass pass;
+    auto host = m_drives.toHost(folderPath);
+    if (auto* error = std::get_if<FileError>(&host)) {
+        pass.files.failure = pass.folders.failure = *error;
+        return pass;
+    }
+    const QByteArray& folder = std::get<QByteArray>(host);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        pass.files.failure = pass.folders.failure = fail(folderError(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return pass;
+    }
+    // Before the first entry is read: a change made while reading shows in the watch.
+    std::shared_ptr<FolderWatch> watch = m_watches->watch(fd, folder);
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0) {
+                pass = Pass{};
+                pass.files.failure = pass.folders.failure = fail(ErrorNumber::PathFileAccess);
+                watch = nullptr;
+            }
+            break;
+        }
+        const char* rawName = entry->d_name;
+        if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
+            continue;
+
+        // The type from the folder itself spares a stat per entry; links and file systems that do
+        // not tell need one, following the link.
+        bool isFile = entry->d_type == DT_REG;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // What a link leads to can change without any event in this folder.
+            watch = nullptr;
+            struct stat info;
+            if (::fstatat(fd, rawName, &info, 0) != 0)
+                continue; // a dangling link
+            isFile = S_ISREG(info.st_mode);
+            isFolder = S_ISDIR(info.st_mode);
+        }
+        if (!isFile && !isFolder)
+            continue;
+
+        appendCarriedName(rawName, std::strlen(rawName), (isFile ? pass.files : pass.folders).names);
+    }
+    ::closedir(dir);
+    pass.files.watch = pass.folders.watch = watch;
+    return pass;
+}
+
+FolderListing FolderReader::files(const QString& folderPath)
+{
+    std::optional<Kept> kept = std::exchange(m_kept, std::nullopt);
+    if (kept && kept->folderPath == folderPath && kept->files.watch && kept->files.watch->unchanged())
+        return std::move(kept->files);
+    kept.reset(); // before the new pass, so the names are not held twice
+    return read(folderPath).files;
+}
+
+FolderListing FolderReader::folders(const QString& folderPath)
+{
+    m_kept.reset();
+    Pass pass = read(folderPath);
+    // Without a watch nobody could tell that the files are still the folder's.
+    if (pass.files.watch)
+        m_kept = Kept{folderPath, std::move(pass.files)};
+    return std::move(pass.folders);
+}
+
+Failure FolderReader::check(const QString& folderPath)
+{
+    auto host = m_drives.toHost(folderPath);
+    if (auto* error = std::get_if<FileError>(&host))
+        return *error;
+    const QByteArray& folder = std::get<QByteArray>(host);
+    struct stat info;
+    if (::stat(folder.constData(), &info) != 0)
+        return fail(folderError(errno));
+    if (!S_ISDIR(info.st_mode))
+        return fail(ErrorNumber::PathNotFound);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return fail(folderError(errno));
+    ::closedir(dir);
+    return std::nullopt;
+}
