@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One keystroke in the filter box: in the shown main window over a large folder, the time from the
 // key press to the file list painted with the result. Two keystrokes alternate: "x" after " *.mp3"
 // (the list empties) and Backspace (every file again). The baseline is the same keystroke in the
