@@ -88,7 +88,7 @@ QString DirListBox::path() const
     return m_current.text();
 }
 
-Failure DirListBox::setPath(const QString& text)
+Result<> DirListBox::setPath(const QString& text)
 {
     const std::optional<DrivePath> folder = parseDrivePath(text);
     if (!folder && !isDriveText(text))
@@ -105,7 +105,7 @@ Failure DirListBox::setPath(const QString& text)
 DrivePath DirListBox::currentFolderOf(QChar letter)
 {
     // A remembered folder may have gone since; the next choice then stands in for it.
-    const auto readable = [this](const DrivePath& folder) { return !m_files.checkFolder(folder.text()); };
+    const auto readable = [this](const DrivePath& folder) { return m_files.checkFolder(folder.text()).ok(); };
     if (const auto last = m_lastShown.constFind(letter); last != m_lastShown.constEnd() && readable(*last))
         return *last;
     if (const auto current = m_drives.fromHost(QDir::currentPath());
@@ -114,21 +114,21 @@ DrivePath DirListBox::currentFolderOf(QChar letter)
     return DrivePath{letter, {}};
 }
 
-Failure DirListBox::showFolder(const DrivePath& folder)
+Result<> DirListBox::showFolder(const DrivePath& folder)
 {
-    if (Failure failure = m_files.checkFolder(folder.text()))
-        return failure;
-    FolderListing listing = m_files.listFolders(folder.text());
-    if (listing.failure)
-        return listing.failure;
+    if (Result<> checked = m_files.checkFolder(folder.text()); !checked)
+        return checked;
+    const Result<FolderListing> listing = m_files.listFolders(folder.text());
+    if (!listing)
+        return listing.error();
 
     const bool moved = folder != m_current;
     m_current = folder;
     m_lastShown.insert(folder.drive, folder);
-    fill(QStringList(listing.names.begin(), listing.names.end()));
+    fill(QStringList(listing->names.begin(), listing->names.end()));
     if (moved)
         emit changed();
-    return std::nullopt;
+    return {};
 }
 
 void DirListBox::fill(const QStringList& subfolders)
@@ -177,9 +177,9 @@ void DirListBox::open(const QModelIndex& index)
     if (!index.isValid())
         return;
     // A folder that has vanished since the list was filled is not opened; reading the current folder
-    // again drops it from the list.
-    if (setPath(index.data(FolderPathRole).toString()))
-        showFolder(m_current);
+    // again drops it from the list. Should that read fail too, the list stays as it was.
+    if (!setPath(index.data(FolderPathRole).toString()))
+        ignoreFailure(showFolder(m_current));
 }
 
 void DirListBox::keyPressEvent(QKeyEvent* event)

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "FileError.h"
+#include "Result.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ public:
     virtual QString read(const QString& application, const QString& section, const QString& key,
                          const QString& defaultValue) = 0;
     // Written through to the store at once; a refusal (unwritable, corrupt) is a failure.
-    virtual Failure store(const QString& application, const QString& section, const QString& key,
+    virtual Result<> store(const QString& application, const QString& section, const QString& key,
                           const QString& value) = 0;
 };
 
@@ -35,7 +35,7 @@ public:
     explicit QtSettingsStore(QString folder = QString());
     QString read(const QString& application, const QString& section, const QString& key,
                  const QString& defaultValue) override;
-    Failure store(const QString& application, const QString& section, const QString& key,
+    Result<> store(const QString& application, const QString& section, const QString& key,
                   const QString& value) override;
 
 private:

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "FileError.h"
+#include "Result.h"
 #include "Platform.h"
 
 #include <QPointer>
@@ -45,12 +45,12 @@ public:
     QString ProperCase(const QString& name) const;
     QString ReplaceStr(const QString& name) const;
     int ShowSelected() const;
-    Failure RenamePrefix();
-    Failure RenameIncrement();
-    Failure RenameUpper();
-    Failure RenameLower();
-    Failure RenameProper();
-    Failure RenameReplace();
+    Result<> RenamePrefix();
+    Result<> RenameIncrement();
+    Result<> RenameUpper();
+    Result<> RenameLower();
+    Result<> RenameProper();
+    Result<> RenameReplace();
 
     // The two small windows, created hidden and placed on first reference.
     Form2& form2();
@@ -146,9 +146,9 @@ private:
     void Delete_Click();
 
     void applyFilter();
-    Failure runBatch(); // the steps of the Rename command between its questions and its lamp
+    Result<> runBatch(); // the steps of the Rename command between its questions and its lamp
     template<typename NewName, typename Renamed>
-    Failure renameSelected(NewName newName, Renamed renamedOne, bool typedCount);
+    Result<> renameSelected(NewName newName, Renamed renamedOne, bool typedCount);
     void showRenameDialog();
     void centreOnScreen();
 

@@ -60,25 +60,25 @@ void Form1::Command1_Click()
     m_guard->hold(held);
     Label4->setPaced(true);
 
-    const Failure failure = runBatch();
+    const Result<> done = runBatch();
 
     m_guard->release();
     m_batchRunning = false;
     Label4->setPaced(false); // the last count reaches the screen
     if (m_platform.program.isEnding())
         return; // the program ended between two entries: no report, no further step
-    if (failure)
-        m_platform.messages.show(Prompts::batchError(failure->description), MessageBox::Buttons::Ok,
+    if (!done)
+        m_platform.messages.show(Prompts::batchError(done.error().description), MessageBox::Buttons::Ok,
                                  MessageBox::Icon::Information, Prompts::errorTitle);
     Image3->show();
 }
 
-Failure Form1::runBatch()
+Result<> Form1::runBatch()
 {
     // The options are tested one after the other, each after the previous method has finished.
     if (Option1->isChecked()) {
-        if (Failure failure = RenamePrefix())
-            return failure;
+        if (Result<> done = RenamePrefix(); !done)
+            return done;
     }
     if (Option2->isChecked()) {
         const QString prefix = trimBlanks(Text1->text());
@@ -86,10 +86,10 @@ Failure Form1::runBatch()
             m_platform.messages.show(Prompts::addPrefix(prefix), MessageBox::Buttons::YesNo,
                                      MessageBox::Icon::Information, Prompts::confirmTitle) != MessageBox::Yes)
             Text1->clear();
-        if (Failure failure = RenameIncrement())
-            return failure;
+        if (Result<> done = RenameIncrement(); !done)
+            return done;
     }
-    const std::pair<QRadioButton*, Failure (Form1::*)()> later[] = {
+    const std::pair<QRadioButton*, Result<> (Form1::*)()> later[] = {
         {Option3, &Form1::RenameUpper},
         {Option4, &Form1::RenameLower},
         {Option5, &Form1::RenameProper},
@@ -97,13 +97,13 @@ Failure Form1::runBatch()
     };
     for (const auto& [option, method] : later) {
         if (m_platform.program.isEnding())
-            return std::nullopt;
+            return {};
         if (option->isChecked()) {
-            if (Failure failure = (this->*method)())
-                return failure;
+            if (Result<> done = (this->*method)(); !done)
+                return done;
         }
     }
-    return std::nullopt;
+    return {};
 }
 
 // The loop every method runs: one hand-off per entry, a rename for each selected entry, the count
@@ -111,7 +111,7 @@ Failure Form1::runBatch()
 // nothing. The folder list takes no input while a batch runs, so its path is read once and the
 // folder opened once for the whole loop, when the first selected entry is reached.
 template<typename NewName, typename Renamed>
-Failure Form1::renameSelected(NewName newName, Renamed renamedOne, bool typedCount)
+Result<> Form1::renameSelected(NewName newName, Renamed renamedOne, bool typedCount)
 {
     FileCount = File1->count();
     int renamed = 0;
@@ -119,14 +119,14 @@ Failure Form1::renameSelected(NewName newName, Renamed renamedOne, bool typedCou
     for (int i = 0; i < FileCount; ++i) {
         m_platform.program.handOff();
         if (m_platform.program.isEnding())
-            return std::nullopt;
+            return {};
         const QString entry = File1->entry(i);
         const QString target = newName(entry);
         if (File1->isEntrySelected(i)) {
             if (!batch)
                 batch = m_platform.files.beginBatch(Dir1->path());
-            if (Failure failure = batch->rename(entry, target))
-                return failure;
+            if (Result<> renamedThis = batch->rename(entry, target); !renamedThis)
+                return renamedThis;
             ++renamed;
             renamedOne();
         }
@@ -141,32 +141,32 @@ namespace {
 constexpr auto nothing = [] {};
 } // namespace
 
-Failure Form1::RenamePrefix()
+Result<> Form1::RenamePrefix()
 {
     return renameSelected([this](const QString& entry) { return prefixedName(Text1->text(), entry); }, nothing, true);
 }
 
-Failure Form1::RenameUpper()
+Result<> Form1::RenameUpper()
 {
     return renameSelected([](const QString& entry) { return upperName(entry); }, nothing, true);
 }
 
-Failure Form1::RenameLower()
+Result<> Form1::RenameLower()
 {
     return renameSelected([](const QString& entry) { return lowerName(entry); }, nothing, true);
 }
 
-Failure Form1::RenameProper()
+Result<> Form1::RenameProper()
 {
     return renameSelected([this](const QString& entry) { return ProperCase(entry); }, nothing, true);
 }
 
-Failure Form1::RenameReplace()
+Result<> Form1::RenameReplace()
 {
     return renameSelected([this](const QString& entry) { return ReplaceStr(entry); }, nothing, false);
 }
 
-Failure Form1::RenameIncrement()
+Result<> Form1::RenameIncrement()
 {
     const StartNumber start = readStartNumber(Text2->text());
     if (start.overflow)

@@ -3,8 +3,6 @@
 #include "Form1Layout.h"
 
 #include <array>
-#include <cstring>
-#include <stdexcept>
 
 namespace Form1Layout {
 namespace {
@@ -69,15 +67,6 @@ constexpr std::array<const char*, 17> filters{" *.mp3", " *.mpg", " *.avi", " *.
 std::span<const Control> controls()
 {
     return table;
-}
-
-const Control& control(const char* name)
-{
-    for (const Control& row : table) {
-        if (std::strcmp(row.name, name) == 0)
-            return row;
-    }
-    throw std::logic_error(std::string("no layout row for ") + name);
 }
 
 std::span<const char* const> filterEntries()

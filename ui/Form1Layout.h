@@ -28,7 +28,6 @@ struct Control {
 };
 
 std::span<const Control> controls();
-const Control& control(const char* name);
 
 // The pop-up menu of the file list: invisible in the window, shown at the pointer.
 inline constexpr const char* menuName = "MyMenu";

@@ -50,8 +50,9 @@ void Form1::Form_Load()
         m_filterEntry = Combo1->currentIndex();
     }
 
-    (void)Drive1->setDrive(drive);
-    (void)Dir1->setPath(folder);
+    // A remembered drive or folder that is gone leaves the lists on the ones they start with.
+    ignoreFailure(Drive1->setDrive(drive));
+    ignoreFailure(Dir1->setPath(folder));
     Combo1->setEditText(fileType);
     SelectAllFile();
 }
@@ -64,11 +65,11 @@ void Form1::Form_Unload()
         {Settings::fileType, Combo1->currentText()},
     };
     for (const auto& [key, value] : values) {
-        const Failure failure = m_platform.settings.store(Settings::application, Settings::section, key, value);
-        if (failure) {
+        const Result<> stored = m_platform.settings.store(Settings::application, Settings::section, key, value);
+        if (!stored) {
             // The values after a refused one are not stored; the program ends all the same.
-            m_platform.messages.show(Prompts::settingNotStored(key, failure->description), MessageBox::Buttons::Ok,
-                                     MessageBox::Icon::Exclamation);
+            m_platform.messages.show(Prompts::settingNotStored(key, stored.error().description),
+                                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
             break;
         }
     }
