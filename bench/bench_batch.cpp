@@ -256,7 +256,7 @@ int main(int argc, char* argv[])
                 const std::unique_ptr<RenameBatch> session =
                     env.files.beginBatch(bench::BenchDrive::drivePath(filesFolder));
                 for (const auto& [from, to] : renamedNames) {
-                    if (session->rename(from, to))
+                    if (!session->rename(from, to))
                         ++failures;
                 }
             }));

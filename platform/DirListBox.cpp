@@ -70,11 +70,11 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     setIconSize(QSize(16, 16));
 
     // The process's current folder, else the root of the first drive.
-    if (const auto current = m_drives.fromHost(QDir::currentPath()); current && !showFolder(*current))
+    if (const auto current = m_drives.fromHost(QDir::currentPath()); current && showFolder(*current))
         return;
     if (!m_drives.drives().empty()) {
         const DrivePath root{m_drives.drives().front().letter, {}};
-        if (showFolder(root)) {
+        if (!showFolder(root)) {
             // An unreadable root still shows itself, so that the list names where it stands.
             m_current = root;
             m_lastShown.insert(root.drive, root);

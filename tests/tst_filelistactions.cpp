@@ -8,6 +8,7 @@
 #include "HostFileSystem.h"
 #include "MainWindowFixture.h"
 #include "Pictures.h"
+#include "ResultText.h"
 #include "Settings.h"
 
 #include <QComboBox>
@@ -26,15 +27,15 @@ public:
     {
     }
     QStringList removed;
-    Failure rename(const QString& oldPath, const QString& newPath) override { return m_real.rename(oldPath, newPath); }
-    Failure remove(const QString& path) override
+    Result<> rename(const QString& oldPath, const QString& newPath) override { return m_real.rename(oldPath, newPath); }
+    Result<> remove(const QString& path) override
     {
         removed << path;
         return m_real.remove(path);
     }
-    FolderListing listFiles(const QString& folder) override { return m_real.listFiles(folder); }
-    FolderListing listFolders(const QString& folder) override { return m_real.listFolders(folder); }
-    Failure checkFolder(const QString& folder) override { return m_real.checkFolder(folder); }
+    Result<FolderListing> listFiles(const QString& folder) override { return m_real.listFiles(folder); }
+    Result<FolderListing> listFolders(const QString& folder) override { return m_real.listFolders(folder); }
+    Result<> checkFolder(const QString& folder) override { return m_real.checkFolder(folder); }
 
 private:
     FileSystem& m_real;
@@ -130,7 +131,7 @@ void TestFileListActions::unreadablePictureKeepsThePrevious()
     // A filter that previews nothing leaves the picture too.
     form.Combo1->setEditText(QStringLiteral(" *.mp3"));
     fixture.env.drive.createFiles({"Pictures/s.mp3"});
-    QVERIFY(!form.File1->refresh());
+    QCOMPARE(form.File1->refresh(), Result<>());
     fixture.clickEntry(QStringLiteral("s.mp3"));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     QVERIFY(fixture.env.messages.shown().isEmpty());

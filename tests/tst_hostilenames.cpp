@@ -369,8 +369,10 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
     QCOMPARE(fixture.env.drive.content("Work/Sibling/song.mp3"), QByteArray("the sibling's song"));
     QCOMPARE(after.fileContents(), before.fileContents());
     DriveModel model(before);
-    (void)model.rename(pathIn(folder, "song.mp3"),
-                       pathIn(folder, predictedName(Method(method), "song.mp3", {prefix, ".", to})));
+    // The model fails the rename for the same reason the program reported.
+    const int predicted =
+        model.rename(pathIn(folder, "song.mp3"), pathIn(folder, predictedName(Method(method), "song.mp3", {prefix, ".", to})));
+    QCOMPARE(predicted ? FileError::of(predicted).description : QString(), error);
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     form.close();
 }

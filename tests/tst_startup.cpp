@@ -134,7 +134,7 @@ void TestStartup::closeBoxStoresTheSameAsExit()
         MainWindowFixture fixture;
         fixture.env.drive.createFiles({"Songs/a.mp3"});
         Form1& form = fixture.start();
-        if (form.Dir1->setPath(TestDrive::drivePath("Songs")))
+        if (!form.Dir1->setPath(TestDrive::drivePath("Songs")))
             return {QStringLiteral("folder not set")};
         form.Combo1->setEditText(QStringLiteral("  *.mp3"));
         if (useExit)

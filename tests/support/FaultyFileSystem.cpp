@@ -137,18 +137,18 @@ Result<> outcomeOf(const Result<FolderListing>& listing)
 
 Result<FolderListing> FaultyFileSystem::listFiles(const QString& folderPath)
 {
-    Result<> injectedFailure = injected(Op::ListFiles, folderPath);
+    const Result<> allowed = injected(Op::ListFiles, folderPath);
     Result<FolderListing> listing =
-        injectedFailure ? watched(m_real.listFiles(folderPath)) : Result<FolderListing>(injectedFailure.error());
+        allowed ? watched(m_real.listFiles(folderPath)) : Result<FolderListing>(allowed.error());
     record(Op::ListFiles, folderPath, QString(), outcomeOf(listing));
     return listing;
 }
 
 Result<FolderListing> FaultyFileSystem::listFolders(const QString& folderPath)
 {
-    Result<> injectedFailure = injected(Op::ListFolders, folderPath);
+    const Result<> allowed = injected(Op::ListFolders, folderPath);
     Result<FolderListing> listing =
-        injectedFailure ? watched(m_real.listFolders(folderPath)) : Result<FolderListing>(injectedFailure.error());
+        allowed ? watched(m_real.listFolders(folderPath)) : Result<FolderListing>(allowed.error());
     record(Op::ListFolders, folderPath, QString(), outcomeOf(listing));
     return listing;
 }

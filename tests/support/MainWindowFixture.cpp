@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "FileListBox.h"
+#include "ResultText.h"
 #include "Settings.h"
 
 #include <QComboBox>
@@ -24,7 +25,7 @@ MainWindowFixture::~MainWindowFixture()
 
 void MainWindowFixture::storeSetting(const QString& key, const QString& value)
 {
-    QVERIFY(!env.settings.store(Settings::application, Settings::section, key, value));
+    QCOMPARE(env.settings.store(Settings::application, Settings::section, key, value), Result<>());
 }
 
 QString MainWindowFixture::storedSetting(const QString& key)
