@@ -152,7 +152,7 @@ void DirListBox::fill(const QStringList& subfolders)
     DrivePath ancestor{m_current.drive, {}};
     m_model->appendRow(entry(openIcon, ancestor.text(), ancestor, 0));
     for (const QString& name : m_current.parts) {
-        ancestor.parts.append(name);
+        ancestor = ancestor.child(name);
         m_model->appendRow(entry(openIcon, name, ancestor, int(ancestor.parts.size())));
     }
     const int currentRow = m_model->rowCount() - 1;
@@ -161,11 +161,8 @@ void DirListBox::fill(const QStringList& subfolders)
     std::sort(sorted.begin(), sorted.end(),
               [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
     const int level = int(m_current.parts.size()) + 1;
-    for (const QString& name : sorted) {
-        DrivePath child = m_current;
-        child.parts.append(name);
-        m_model->appendRow(entry(closedIcon, name, child, level));
-    }
+    for (const QString& name : sorted)
+        m_model->appendRow(entry(closedIcon, name, m_current.child(name), level));
 
     const QModelIndex current = m_model->index(currentRow, 0);
     setCurrentIndex(current);

@@ -70,7 +70,7 @@ Result<EntryPath> mapEntry(const DriveTable& drives, const QString& text, int ba
     if (!sameDriveAs.isNull() && parsed->drive != sameDriveAs)
         return FileError::of(ErrorNumber::DifferentDrive);
     const QStringView name = writtenName(text);
-    if (name.isEmpty() || isDotName(name) || parsed->parts.isEmpty())
+    if (name.isEmpty() || isDotName(name) || parsed->isRoot())
         return FileError::of(badName);
     Result<QByteArray> host = drives.toHost(*parsed, checkReady && sameDriveAs.isNull());
     if (!host)
@@ -438,7 +438,7 @@ Result<> HostFileSystem::rename(const QString& oldPath, const QString& newPath)
 
     const QString& oldName = from.path.parts.last();
     const QString& newName = to.path.parts.last();
-    const bool inPlace = parentOf(from.host) == parentOf(to.host);
+    const bool inPlace = from.path.parent() == to.path.parent(); // both on one drive, checked above
     const Folder target = hostFolder(parentOf(to.host));
     if (!(inPlace && oldName == newName) && takenInOtherCase(target, newName, inPlace ? &oldName : nullptr))
         return fail(ErrorNumber::FileAlreadyExists);

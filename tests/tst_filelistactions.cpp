@@ -16,18 +16,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
-// The real file operations, with the paths of every delete noted.
+// The real file operations, with the paths of every rename and delete noted.
 class NotingFileSystem final : public FileSystem {
 public:
     explicit NotingFileSystem(FileSystem& real)
         : m_real(real)
     {
     }
+    QStringList renamed; // "old path -> new path"
     QStringList removed;
-    Result<> rename(const QString& oldPath, const QString& newPath) override { return m_real.rename(oldPath, newPath); }
+    Result<> rename(const QString& oldPath, const QString& newPath) override
+    {
+        renamed << oldPath + QStringLiteral(" -> ") + newPath;
+        return m_real.rename(oldPath, newPath);
+    }
     Result<> remove(const QString& path) override
     {
         removed << path;
@@ -62,6 +68,8 @@ private slots:
     void rightButtonShowsMenuOnlyOnSelectedCurrent();
     void menuRenameOpensTheDialog();
     void deleteAnsweredNoTouchesNothing();
+    void renameDialogHandsOnTheListedPaths_data();
+    void renameDialogHandsOnTheListedPaths();
     void deleteRemovesAndReReads_data();
     void deleteRemovesAndReReads();
     void deleteReadOnlyFileStaysSilently();
@@ -238,6 +246,35 @@ void TestFileListActions::deleteAnsweredNoTouchesNothing()
     QCOMPARE(box.title, QStringLiteral("Delete"));
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"a.mp3", "b.mp3"}));
     QCOMPARE(form.File1->count(), 1);
+    form.close();
+}
+
+void TestFileListActions::renameDialogHandsOnTheListedPaths_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("renamed");
+    QTest::newRow("folder") << "Music"
+                            << "C:\\Music\\b.mp3 -> C:\\Music\\z.mp3";
+    // The folder's text already ends in a separator at a root, and one more follows it.
+    QTest::newRow("root folder") << ""
+                                 << "C:\\\\b.mp3 -> C:\\\\z.mp3";
+}
+
+void TestFileListActions::renameDialogHandsOnTheListedPaths()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, renamed);
+    MainWindowFixture fixture;
+    const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+    fixture.env.drive.createFiles({prefix + "a.mp3", prefix + "b.mp3"});
+    NotingFileSystem noting(fixture.env.files);
+    Form1& form = startOn(fixture, folder, " *.mp3", &noting);
+    fixture.clickEntry(QStringLiteral("b.mp3"));
+    QTest::keyClick(form.File1, Qt::Key_Return);
+    form.form2().Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
+    QCOMPARE(noting.renamed, QStringList{renamed});
+    QCOMPARE(fixture.env.drive.filesIn(folder), (QStringList{"a.mp3", "z.mp3"}));
     form.close();
 }
 

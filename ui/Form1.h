@@ -26,8 +26,8 @@ class QRadioButton;
 class BatchInputGuard;
 class CountLabel;
 
-// The main window. Its members are its controls, its methods the event handlers and the named
-// operations; the only state beside the controls is the five window variables.
+// The main window. Its members are its controls, its methods the event handlers and the steps
+// they share; beside the controls it keeps only the five values those steps hand each other.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +39,7 @@ public:
     // Shows the window centred on its screen with the focus in the prefix box.
     void showCentred();
 
-    // Named operations.
+    // The steps the handlers share: reading the folder, the filter's extension, the six methods.
     void SelectAllFile();
     void ChkExt();
     QString ProperCase(const QString& name) const;
@@ -61,7 +61,7 @@ public:
 
     bool batchRunning() const { return m_batchRunning; }
 
-    // Window variables.
+    // Set by ChkExt and the batch loop, read by the naming methods.
     int FileCount = 0;
     QString PadText;
     QString ExtText;

@@ -42,7 +42,7 @@ bool previewsPictures(const QString& trimmedFilter, int entryCount)
 
 void Form1::File1_Click()
 {
-    // Every step that fails is skipped silently.
+    // A click reports nothing: a file that holds no readable picture leaves the preview as it was.
     Label4->setText(QStringLiteral(" "));
     if (previewsPictures(trimBlanks(Combo1->currentText()), File1->count())) {
         const Result<QImage> loaded =

@@ -33,7 +33,8 @@ void addSorted(QComboBox* combo, const QString& text)
 
 void Form1::Form_Load()
 {
-    // Each step that fails is skipped; the control keeps what it showed and the next step runs.
+    // A remembered value that cannot be used leaves its control as it was; the rest are restored
+    // all the same, so a lost folder never keeps the program from starting.
     SettingsStore& store = m_platform.settings;
     const QString drive = store.read(Settings::application, Settings::section, Settings::lastDrive, QString());
     const QString folder = store.read(Settings::application, Settings::section, Settings::lastFolder, QString());
