@@ -53,6 +53,22 @@ Form1& startOn(MainWindowFixture& fixture, const QString& folder, const QString&
     fixture.storeSetting(Settings::fileType, filter);
     return fixture.start(files);
 }
+
+// The host path of `name` in `folder` of drive C; an empty folder is the root.
+QString inFolder(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+// The window on `folder` holding a.mp3 and b.mp3, with b.mp3 clicked and every file operation
+// going through `noting`.
+Form1& startOnSecondSong(MainWindowFixture& fixture, NotingFileSystem& noting, const QString& folder)
+{
+    fixture.env.drive.createFiles({inFolder(folder, "a.mp3"), inFolder(folder, "b.mp3")});
+    Form1& form = startOn(fixture, folder, " *.mp3", &noting);
+    fixture.clickEntry(QStringLiteral("b.mp3"));
+    return form;
+}
 } // namespace
 
 class TestFileListActions : public QObject {
@@ -265,11 +281,8 @@ void TestFileListActions::renameDialogHandsOnTheListedPaths()
     QFETCH(QString, folder);
     QFETCH(QString, renamed);
     MainWindowFixture fixture;
-    const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
-    fixture.env.drive.createFiles({prefix + "a.mp3", prefix + "b.mp3"});
     NotingFileSystem noting(fixture.env.files);
-    Form1& form = startOn(fixture, folder, " *.mp3", &noting);
-    fixture.clickEntry(QStringLiteral("b.mp3"));
+    Form1& form = startOnSecondSong(fixture, noting, folder);
     QTest::keyClick(form.File1, Qt::Key_Return);
     form.form2().Text1->setText(QStringLiteral("z.mp3"));
     QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
@@ -293,12 +306,9 @@ void TestFileListActions::deleteRemovesAndReReads()
     QFETCH(QString, folder);
     QFETCH(QString, deletedPath);
     MainWindowFixture fixture;
-    const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
-    fixture.env.drive.createFiles({prefix + "a.mp3", prefix + "b.mp3"});
     NotingFileSystem noting(fixture.env.files);
-    Form1& form = startOn(fixture, folder, " *.mp3", &noting);
-    fixture.clickEntry(QStringLiteral("b.mp3"));
-    fixture.env.drive.createFiles({prefix + "c.mp3"});
+    Form1& form = startOnSecondSong(fixture, noting, folder);
+    fixture.env.drive.createFiles({inFolder(folder, "c.mp3")});
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(noting.removed, QStringList{deletedPath});
