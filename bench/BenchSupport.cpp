@@ -222,7 +222,7 @@ QString BenchDrive::drivePath(const QString& relative)
     return path;
 }
 
-int AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, const QString&)
+MessageBox::Answer AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, const QString&)
 {
     prompts.push_back(prompt);
     return buttons == Buttons::YesNo ? Yes : Ok;
