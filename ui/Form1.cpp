@@ -12,6 +12,7 @@
 #include "Form2.h"
 #include "Form3.h"
 #include "Lamp.h"
+#include "NamingMethods.h"
 #include "PictureButton.h"
 #include "Program.h"
 #include "Twips.h"
@@ -147,12 +148,11 @@ void Form1::buildControls()
     Text2->setEnabled(false);
 
     Frame2 = makeFrame(this, "Frame2");
-    Option5 = make<QRadioButton>(Frame2, "Option5");
-    Option4 = make<QRadioButton>(Frame2, "Option4");
-    Option3 = make<QRadioButton>(Frame2, "Option3");
-    Option2 = make<QRadioButton>(Frame2, "Option2");
-    Option1 = make<QRadioButton>(Frame2, "Option1");
-    Option6 = make<QRadioButton>(Frame2, "Option6");
+    // In the layout's order, which is the order a screen reader walks them.
+    for (const Form1Layout::Control& row : Form1Layout::controls()) {
+        if (const NamingMethod* method = namingMethodOf(row.name))
+            this->*method->button = make<QRadioButton>(Frame2, row.name);
+    }
     Option5->setChecked(true);
     Text3 = make<QLineEdit>(Frame2, "Text3");
     Text3->setEnabled(false);
@@ -272,7 +272,8 @@ void Form1::connectHandlers()
     on(Combo1, &QComboBox::editTextChanged, [this](const QString&) { Combo1_Change(); });
     on(Combo1, &QComboBox::activated, [this](int) { Combo1_Click(); });
     Combo1->installEventFilter(this); // the wheel, only with the focus
-    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, Option6}) {
+    for (const NamingMethod& method : namingMethods) {
+        QRadioButton* option = this->*method.button;
         // Selected by code or keys (toggled), or clicked by the user even when already selected;
         // a click that selects runs the handler twice, to the same effect.
         on(option, &QRadioButton::toggled, [this, option](bool checked) {

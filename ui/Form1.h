@@ -25,6 +25,7 @@ class QPushButton;
 class QRadioButton;
 class BatchInputGuard;
 class CountLabel;
+enum class Method;
 
 // The main window. Its members are its controls, its methods the event handlers and the named
 // operations; the only state beside the controls is the five window variables.
@@ -147,8 +148,9 @@ private:
 
     void applyFilter();
     Failure runBatch(); // the steps of the Rename command between its questions and its lamp
+    void askForPrefix();
     template<typename NewName, typename Renamed>
-    Failure renameSelected(NewName newName, Renamed renamedOne, bool typedCount);
+    Failure renameSelected(Method method, NewName newName, Renamed renamedOne);
     void showRenameDialog();
     void centreOnScreen();
 

@@ -2,6 +2,8 @@
 
 #include "Form1Layout.h"
 
+#include "NamingMethods.h"
+
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -10,6 +12,13 @@ namespace Form1Layout {
 namespace {
 
 using F = FontRole;
+
+// An option button's row: it shows its method's caption and tooltip.
+constexpr Control option(Method method, int left, int top, int width, int height, int tabIndex)
+{
+    const NamingMethod& row = namingMethod(method);
+    return {row.option, "Frame2", left, top, width, height, tabIndex, F::Tahoma, row.caption, row.toolTip};
+}
 
 constexpr std::array<Control, 32> table{{
     // name, container, left, top, width, height, tab, font, text, tooltip
@@ -27,18 +36,12 @@ constexpr std::array<Control, 32> table{{
     {"Text2", "Frame4", 4215, 270, 585, 360, 7, F::DefaultBold, "1", nullptr},
 
     {"Frame2", nullptr, 1035, 4920, 4995, 1215, 9, F::Default, nullptr, nullptr},
-    {"Option5", "Frame2", 270, 225, 1965, 240, 12, F::Tahoma, "&Proper Case Naming",
-     " Propercase Letters  (eg : File1.Xxx ,File2.Xxx)  "},
-    {"Option4", "Frame2", 270, 555, 1845, 195, 11, F::Tahoma, "&Small Letter Naming",
-     " Lowercase letters  (eg : file1.xxx ,file2.xxx)  "},
-    {"Option3", "Frame2", 270, 840, 1605, 240, 13, F::Tahoma, "&Capitalize Naming",
-     " Uppercase Letters  (eg : FILE1.XXX ,FILE2.XXX)  "},
-    {"Option2", "Frame2", 2535, 210, 1845, 240, 14, F::Tahoma, "&Incremental Method",
-     " Same name with values  (eg : 001.xxx ,002.xxx) "},
-    {"Option1", "Frame2", 2535, 555, 2085, 195, 10, F::Tahoma, "&Prefix Filename Method",
-     " Common prefix (eg : Song_File1.xxx , Song_File2.xxx) "},
-    {"Option6", "Frame2", 2535, 840, 930, 240, 26, F::Tahoma, "&Replace",
-     " Replace a single character in the filename with given one "},
+    option(Method::Proper, 270, 225, 1965, 240, 12),
+    option(Method::Lower, 270, 555, 1845, 195, 11),
+    option(Method::Upper, 270, 840, 1605, 240, 13),
+    option(Method::Increment, 2535, 210, 1845, 240, 14),
+    option(Method::Prefix, 2535, 555, 2085, 195, 10),
+    option(Method::Replace, 2535, 840, 930, 240, 26),
     {"Text3", "Frame2", 3480, 825, 375, 285, 16, F::Default, "", nullptr},
     {"Label5", "Frame2", 3945, 870, 300, 195, 27, F::Tahoma, "with", nullptr},
     {"Text4", "Frame2", 4350, 840, 375, 285, 15, F::Default, "", nullptr},
