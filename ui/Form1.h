@@ -120,6 +120,8 @@ protected:
 private:
     void buildControls();
     void placeControls();
+    void fitIndicators();
+    void sizeLabelsToText();
     void buildMenu();
     bool isTabStop(const QWidget* widget) const;
     void moveAmongOptions(QRadioButton* from, int key);
