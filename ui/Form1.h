@@ -60,8 +60,6 @@ public:
     bool form3Exists() const { return !m_form3.isNull(); }
     void closeForm2();
 
-    bool batchRunning() const { return m_batchRunning; }
-
     // Window variables.
     int FileCount = 0;
     QString PadText;
@@ -160,6 +158,5 @@ private:
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
     BatchInputGuard* m_guard = nullptr;
-    bool m_batchRunning = false;
     bool m_centreOnFrame = false; // shown before the window manager told its frame
 };

@@ -59,7 +59,6 @@ void Form1::Command1_Click()
         return;
 
     Image3->hide();
-    m_batchRunning = true;
     QList<QWidget*> held{Command1, Drive1, Dir1, File1, Combo1, Text1, Text2, Text3, Text4};
     for (const NamingMethod& method : namingMethods)
         held.append(this->*method.button);
@@ -71,7 +70,6 @@ void Form1::Command1_Click()
     const Failure failure = runBatch();
 
     m_guard->release();
-    m_batchRunning = false;
     Label4->setPaced(false); // the last count reaches the screen
     if (m_platform.program.isEnding())
         return; // the program ended between two entries: no report, no further step
