@@ -5,11 +5,6 @@
 #include "Text.h"
 
 namespace {
-bool isDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
 int sign(qsizetype value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
@@ -32,7 +27,7 @@ int naturalCompareFolded(const QString& foldedA, const QString& foldedB)
     qsizetype j = 0;
     int zerosTie = 0;
     while (i < sizeA && j < sizeB) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
+        if (isAsciiDigit(a[i]) && isAsciiDigit(b[j])) {
             const qsizetype zerosStartA = i;
             const qsizetype zerosStartB = j;
             while (i < sizeA && a[i] == QLatin1Char('0'))
@@ -41,9 +36,9 @@ int naturalCompareFolded(const QString& foldedA, const QString& foldedB)
                 ++j;
             const qsizetype digitsStartA = i;
             const qsizetype digitsStartB = j;
-            while (i < sizeA && isDigit(a[i]))
+            while (i < sizeA && isAsciiDigit(a[i]))
                 ++i;
-            while (j < sizeB && isDigit(b[j]))
+            while (j < sizeB && isAsciiDigit(b[j]))
                 ++j;
             const qsizetype lengthA = i - digitsStartA;
             const qsizetype lengthB = j - digitsStartB;
