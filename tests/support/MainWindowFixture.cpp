@@ -24,12 +24,12 @@ MainWindowFixture::~MainWindowFixture()
 
 void MainWindowFixture::storeSetting(const QString& key, const QString& value)
 {
-    QVERIFY(!env.settings.store(Settings::application, Settings::section, key, value));
+    QVERIFY(!env.settings.store(Settings::organisation, Settings::section, key, value));
 }
 
 QString MainWindowFixture::storedSetting(const QString& key)
 {
-    return env.settings.read(Settings::application, Settings::section, key, QStringLiteral("<absent>"));
+    return env.settings.read(Settings::organisation, Settings::section, key, QStringLiteral("<absent>"));
 }
 
 Form1& MainWindowFixture::start(FileSystem* files)
