@@ -11,17 +11,6 @@ int sign(qsizetype value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
-// ASCII letters by their lower case; every other code unit as it is.
-inline char16_t foldAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
-inline char16_t asIs(char16_t c)
-{
-    return c;
-}
-
 // Both names are read as runs of digits and single code units. A run of digits sorts by its
 // value: after its leading zeros, a longer run is larger, and runs of one length compare digit by
 // digit, so no run is too long to compare. Code units compare by value; as no digit run can meet

@@ -25,3 +25,16 @@ constexpr QChar upperAscii(QChar c)
     const char16_t u = c.unicode();
     return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
 }
+
+// ASCII letters by their lower case, every other code unit as it is: the case folding of a name
+// that holds ASCII only, done as it is read.
+constexpr char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Every code unit as it is: for text that is folded already.
+constexpr char16_t asIs(char16_t c)
+{
+    return c;
+}
