@@ -16,7 +16,6 @@
 #include "NamingMethods.h"
 #include "PictureButton.h"
 #include "Program.h"
-#include "Twips.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -84,11 +83,8 @@ Form1::Form1(const Platform& platform, QWidget* parent)
                           Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QLatin1String(Form1Layout::caption));
-    setWindowIcon(Artwork::programIcon());
+    LayoutTable::frame(*this, Form1Layout::window, Artwork::programIcon());
     setFont(fontFor(FontRole::Default));
-    setFixedSize(Twips::size(Form1Layout::clientWidth, Form1Layout::clientHeight));
 
     buildControls();
     buildMenu();

@@ -10,9 +10,7 @@
 // The main window's size, caption, controls, pop-up menu and filter entries.
 namespace Form1Layout {
 
-inline constexpr int clientWidth = 6150;
-inline constexpr int clientHeight = 7170;
-inline constexpr const char* caption = "QuorVane Ver " QUORVANE_VERSION;
+inline constexpr LayoutWindow window{"Form1", "QuorVane Ver " QUORVANE_VERSION, 6150, 7170};
 
 using Control = LayoutControl;
 inline constexpr int noTab = LayoutControl::noTab;

@@ -13,7 +13,6 @@
 #include "Program.h"
 #include "Prompts.h"
 #include "Text.h"
-#include "Twips.h"
 #include "VisibleName.h"
 #include "WindowPlacement.h"
 
@@ -28,10 +27,7 @@ Form2::Form2(Form1& main)
     : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_main(main)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QLatin1String(Form2Layout::caption));
-    setWindowIcon(main.windowIcon()); // drawn once, for every window
-    setFixedSize(Twips::size(Form2Layout::clientWidth, Form2Layout::clientHeight));
+    LayoutTable::frame(*this, Form2Layout::window, main.windowIcon()); // the icon is drawn once, for every window
 
     using LayoutTable::make;
     Frame1 = make<QGroupBox>(this, "Frame1");

@@ -9,9 +9,7 @@
 // The Rename File dialog's size, caption and controls.
 namespace Form2Layout {
 
-inline constexpr int clientWidth = 3315;
-inline constexpr int clientHeight = 1230;
-inline constexpr const char* caption = "Rename File";
+inline constexpr LayoutWindow window{"Form2", "Rename File", 3315, 1230};
 
 // The name box first in tab order, then Cancel, then Apply.
 inline constexpr std::array<LayoutControl, 4> controls{{

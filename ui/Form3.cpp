@@ -18,10 +18,7 @@ Form3::Form3(Form1& main)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_main(main)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QLatin1String(Form3Layout::caption));
-    setWindowIcon(main.windowIcon()); // drawn once, for every window
-    setFixedSize(Twips::size(Form3Layout::clientWidth, Form3Layout::clientHeight));
+    LayoutTable::frame(*this, Form3Layout::window, main.windowIcon()); // the icon is drawn once, for every window
 
     Image1 = LayoutTable::make<QLabel>(this, "Image1");
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);

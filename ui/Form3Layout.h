@@ -9,9 +9,7 @@
 // The Preview window's size, caption and its one control.
 namespace Form3Layout {
 
-inline constexpr int clientWidth = 3375;
-inline constexpr int clientHeight = 2550;
-inline constexpr const char* caption = "Preview";
+inline constexpr LayoutWindow window{"Form3", "Preview", 3375, 2550};
 
 inline constexpr LayoutControl image{"Image1",     90,      90,
                                      3180,         2325,    LayoutControl::noTab,

@@ -16,6 +16,14 @@
 #include <vector>
 
 namespace LayoutTable {
+void frame(QWidget& window, const LayoutWindow& row, const QIcon& icon)
+{
+    window.setObjectName(QLatin1String(row.name));
+    window.setWindowTitle(QLatin1String(row.caption));
+    window.setWindowIcon(icon);
+    window.setFixedSize(Twips::size(row.clientWidth, row.clientHeight));
+}
+
 namespace {
 QWidget* widgetOf(QWidget& window, const LayoutControl& row)
 {

@@ -22,6 +22,13 @@ struct LayoutControl {
     const char* toolTip;          // nullptr for none
 };
 
+// A window's own row: its object name, caption and fixed client size in twips.
+struct LayoutWindow {
+    const char* name;
+    const char* caption;
+    int clientWidth, clientHeight;
+};
+
 namespace LayoutTable {
 // A new control, named as its row names it.
 template<typename W> W* make(QWidget* parent, const char* name)
@@ -31,6 +38,8 @@ template<typename W> W* make(QWidget* parent, const char* name)
     return widget;
 }
 
+// The window takes its row's name, caption and size, and `icon`.
+void frame(QWidget& window, const LayoutWindow& row, const QIcon& icon);
 // Each row's widget, found in `window` by its object name, takes its place, font, text and tooltip.
 void place(QWidget& window, std::span<const LayoutControl> rows);
 // Tab walks the rows' widgets that take the focus, in the order of their tab indexes.
