@@ -43,7 +43,7 @@ Form1& startOn(MainWindowFixture& fixture, const QStringList& names, FileSystem*
 
 void chooseMethod(Form1& form, Method method, const MethodInputs& inputs = {})
 {
-    auto* option = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(int(method)));
+    auto* option = form.findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     QVERIFY(option->isChecked());
     form.Text1->setText(inputs.prefix);

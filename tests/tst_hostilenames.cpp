@@ -61,7 +61,7 @@ Form1& startOn(MainWindowFixture& fixture, const QString& filter = QStringLitera
 void runBatch(MainWindowFixture& fixture, Method method, const MethodInputs& inputs, bool report)
 {
     Form1& form = fixture.form();
-    auto* option = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(int(method)));
+    auto* option = form.findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     QVERIFY(option->isChecked());
     form.Text1->setText(inputs.prefix);

@@ -36,10 +36,10 @@ void Form1::Form_Load()
     // A remembered value that cannot be used leaves its control as it was; the rest are restored
     // all the same, so a lost folder never keeps the program from starting.
     SettingsStore& store = m_platform.settings;
-    const QString drive = store.read(Settings::application, Settings::section, Settings::lastDrive, QString());
-    const QString folder = store.read(Settings::application, Settings::section, Settings::lastFolder, QString());
+    const QString drive = store.read(Settings::organisation, Settings::section, Settings::lastDrive, QString());
+    const QString folder = store.read(Settings::organisation, Settings::section, Settings::lastFolder, QString());
     const QString fileType =
-        store.read(Settings::application, Settings::section, Settings::fileType, Settings::defaultFileType);
+        store.read(Settings::organisation, Settings::section, Settings::fileType, Settings::defaultFileType);
 
     {
         // Filling the list is no edit of the filter text: it keeps its text and raises nothing.
@@ -66,7 +66,7 @@ void Form1::Form_Unload()
         {Settings::fileType, Combo1->currentText()},
     };
     for (const auto& [key, value] : values) {
-        const Result<> stored = m_platform.settings.store(Settings::application, Settings::section, key, value);
+        const Result<> stored = m_platform.settings.store(Settings::organisation, Settings::section, key, value);
         if (!stored) {
             // The values after a refused one are not stored; the program ends all the same.
             m_platform.messages.show(Prompts::settingNotStored(key, stored.error().description),

@@ -25,12 +25,12 @@ MainWindowFixture::~MainWindowFixture()
 
 void MainWindowFixture::storeSetting(const QString& key, const QString& value)
 {
-    QCOMPARE(env.settings.store(Settings::application, Settings::section, key, value), Result<>());
+    QCOMPARE(env.settings.store(Settings::organisation, Settings::section, key, value), Result<>());
 }
 
 QString MainWindowFixture::storedSetting(const QString& key)
 {
-    return env.settings.read(Settings::application, Settings::section, key, QStringLiteral("<absent>"));
+    return env.settings.read(Settings::organisation, Settings::section, key, QStringLiteral("<absent>"));
 }
 
 Form1& MainWindowFixture::start(FileSystem* files)

@@ -25,8 +25,8 @@ public:
     std::function<void()> whileShown;
 
     // Queue the answer for the next box.
-    void expect(int answer) { m_answers.append(answer); }
-    int show(const QString& prompt, Buttons buttons, Icon icon, const QString& title = QString()) override;
+    void expect(Answer answer) { m_answers.append(answer); }
+    Answer show(const QString& prompt, Buttons buttons, Icon icon, const QString& title = QString()) override;
 
     const QList<Shown>& shown() const { return m_shown; }
     int pending() const { return int(m_answers.size()); }
@@ -37,6 +37,6 @@ public:
     }
 
 private:
-    QList<int> m_answers;
+    QList<Answer> m_answers;
     QList<Shown> m_shown;
 };
