@@ -322,13 +322,15 @@ Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QStrin
 Form1* startOnLayout(MainWindowFixture& fixture, const Layout& layout, const DriveSnapshot& before,
                      const QString& context)
 {
-    fixture.storeSetting(Settings::lastFolder, folderDrivePath(layout));
-    fixture.storeSetting(Settings::fileType, layout.filter);
-    Form1& form = fixture.start();
-    const bool shown = form.Dir1->path() == folderDrivePath(layout);
+    if (!fixture.startIn(layout.folder, layout.filter)) {
+        QTest::qFail(qPrintable(context + QStringLiteral(": the window did not come up on its folder")), __FILE__,
+                     __LINE__);
+        return nullptr;
+    }
+    Form1& form = fixture.form();
     const QStringList listed = sorted(fixture.entries());
     const QStringList expected = listedIn(before, layout);
-    if (!shown || listed != expected) {
+    if (listed != expected) {
         QTest::qFail(qPrintable(context + QStringLiteral(": the list shows %1 in %2, expected %3")
                                               .arg(describeNames(listed), form.Dir1->path(), describeNames(expected))),
                      __FILE__, __LINE__);
@@ -466,7 +468,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
                 chosen << entry;
         }
     }
-    fixture.selectEntries(chosen);
+    QVERIFY(fixture.selectEntries(chosen));
     QList<bool> selected;
     for (const QString& entry : entries)
         selected << chosen.contains(entry);
@@ -639,7 +641,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
         return; // the filter listed nothing; other rounds cover the dialog
     }
     const QString current = dice.pick(entries);
-    fixture.clickEntry(current);
+    QVERIFY(fixture.clickEntry(current));
     QTest::keyClick(form.File1, Qt::Key_Return);
     QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == visibleName(current),
              qPrintable(context + QStringLiteral(": the dialog did not open on the current entry")));
@@ -756,7 +758,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
         const QString chosen = dice.pick(entries);
         const bool yes = dice.chance(0.75);
         description += QStringLiteral("\ndelete \"%1\" answered %2").arg(readableName(chosen), yes ? "Yes" : "No");
-        fixture.clickEntry(chosen);
+        QVERIFY(fixture.clickEntry(chosen));
         // The new file shows only if the list is re-read.
         fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
                                      QByteArray("late ") + QByteArray::number(attempt));

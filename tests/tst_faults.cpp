@@ -197,10 +197,10 @@ void TestFaults::folderRemovedWhileShown()
 
     // The dialog fails silently and stays; nothing appears in the folder's place.
     fixture.env.messages.clear();
-    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    form.form2().Text1->setText(QStringLiteral("z.mp3"));
-    QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
+    Form2* dialog = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(dialog);
+    dialog->Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QVERIFY(form.form2Exists() && form.form2().isVisible());
     QVERIFY(fixture.env.messages.shown().isEmpty());
     form.closeForm2();
@@ -321,10 +321,10 @@ void TestFaults::readOnlyMedium()
     QVERIFY(form.Image3->isVisible());
 
     fixture.env.messages.clear();
-    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    form.form2().Text1->setText(QStringLiteral("z.mp3"));
-    QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
+    Form2* dialog = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(dialog);
+    dialog->Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QVERIFY(form.form2Exists() && form.form2().isVisible()); // silent, stays open
     form.closeForm2();
     fixture.env.messages.expect(MessageBox::Yes);
@@ -426,10 +426,10 @@ void TestFaults::busyFileOnDeleteAndApply()
     QVERIFY(removed != faulty.calls().end());
     QCOMPARE(removed->path, QStringLiteral("C:\\Work\\Folder\\b.mp3"));
 
-    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    form.form2().Text1->setText(QStringLiteral("z.mp3"));
-    QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
+    Form2* dialog = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(dialog);
+    dialog->Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QCOMPARE(fixture.env.messages.shown().size(), 1); // silent
     QVERIFY(form.form2Exists() && form.form2().Text1->text() == QLatin1String("z.mp3"));
     QCOMPARE(filesIn(fixture), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));

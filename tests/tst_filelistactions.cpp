@@ -40,12 +40,6 @@ private:
     FileSystem& m_real;
 };
 
-Form1& startOn(MainWindowFixture& fixture, const QString& folder, const QString& filter, FileSystem* files = nullptr)
-{
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(folder));
-    fixture.storeSetting(Settings::fileType, filter);
-    return fixture.start(files);
-}
 } // namespace
 
 class TestFileListActions : public QObject {
@@ -70,7 +64,8 @@ void TestFileListActions::clickBlanksTheCount()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3"});
-    Form1& form = startOn(fixture, "Music", " *.mp3");
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     form.Label4->setText(QStringLiteral("12"));
     fixture.clickEntry(QStringLiteral("a.mp3"));
     QCOMPARE(form.Label4->text(), QStringLiteral(" "));
@@ -109,7 +104,8 @@ void TestFileListActions::clickPreviewsOnlyPictureFilters()
     MainWindowFixture fixture;
     fixture.env.drive.createFolder("Pictures");
     QVERIFY(writePicture(fixture.env.drive.host("Pictures/" + file), QSize(16, 16), Qt::green, Qt::green));
-    Form1& form = startOn(fixture, "Pictures", filter);
+    QVERIFY(fixture.startIn(QStringLiteral("Pictures"), filter));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 1);
     fixture.clickEntry(file);
     QCOMPARE(!form.form3().Image1->pixmap().isNull(), previewed);
@@ -123,7 +119,8 @@ void TestFileListActions::unreadablePictureKeepsThePrevious()
     fixture.env.drive.createFolder("Pictures");
     QVERIFY(writePicture(fixture.env.drive.host("Pictures/good.jpg"), QSize(10, 6), Qt::red, Qt::red));
     fixture.env.drive.createFile("Pictures/bad.jpg", "no picture here");
-    Form1& form = startOn(fixture, "Pictures", " *.jpg");
+    QVERIFY(fixture.startIn(QStringLiteral("Pictures"), QStringLiteral(" *.jpg")));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("good.jpg"));
     fixture.clickEntry(QStringLiteral("bad.jpg"));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
@@ -166,7 +163,8 @@ void TestFileListActions::doubleClickCopiesTheBaseName()
     QFETCH(QString, prefix);
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/" + file});
-    Form1& form = startOn(fixture, "Music", filter);
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), filter));
+    Form1& form = fixture.form();
     form.Text1->setText(QStringLiteral("kept"));
     const QModelIndex index = form.File1->model()->index(0, 0);
     QTest::mouseDClick(form.File1->viewport(), Qt::LeftButton, Qt::NoModifier, form.File1->visualRect(index).center());
@@ -178,7 +176,8 @@ void TestFileListActions::enterInEmptyListOpensAnEmptyDialog()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFolder("Empty");
-    Form1& form = startOn(fixture, "Empty", " *.mp3");
+    QVERIFY(fixture.startIn(QStringLiteral("Empty"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 0);
     QTest::keyClick(form.File1, Qt::Key_Enter);
     QVERIFY(form.form2Exists() && form.form2().isVisible());
@@ -190,7 +189,8 @@ void TestFileListActions::rightButtonShowsMenuOnlyOnSelectedCurrent()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    Form1& form = startOn(fixture, "Music", " *.mp3");
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("a.mp3"));
     fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier);
     fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier); // current, deselected
@@ -214,7 +214,8 @@ void TestFileListActions::menuRenameOpensTheDialog()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3"});
-    Form1& form = startOn(fixture, "Music", " *.mp3");
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("a.mp3"));
     form.Rename->trigger();
     QVERIFY(form.form2().isVisible());
@@ -226,7 +227,8 @@ void TestFileListActions::deleteAnsweredNoTouchesNothing()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3"});
-    Form1& form = startOn(fixture, "Music", " *.mp3");
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     fixture.env.drive.createFiles({"Music/b.mp3"}); // shows only if the list is re-read
     fixture.env.messages.expect(MessageBox::No);
     form.Delete->trigger();
@@ -258,7 +260,8 @@ void TestFileListActions::deleteRemovesAndReReads()
     const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
     fixture.env.drive.createFiles({prefix + "a.mp3", prefix + "b.mp3"});
     NotingFileSystem noting(fixture.env.files);
-    Form1& form = startOn(fixture, folder, " *.mp3", &noting);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3"), {}, &noting));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("b.mp3"));
     fixture.env.drive.createFiles({prefix + "c.mp3"});
     fixture.env.messages.expect(MessageBox::Yes);
@@ -274,7 +277,8 @@ void TestFileListActions::deleteReadOnlyFileStaysSilently()
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3"});
     QVERIFY(QFile::setPermissions(fixture.env.drive.host("Music/a.mp3"), QFile::ReadOwner | QFile::ReadGroup));
-    Form1& form = startOn(fixture, "Music", " *.mp3");
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     fixture.env.drive.createFiles({"Music/b.mp3"});
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();

@@ -47,33 +47,6 @@ struct RawCleanup {
     ~RawCleanup() { removeAllBelow(drive.hostRoot()); }
 };
 
-Form1& startOn(MainWindowFixture& fixture, const QString& filter = QStringLiteral(" *.mp3"),
-               const QString& shown = folder)
-{
-    fixture.env.drive.createFolder(shown);
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(shown));
-    fixture.storeSetting(Settings::fileType, filter);
-    return fixture.start();
-}
-
-// Runs one batch over every entry, without confirmation; `report` queues the answer to the error
-// report, which the caller checks with reported().
-void runBatch(MainWindowFixture& fixture, Method method, const MethodInputs& inputs, bool report)
-{
-    Form1& form = fixture.form();
-    auto* option = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(int(method)));
-    QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
-    QVERIFY(option->isChecked());
-    form.Text1->setText(inputs.prefix);
-    form.Text3->setText(inputs.from);
-    form.Text4->setText(inputs.to);
-    form.Check2->setChecked(false);
-    fixture.selectAll();
-    if (report)
-        fixture.env.messages.expect(MessageBox::Ok);
-    QTest::mouseClick(form.Command1, Qt::LeftButton);
-}
-
 // The report's description, or "" when the batch showed none.
 QString reported(const MainWindowFixture& fixture)
 {
@@ -164,13 +137,13 @@ void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched()
     for (const QByteArray& name : raw)
         QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + '/' + name, "content of " + name));
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    startOn(fixture);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     QCOMPARE(fixture.entries(), listed);
 
     // Upper case over every entry touches the listed files alone, under their exact names.
     DriveModel model(before);
     QCOMPARE(predictBatch(model, listed, Method::Upper, {}), 0);
-    runBatch(fixture, Method::Upper, {}, false);
+    QVERIFY(fixture.runBatch(Method::Upper, {}, false));
     QCOMPARE(reported(fixture), QString());
     const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
@@ -244,7 +217,7 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
         fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
     // Every name, with an extension the prefix method can work with.
-    startOn(fixture, QStringLiteral("*;*.mp3"));
+    QVERIFY(fixture.startIn(folder, QStringLiteral("*;*.mp3")));
     QStringList listed = fixture.entries();
     QStringList expectedListed = names;
     std::sort(listed.begin(), listed.end());
@@ -254,7 +227,7 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     DriveModel model(before);
     const MethodInputs inputs{prefix, from, to};
     QCOMPARE(predictBatch(model, fixture.entries(), Method(method), inputs), 0);
-    runBatch(fixture, Method(method), inputs, false);
+    QVERIFY(fixture.runBatch(Method(method), inputs, false));
     QCOMPARE(reported(fixture), QString());
     const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
@@ -286,13 +259,14 @@ void TestHostileNames::newNameTooLongStopsTheBatch()
     for (const QString& name : names)
         fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), names.size());
     DriveModel model(before);
     QCOMPARE(predictBatch(model, fixture.entries(), Method(method), {prefix, {}, {}}), 52);
     const QString labelBefore = form.Label4->text();
 
-    runBatch(fixture, Method(method), {prefix, {}, {}}, true);
+    QVERIFY(fixture.runBatch(Method(method), {prefix, {}, {}}, true));
     QCOMPARE(reported(fixture), QStringLiteral("Bad file name or number"));
     QCOMPARE(form.Label4->text(), renamedFirst > 0 ? QString::number(renamedFirst) : labelBefore);
     const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
@@ -355,10 +329,11 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
     if (QTest::currentDataTag() == QLatin1String("dot made a slash into a folder song"))
         fixture.env.drive.createFolder(folder + "/song");
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), QStringList{"song.mp3"});
     const QString labelBefore = form.Label4->text();
-    runBatch(fixture, Method(method), {prefix, QStringLiteral("."), to}, !error.isEmpty());
+    QVERIFY(fixture.runBatch(Method(method), {prefix, QStringLiteral("."), to}, !error.isEmpty()));
     QCOMPARE(reported(fixture), error);
     // A failure at the only entry leaves the count as it was.
     QCOMPARE(form.Label4->text(), error.isEmpty() ? QStringLiteral("1") : labelBefore);
@@ -384,8 +359,9 @@ void TestHostileNames::neverAboveTheDriveRoot()
     fixture.env.drive.createFile(folder + QLatin1Char('/') + unique, "escapee");
     const QString hostParent = QFileInfo(fixture.env.drive.hostRoot()).absolutePath();
     QVERIFY(!QFileInfo::exists(hostParent + QLatin1Char('/') + unique));
-    Form1& form = startOn(fixture);
-    runBatch(fixture, Method::Prefix, {QStringLiteral("..\\..\\..\\..\\..\\"), {}, {}}, false);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.runBatch(Method::Prefix, {QStringLiteral("..\\..\\..\\..\\..\\"), {}, {}}, false));
     QCOMPARE(reported(fixture), QString());
     QCOMPARE(fixture.env.drive.content(unique), QByteArray("escapee"));
     QVERIFY(!QFileInfo::exists(hostParent + QLatin1Char('/') + unique));
@@ -419,9 +395,10 @@ void TestHostileNames::namesTheHostCannotTakeAreRefused()
     for (const QString& name : names)
         fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), names.size());
-    runBatch(fixture, Method::Replace, {{}, from, to}, true);
+    QVERIFY(fixture.runBatch(Method::Replace, {{}, from, to}, true));
     QCOMPARE(reported(fixture), QStringLiteral("Bad file name or number"));
     const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
     QVERIFY2(after == before, qPrintable(before.difference(after)));
@@ -480,7 +457,8 @@ void TestHostileNames::dialogOnOddNames()
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xff.mp3", "invalid bytes"));
     fixture.env.drive.createFile("Work/Sibling/taken.mp3", "taken");
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 4);
 
     fixture.clickEntry(current);
@@ -524,10 +502,11 @@ void TestHostileNames::linksAreActedOnThemselves()
     QVERIFY(link("../Sibling", "folder.mp3"));
     QCOMPARE(::mkfifo((base + "pipe.mp3").constData(), 0644), 0);
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), (QStringList{"far.mp3", "near.mp3", "plain.mp3"}));
 
-    runBatch(fixture, Method::Upper, {}, false);
+    QVERIFY(fixture.runBatch(Method::Upper, {}, false));
     QCOMPARE(reported(fixture), QString());
     DriveModel model(before);
     QCOMPARE(predictBatch(model, {"far.mp3", "near.mp3", "plain.mp3"}, Method::Upper, {}), 0);
@@ -557,7 +536,8 @@ void TestHostileNames::deleteTakesOnlyTheShownLookAlike()
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xef\xbf\xbd.mp3", "look-alike"));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/a\\b.mp3", "backslash"));
     fixture.env.drive.createFile(folder + "/a/b.mp3", "inner");
-    Form1& form = startOn(fixture);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), QStringList{QStringLiteral("\ufffd.mp3")});
     fixture.clickEntry(QStringLiteral("\ufffd.mp3"));
     fixture.env.messages.expect(MessageBox::Yes);

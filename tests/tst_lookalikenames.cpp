@@ -25,15 +25,13 @@ const QString folder = QStringLiteral("Work/Folder");
 const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("a\u200b.jpg"), QStringLiteral("\u00e9t\u00e9.jpg"),
                         QStringLiteral("e\u0301te\u0301.jpg"), QStringLiteral("photo\u202egpj.exe")};
 
-Form1& startOnTwins(MainWindowFixture& fixture)
+// The twins, each holding its own name, and two folders told apart by an invisible character.
+void createTwins(TestDrive& drive)
 {
     for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    fixture.env.drive.createFolder(folder + QStringLiteral("/Albums"));
-    fixture.env.drive.createFolder(folder + QStringLiteral("/Albums\u200b"));
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(folder));
-    fixture.storeSetting(Settings::fileType, QStringLiteral("*.*"));
-    return fixture.start();
+        drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
+    drive.createFolder(folder + QStringLiteral("/Albums"));
+    drive.createFolder(folder + QStringLiteral("/Albums\u200b"));
 }
 
 QStringList shownRows(const QAbstractItemView* view)
@@ -99,7 +97,9 @@ void TestLookAlikeNames::cleanup()
 void TestLookAlikeNames::listsShowTwinsApart()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnTwins(fixture);
+    createTwins(fixture.env.drive);
+    QVERIFY(fixture.startIn(folder, QStringLiteral("*.*")));
+    Form1& form = fixture.form();
     QCOMPARE(sortedList(fixture.entries()), sortedList(names)); // the real names, unchanged
     QCOMPARE(sortedList(shownRows(form.File1)),
              sortedList({QStringLiteral("a.jpg"), QStringLiteral("a<U+200B>.jpg"), QStringLiteral("\u00e9t\u00e9.jpg"),
@@ -145,7 +145,9 @@ void TestLookAlikeNames::renameActsOnTheShownFile()
     QFETCH(bool, existsBox);
     QFETCH(QString, current);
     MainWindowFixture fixture;
-    Form1& form = startOnTwins(fixture);
+    createTwins(fixture.env.drive);
+    QVERIFY(fixture.startIn(folder, QStringLiteral("*.*")));
+    Form1& form = fixture.form();
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
 
     QVERIFY(clickShown(form, shown));
@@ -191,7 +193,9 @@ void TestLookAlikeNames::deleteActsOnTheShownFile()
     QFETCH(QString, shown);
     QFETCH(QString, current);
     MainWindowFixture fixture;
-    Form1& form = startOnTwins(fixture);
+    createTwins(fixture.env.drive);
+    QVERIFY(fixture.startIn(folder, QStringLiteral("*.*")));
+    Form1& form = fixture.form();
     const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
 
     QVERIFY(clickShown(form, shown));

@@ -14,16 +14,6 @@
 #include <QWindow>
 #include <QtTest>
 
-namespace {
-Form1& startOnPictures(MainWindowFixture& fixture)
-{
-    const bool written = writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue);
-    QTest::qVerify(written, "writePicture", "a.jpg", __FILE__, __LINE__);
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg"));
-    return fixture.start();
-}
-} // namespace
-
 class TestPreview : public QObject {
     Q_OBJECT
 private slots:
@@ -60,7 +50,9 @@ void TestPreview::tickingFirstOpensAnEmptyWindowBeside()
 void TestPreview::clickedPictureShowsWhenTickedLater()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnPictures(fixture);
+    QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("a.jpg"));
     QVERIFY(form.form3Exists());
     QVERIFY(!form.form3().isVisible());
@@ -74,7 +66,9 @@ void TestPreview::clickedPictureShowsWhenTickedLater()
 void TestPreview::closeBoxUnticksAndDestroys()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnPictures(fixture);
+    QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("a.jpg"));
     form.Check1->setChecked(true);
     QPointer<Form3> first = &form.form3();
@@ -110,7 +104,9 @@ void TestPreview::showingAgainDoesNotMove()
 void TestPreview::minimiseHidesAndRestoreShows()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnPictures(fixture);
+    QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("a.jpg"));
     form.Check1->setChecked(true);
     form.form2().showDialog();
@@ -141,7 +137,9 @@ void TestPreview::minimiseWhileUntickedKeepsItHidden()
 void TestPreview::pictureIsStretchedToTheFrame()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnPictures(fixture);
+    QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("a.jpg"));
     form.Check1->setChecked(true);
     QLabel* image = form.form3().Image1;

@@ -19,16 +19,6 @@
 #include <QtTest>
 
 namespace {
-Form1& startOnMusic(MainWindowFixture& fixture)
-{
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
-    Form1& form = fixture.start();
-    QApplication::setActiveWindow(&form);
-    return form;
-}
-
 // What the window manager does with the minimise box the program did not ask for.
 void minimiseByUser(QWidget& window)
 {
@@ -61,7 +51,9 @@ void TestSmallWindows::minimisedDialogComesBack()
 {
     QFETCH(bool, fromMenu);
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture);
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    QApplication::setActiveWindow(&form);
     fixture.clickEntry(QStringLiteral("a.mp3"));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();
@@ -118,7 +110,9 @@ void TestSmallWindows::minimisedPreviewComesBack()
 void TestSmallWindows::takenNameGivesTheFocusBackToTheDialog()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture);
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    QApplication::setActiveWindow(&form);
     fixture.clickEntry(QStringLiteral("a.mp3"));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();

@@ -27,14 +27,6 @@ bool windowManagerGiven()
     return !qEnvironmentVariableIsEmpty("QV_TEST_WM_DISPLAY");
 }
 
-Form1& startOnMusic(MainWindowFixture& fixture)
-{
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
-    return fixture.start();
-}
-
 bool framed(const QWidget& window)
 {
     return !WindowPlacement::frameMargins(&window).isNull();
@@ -76,7 +68,8 @@ void TestWindowManager::mainWindowCentredFrameIncluded()
 void TestWindowManager::minimisedSmallWindowsComeBack()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture);
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
     fixture.clickEntry(QStringLiteral("a.mp3"));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();

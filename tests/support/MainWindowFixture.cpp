@@ -4,6 +4,7 @@
 
 #include "DirListBox.h"
 #include "FileListBox.h"
+#include "Form2.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -121,6 +122,17 @@ void MainWindowFixture::selectAll()
 {
     m_form->File1->setFocus();
     m_form->File1->selectAll();
+}
+
+Form2* MainWindowFixture::openRenameDialog(const QString& entry)
+{
+    if (!clickEntry(entry))
+        return nullptr;
+    QTest::keyClick(m_form->File1, Qt::Key_Return);
+    if (m_form->form2Exists() && m_form->form2().isVisible())
+        return &m_form->form2();
+    qWarning("Enter on %s opened no Rename File dialog", qPrintable(readableName(entry)));
+    return nullptr;
 }
 
 QStringList MainWindowFixture::entries() const

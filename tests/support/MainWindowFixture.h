@@ -46,6 +46,9 @@ public:
     // when it is not listed.
     [[nodiscard]] bool clickEntry(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void selectAll();
+    // Clicks the entry and presses Enter on it, which opens the Rename File dialog; null when the
+    // entry is not listed.
+    [[nodiscard]] Form2* openRenameDialog(const QString& entry);
     // The names the file list shows, in its order.
     QStringList entries() const;
 
