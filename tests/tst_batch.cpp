@@ -26,6 +26,7 @@ const QString music = QStringLiteral("Music");
 class TestBatch : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void methods_data();
     void methods();
     void confirmationAnsweredNoChangesNothing();

@@ -378,7 +378,7 @@ void TestBatchProperty::initTestCase()
 
 void TestBatchProperty::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 template<typename Round> void TestBatchProperty::runRounds(Round round, const char* name)

@@ -3,6 +3,7 @@
 #include "DirListBox.h"
 #include "DriveTable.h"
 #include "HostFileSystem.h"
+#include "MainWindowFixture.h"
 #include "TestDrive.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ private slots:
     void cleanup()
     {
         QDir::setCurrent(m_startFolder);
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        QVERIFY(MainWindowFixture::nothingLeftOpen());
     }
 
     // The list must not jump while the user navigates: a folder without subfolders has rows as

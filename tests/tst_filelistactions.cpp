@@ -45,6 +45,7 @@ private:
 class TestFileListActions : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void clickBlanksTheCount();
     void clickPreviewsOnlyPictureFilters_data();
     void clickPreviewsOnlyPictureFilters();
@@ -67,7 +68,7 @@ void TestFileListActions::clickBlanksTheCount()
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     form.Label4->setText(QStringLiteral("12"));
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     QCOMPARE(form.Label4->text(), QStringLiteral(" "));
     // The first click creates both small windows, hidden.
     QVERIFY(form.form2Exists() && !form.form2().isVisible());
@@ -107,7 +108,7 @@ void TestFileListActions::clickPreviewsOnlyPictureFilters()
     QVERIFY(fixture.startIn(QStringLiteral("Pictures"), filter));
     Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 1);
-    fixture.clickEntry(file);
+    QVERIFY(fixture.clickEntry(file));
     QCOMPARE(!form.form3().Image1->pixmap().isNull(), previewed);
     QVERIFY(!form.form3().isVisible()); // the tick is not consulted
     form.close();
@@ -121,14 +122,14 @@ void TestFileListActions::unreadablePictureKeepsThePrevious()
     fixture.env.drive.createFile("Pictures/bad.jpg", "no picture here");
     QVERIFY(fixture.startIn(QStringLiteral("Pictures"), QStringLiteral(" *.jpg")));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("good.jpg"));
-    fixture.clickEntry(QStringLiteral("bad.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("good.jpg")));
+    QVERIFY(fixture.clickEntry(QStringLiteral("bad.jpg")));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     // A filter that previews nothing leaves the picture too.
     form.Combo1->setEditText(QStringLiteral(" *.mp3"));
     fixture.env.drive.createFiles({"Pictures/s.mp3"});
     QVERIFY(!form.File1->refresh());
-    fixture.clickEntry(QStringLiteral("s.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("s.mp3")));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     QVERIFY(fixture.env.messages.shown().isEmpty());
     form.close();
@@ -191,9 +192,9 @@ void TestFileListActions::rightButtonShowsMenuOnlyOnSelectedCurrent()
     fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier);
-    fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier); // current, deselected
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier));
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier)); // current, deselected
     QCOMPARE(form.File1->fileName(), QStringLiteral("b.mp3"));
     QVERIFY(!form.File1->isEntrySelected(1));
     const QPoint inside = form.File1->visualRect(form.File1->model()->index(1, 0)).center();
@@ -202,7 +203,7 @@ void TestFileListActions::rightButtonShowsMenuOnlyOnSelectedCurrent()
     QTest::mouseRelease(form.File1->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
     QVERIFY(!form.MyMenu->isVisible());
 
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     QTest::mouseRelease(form.File1->viewport(), Qt::RightButton, Qt::NoModifier, inside);
     QVERIFY(form.MyMenu->isVisible());
     QCOMPARE(form.File1->fileName(), QStringLiteral("a.mp3")); // the pointer's entry is not made current
@@ -216,7 +217,7 @@ void TestFileListActions::menuRenameOpensTheDialog()
     fixture.env.drive.createFiles({"Music/a.mp3"});
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     form.Rename->trigger();
     QVERIFY(form.form2().isVisible());
     QCOMPARE(form.form2().Text1->text(), QStringLiteral("a.mp3"));
@@ -262,7 +263,7 @@ void TestFileListActions::deleteRemovesAndReReads()
     NotingFileSystem noting(fixture.env.files);
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3"), {}, &noting));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("b.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
     fixture.env.drive.createFiles({prefix + "c.mp3"});
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();

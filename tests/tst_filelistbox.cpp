@@ -2,6 +2,7 @@
 
 #include "FaultyFileSystem.h"
 #include "FileListBox.h"
+#include "MainWindowFixture.h"
 #include "HostFileSystem.h"
 #include "TestDrive.h"
 
@@ -105,7 +106,7 @@ struct ShownList {
 class TestFileListBox : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
 
     void patternDecidesWhatIsListed_data()
     {

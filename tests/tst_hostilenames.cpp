@@ -105,7 +105,7 @@ private slots:
 
 void TestHostileNames::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched_data()
@@ -461,7 +461,7 @@ void TestHostileNames::dialogOnOddNames()
     Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 4);
 
-    fixture.clickEntry(current);
+    QVERIFY(fixture.clickEntry(current));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();
     QCOMPARE(dialog.Text1->text(), current);
@@ -515,7 +515,7 @@ void TestHostileNames::linksAreActedOnThemselves()
     QCOMPARE(QFileInfo(elsewhere.filePath("outside.mp3")).size(), 0);
     QVERIFY(QFileInfo::exists(elsewhere.filePath("outside.mp3")));
 
-    fixture.clickEntry(QStringLiteral("FAR.MP3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("FAR.MP3")));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QVERIFY(QFileInfo::exists(elsewhere.filePath("outside.mp3")));
@@ -539,7 +539,7 @@ void TestHostileNames::deleteTakesOnlyTheShownLookAlike()
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), QStringList{QStringLiteral("\ufffd.mp3")});
-    fixture.clickEntry(QStringLiteral("\ufffd.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("\ufffd.mp3")));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());

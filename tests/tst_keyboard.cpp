@@ -262,7 +262,7 @@ void TestKeyboard::enterPressesTheDialogsFocusedPicture()
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
     QApplication::setActiveWindow(&form);
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();
     QApplication::setActiveWindow(&dialog);
@@ -333,11 +333,7 @@ void TestKeyboard::wheelTurnsOnlyTheFocusedDriveList()
 
 void TestKeyboard::cleanup()
 {
-    const auto noneVisible = [] {
-        const QWidgetList windows = QApplication::topLevelWidgets(); // one list: begin and end of the same
-        return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(noneVisible());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 QTEST_MAIN(TestKeyboard)

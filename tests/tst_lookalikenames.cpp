@@ -91,7 +91,7 @@ private slots:
 
 void TestLookAlikeNames::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 void TestLookAlikeNames::listsShowTwinsApart()

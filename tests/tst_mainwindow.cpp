@@ -211,11 +211,7 @@ void TestMainWindow::pictureButtonsCarryTheirWords()
 
 void TestMainWindow::cleanup()
 {
-    const auto noneVisible = [] {
-        const QWidgetList windows = QApplication::topLevelWidgets(); // one list: begin and end of the same
-        return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(noneVisible());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -17,6 +17,7 @@
 class TestNavigation : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void handlersNestInsideTheSetting();
     void driveNotReadyFallsBackToDriveC();
     void typedFilterRelistsAfterEveryCharacter();
@@ -35,7 +36,7 @@ void TestNavigation::handlersNestInsideTheSetting()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3"});
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
     QVERIFY(!form.Command1->isEnabled());
 
@@ -57,8 +58,8 @@ void TestNavigation::driveNotReadyFallsBackToDriveC()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3"});
-    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
 
     fixture.env.messages.expect(MessageBox::Ok);
@@ -186,8 +187,8 @@ void TestNavigation::vanishedFolderLeavesNoStaleEntries()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
     QCOMPARE(form.File1->count(), 2);
 
@@ -203,7 +204,7 @@ void TestNavigation::leavingTheFilterBoxIsNoPick()
 {
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"a.jpg", "b.jpg"});
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.jpg"));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.jpg")));
     Form1& form = fixture.start();
     QApplication::setActiveWindow(&form);
     fixture.selectAll();
@@ -239,7 +240,7 @@ void TestNavigation::filterStepsRunOncePerEdit()
     QFETCH(QString, expectedText);
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"a.txt", "b.mp3", "c.mpg"});
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
     QApplication::setActiveWindow(&form);
     const int shown = form.Combo1->findText(QStringLiteral(" *.mp3"));
@@ -275,8 +276,8 @@ void TestNavigation::startUpListsTheRestoredFolderOnce()
     MainWindowFixture fixture;
     FaultyFileSystem counting(fixture.env.files);
     fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/Sub/c.mp3"});
-    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start(&counting);
     QCOMPARE(fixture.entries(), (QStringList{"a.mp3", "b.mp3"}));
     QVERIFY(form.Command1->isEnabled());

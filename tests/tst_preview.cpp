@@ -17,6 +17,7 @@
 class TestPreview : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void tickingFirstOpensAnEmptyWindowBeside();
     void clickedPictureShowsWhenTickedLater();
     void closeBoxUnticksAndDestroys();
@@ -53,7 +54,7 @@ void TestPreview::clickedPictureShowsWhenTickedLater()
     QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     QVERIFY(form.form3Exists());
     QVERIFY(!form.form3().isVisible());
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(8, 4));
@@ -69,7 +70,7 @@ void TestPreview::closeBoxUnticksAndDestroys()
     QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
     QPointer<Form3> first = &form.form3();
     first->windowHandle()->close(); // the close box
@@ -107,7 +108,7 @@ void TestPreview::minimiseHidesAndRestoreShows()
     QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
     form.form2().showDialog();
     QVERIFY(form.form2Exists());
@@ -140,7 +141,7 @@ void TestPreview::pictureIsStretchedToTheFrame()
     QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
     QLabel* image = form.form3().Image1;
     QCOMPARE(image->geometry(), QRect(6, 6, 212, 155)); // 90, 90, 3180 x 2325 twips

@@ -16,6 +16,7 @@
 class TestRenameDialog : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void enterOpensWithTheCurrentName();
     void applyRenamesTrimmedAndCloses();
     void applyOntoExistingNameAsksNothingElse();

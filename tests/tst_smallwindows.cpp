@@ -54,12 +54,12 @@ void TestSmallWindows::minimisedDialogComesBack()
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
     QApplication::setActiveWindow(&form);
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();
     minimiseByUser(dialog);
 
-    fixture.clickEntry(QStringLiteral("b.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
     if (fromMenu)
         form.Rename->trigger();
     else
@@ -84,9 +84,9 @@ void TestSmallWindows::minimisedPreviewComesBack()
     QFETCH(bool, byRestore);
     MainWindowFixture fixture;
     QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg"));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg")));
     Form1& form = fixture.start();
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
     Form3& preview = form.form3();
     QVERIFY(preview.isVisible());
@@ -113,7 +113,7 @@ void TestSmallWindows::takenNameGivesTheFocusBackToTheDialog()
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
     QApplication::setActiveWindow(&form);
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();
     QApplication::setActiveWindow(&dialog);
@@ -174,11 +174,7 @@ void TestSmallWindows::centredFrameIncluded()
 
 void TestSmallWindows::cleanup()
 {
-    const auto noneVisible = [] {
-        const QWidgetList windows = QApplication::topLevelWidgets(); // one list: begin and end of the same
-        return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(noneVisible());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 QTEST_MAIN(TestSmallWindows)

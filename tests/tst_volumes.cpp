@@ -96,7 +96,7 @@ void TestVolumes::initTestCase()
 
 void TestVolumes::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
     qunsetenv("QV_TEST_DRIVE_ROOT");
 }
 

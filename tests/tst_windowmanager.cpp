@@ -36,6 +36,7 @@ bool framed(const QWidget& window)
 class TestWindowManager : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void initTestCase();
     void mainWindowCentredFrameIncluded();
     void minimisedSmallWindowsComeBack();
@@ -70,7 +71,7 @@ void TestWindowManager::minimisedSmallWindowsComeBack()
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -99,8 +100,8 @@ void TestWindowManager::takenNameGivesTheFocusBackToTheDialog()
     // The real box, the main window's child, answered as soon as it is up.
     MainWindowFixture fixture;
     fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")));
     QtMessageBox box;
     Platform platform = fixture.env.platform();
     Form1 form(Platform{platform.drives, platform.files, platform.settings, platform.pictures, box, platform.program});
