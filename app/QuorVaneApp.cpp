@@ -4,9 +4,8 @@
 
 #include <QApplication>
 
-void QuorVaneApp::prepare(QApplication& application)
+void QuorVaneApp::prepare()
 {
-    Q_UNUSED(application);
     QApplication::setApplicationName(QStringLiteral("quorvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quorvane.QuorVane"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -10,13 +10,11 @@
 #include "Program.h"
 #include "SettingsStore.h"
 
-class QApplication;
-
 // The program as a user runs it: the real platform, and the main window loaded and shown.
 class QuorVaneApp {
 public:
     // Names the application and lets the main window's unload, not the last window, end it.
-    static void prepare(QApplication& application);
+    static void prepare();
 
     QuorVaneApp();
     Form1& form() { return m_form; }

@@ -7,7 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QuorVaneApp::prepare(app);
+    QuorVaneApp::prepare();
     QuorVaneApp quorvane;
     return app.exec();
 }

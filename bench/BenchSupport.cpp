@@ -222,7 +222,7 @@ QString BenchDrive::drivePath(const QString& relative)
     return path;
 }
 
-int AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, const QString&)
+MessageBox::Answer AnsweringMessageBox::show(const QString& prompt, Buttons buttons, Icon, const QString&)
 {
     prompts.push_back(prompt);
     return buttons == Buttons::YesNo ? Yes : Ok;
@@ -245,7 +245,7 @@ BenchPlatform::BenchPlatform(const QString& existingRoot)
 
 bool BenchPlatform::storeSetting(const QString& key, const QString& value)
 {
-    const Failure failure = settings.store(Settings::application, Settings::section, key, value);
+    const Failure failure = settings.store(Settings::organisation, Settings::section, key, value);
     if (failure)
         std::fprintf(stderr, "cannot store %s: %s\n", qPrintable(key), qPrintable(failure->description));
     return !failure;

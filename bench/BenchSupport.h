@@ -72,7 +72,7 @@ private:
 // asked so that a benchmark can tell that nothing went wrong.
 class AnsweringMessageBox final : public MessageBox {
 public:
-    int show(const QString& prompt, Buttons buttons, Icon icon, const QString& title = QString()) override;
+    Answer show(const QString& prompt, Buttons buttons, Icon icon, const QString& title = QString()) override;
     std::vector<QString> prompts;
 };
 

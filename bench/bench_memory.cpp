@@ -33,7 +33,7 @@ int emptyChild(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.resize(Twips::size(Form1Layout::clientWidth, Form1Layout::clientHeight));
+    window.resize(Twips::size(Form1Layout::window.clientWidth, Form1Layout::window.clientHeight));
     window.show();
     if (!bench::waitExposed(&window))
         return 3;

@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QWidget window;
-    window.resize(Twips::size(Form1Layout::clientWidth, Form1Layout::clientHeight));
+    window.resize(Twips::size(Form1Layout::window.clientWidth, Form1Layout::window.clientHeight));
     if (argc > 1 && std::strcmp(argv[1], "--label") == 0)
         (new QLabel(QStringLiteral("Rename"), &window))->move(10, 10);
     window.show();

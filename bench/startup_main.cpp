@@ -11,7 +11,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QuorVaneApp::prepare(app);
+    QuorVaneApp::prepare();
     QuorVaneApp quorvane;
     Form1& form = quorvane.form();
     // The entry count tells the benchmark that the folder was restored from the settings.

@@ -2,6 +2,8 @@
 
 #include "DrivePath.h"
 
+#include "Text.h"
+
 namespace {
 bool isAsciiLetter(QChar c)
 {
@@ -9,16 +11,6 @@ bool isAsciiLetter(QChar c)
     return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-bool isSeparator(QChar c)
-{
-    return c == QLatin1Char('\\') || c == QLatin1Char('/');
-}
-
-QChar upperAscii(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
-}
 } // namespace
 
 QString DrivePath::text() const
@@ -39,17 +31,17 @@ std::optional<DrivePath> parseDrivePath(const QString& text)
 {
     // "c:" and "c: [label]" are drive texts, and "c:music" would mean a drive's current folder,
     // which the program never asks for: only a separator after the colon makes a path.
-    if (text.size() < 3 || !isAsciiLetter(text.at(0)) || text.at(1) != QLatin1Char(':') || !isSeparator(text.at(2)))
+    if (text.size() < 3 || !isAsciiLetter(text.at(0)) || text.at(1) != QLatin1Char(':') || !isPathSeparator(text.at(2)))
         return std::nullopt;
 
     DrivePath path{upperAscii(text.at(0)), {}};
     const qsizetype size = text.size();
     qsizetype i = 3;
     while (i < size) {
-        while (i < size && isSeparator(text.at(i)))
+        while (i < size && isPathSeparator(text.at(i)))
             ++i;
         const qsizetype begin = i;
-        while (i < size && !isSeparator(text.at(i)))
+        while (i < size && !isPathSeparator(text.at(i)))
             ++i;
         const QStringView part = QStringView(text).mid(begin, i - begin);
         if (part.isEmpty() || part == QLatin1String("."))

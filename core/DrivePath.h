@@ -19,6 +19,12 @@ struct DrivePath {
     friend bool operator==(const DrivePath&, const DrivePath&) = default;
 };
 
+// "\" and "/" both separate the names of a path.
+constexpr bool isPathSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
+
 // Parses a letter, a colon and a path. "\" and "/" both separate, runs of them count as one,
 // "." and ".." are resolved on the text and never climb above the root. A text without
 // a separator after the colon ("c:") is a drive text and gives nullopt, as does anything that

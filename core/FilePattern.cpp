@@ -8,8 +8,9 @@
 
 namespace {
 // "*" and "?" with backtracking to the last star only: each name character is visited a bounded
-// number of times per pattern character, so "*a*a*a*b" cannot blow up.
-bool wildcardMatch(QStringView pattern, QStringView name)
+// number of times per pattern character, so "*a*a*a*b" cannot blow up. `unit` folds each name
+// character as it is read (ASCII-only names), or leaves it (names folded already).
+template<char16_t (*unit)(char16_t)> bool wildcardMatch(QStringView pattern, QStringView name)
 {
     const qsizetype patternSize = pattern.size();
     const qsizetype nameSize = name.size();
@@ -21,7 +22,8 @@ bool wildcardMatch(QStringView pattern, QStringView name)
         if (p < patternSize && pattern[p] == QLatin1Char('*')) {
             starP = p++;
             starN = n;
-        } else if (p < patternSize && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
+        } else if (p < patternSize &&
+                   (pattern[p] == QLatin1Char('?') || pattern[p].unicode() == unit(name[n].unicode()))) {
             ++p;
             ++n;
         } else if (starP >= 0) {
@@ -34,11 +36,6 @@ bool wildcardMatch(QStringView pattern, QStringView name)
     while (p < patternSize && pattern[p] == QLatin1Char('*'))
         ++p;
     return p == patternSize;
-}
-
-char16_t foldAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
 }
 
 // Whether `name` holds `literal` (folded, ASCII only in name) at `from`, folding ASCII letters.
@@ -49,35 +46,6 @@ bool holdsAt(QStringView name, qsizetype from, QStringView literal)
             return false;
     }
     return true;
-}
-
-// The wildcard match of a name of ASCII only, folded as it is read.
-bool wildcardMatchFolding(QStringView pattern, QStringView name)
-{
-    const qsizetype patternSize = pattern.size();
-    const qsizetype nameSize = name.size();
-    qsizetype p = 0;
-    qsizetype n = 0;
-    qsizetype starP = -1;
-    qsizetype starN = 0;
-    while (n < nameSize) {
-        if (p < patternSize && pattern[p] == QLatin1Char('*')) {
-            starP = p++;
-            starN = n;
-        } else if (p < patternSize &&
-                   (pattern[p] == QLatin1Char('?') || pattern[p].unicode() == foldAscii(name[n].unicode()))) {
-            ++p;
-            ++n;
-        } else if (starP >= 0) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < patternSize && pattern[p] == QLatin1Char('*'))
-        ++p;
-    return p == patternSize;
 }
 
 bool isAscii(QStringView text)
@@ -140,10 +108,10 @@ bool FilePattern::matchesFolded(const QString& foldedName) const
     if (m_matchesAll)
         return true;
     for (const Part& part : m_parts) {
-        if (wildcardMatch(part.folded, foldedName))
+        if (wildcardMatch<asIs>(part.folded, foldedName))
             return true;
         if (part.withoutExtension && !foldedName.contains(QLatin1Char('.')) &&
-            wildcardMatch(*part.withoutExtension, foldedName))
+            wildcardMatch<asIs>(*part.withoutExtension, foldedName))
             return true;
     }
     return false;
@@ -168,7 +136,7 @@ bool FilePattern::matchesName(QStringView name) const
         if (part.withoutExtension && !name.contains(QLatin1Char('.'))) {
             if (!ascii())
                 unsure = true;
-            else if (wildcardMatchFolding(*part.withoutExtension, name))
+            else if (wildcardMatch<foldAscii>(*part.withoutExtension, name))
                 return true;
         }
         const qsizetype length = part.literal.size();
@@ -195,7 +163,7 @@ bool FilePattern::matchesName(QStringView name) const
         case Shape::Wildcard:
             if (!ascii())
                 unsure = true;
-            else if (wildcardMatchFolding(part.folded, name))
+            else if (wildcardMatch<foldAscii>(part.folded, name))
                 return true;
             break;
         }

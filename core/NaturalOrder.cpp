@@ -11,17 +11,6 @@ int sign(qsizetype value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
-// ASCII letters by their lower case; every other code unit as it is.
-inline char16_t foldAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
-inline char16_t asIs(char16_t c)
-{
-    return c;
-}
-
 // Both names are read as runs of digits and single code units. A run of digits sorts by its
 // value: after its leading zeros, a longer run is larger, and runs of one length compare digit by
 // digit, so no run is too long to compare. Code units compare by value; as no digit run can meet
@@ -35,14 +24,13 @@ template<char16_t (*unit)(char16_t)> int compareRuns(QStringView first, QStringV
     const char16_t* b = second.utf16();
     const qsizetype sizeA = first.size();
     const qsizetype sizeB = second.size();
-    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     qsizetype i = 0;
     qsizetype j = 0;
     int zerosTie = 0;
     while (i < sizeA && j < sizeB) {
         const char16_t ca = unit(a[i]);
         const char16_t cb = unit(b[j]);
-        if (digit(ca) && digit(cb)) {
+        if (isAsciiDigit(ca) && isAsciiDigit(cb)) {
             const qsizetype zerosStartA = i;
             const qsizetype zerosStartB = j;
             while (i < sizeA && a[i] == u'0')
@@ -51,9 +39,9 @@ template<char16_t (*unit)(char16_t)> int compareRuns(QStringView first, QStringV
                 ++j;
             const qsizetype digitsStartA = i;
             const qsizetype digitsStartB = j;
-            while (i < sizeA && digit(a[i]))
+            while (i < sizeA && isAsciiDigit(a[i]))
                 ++i;
-            while (j < sizeB && digit(b[j]))
+            while (j < sizeB && isAsciiDigit(b[j]))
                 ++j;
             const qsizetype lengthA = i - digitsStartA;
             const qsizetype lengthB = j - digitsStartB;

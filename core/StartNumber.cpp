@@ -23,11 +23,6 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // A cursor over the text, taking tokens from its front.
 class Scanner {
 public:
@@ -56,7 +51,7 @@ public:
     qsizetype takeDigits()
     {
         const qsizetype start = m_pos;
-        while (!atEnd() && isDigit(m_text[m_pos]))
+        while (!atEnd() && isAsciiDigit(m_text[m_pos]))
             ++m_pos;
         return m_pos - start;
     }
@@ -73,7 +68,7 @@ public:
     bool takeBeforeDigit(QStringView token)
     {
         const qsizetype next = m_pos + token.size();
-        if (next >= m_text.size() || !isDigit(m_text[next]))
+        if (next >= m_text.size() || !isAsciiDigit(m_text[next]))
             return false;
         return take(token);
     }

@@ -12,3 +12,29 @@ QString leftChars(const QString& text, qsizetype n);
 
 // QString::toCaseFolded, with a quick way for plain ASCII, which most file names are.
 QString caseFolded(const QString& text);
+
+// The digits 0 to 9 only: numbers in names and start texts are read without a locale.
+constexpr bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Drive letters: a to z made upper case, every other character as it is.
+constexpr QChar upperAscii(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
+}
+
+// ASCII letters by their lower case, every other code unit as it is: the case folding of a name
+// that holds ASCII only, done as it is read.
+constexpr char16_t foldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Every code unit as it is: for text that is folded already.
+constexpr char16_t asIs(char16_t c)
+{
+    return c;
+}

@@ -33,7 +33,8 @@ bool referenceMatch(QStringView pattern, QStringView name)
     return row.back();
 }
 
-// The listing rule: any piece that matches; no pieces, or a "*.*" piece, lists everything.
+// The listing rule: any piece that matches; no pieces, or a "*.*" piece, lists everything. A piece
+// ending in "." also lists the names without an extension that its stem matches ("*." lists them all).
 bool referenceMatches(const QString& patternText, const QString& name)
 {
     const QString folded = name.toCaseFolded();
@@ -44,6 +45,11 @@ bool referenceMatches(const QString& patternText, const QString& name)
             continue;
         anyPiece = true;
         if (part == QLatin1String("*.*") || referenceMatch(part, folded))
+            return true;
+        QString stem = part;
+        while (stem.endsWith(u'.'))
+            stem.chop(1);
+        if (stem.size() < part.size() && !folded.contains(u'.') && referenceMatch(stem, folded))
             return true;
     }
     return !anyPiece;
@@ -82,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool matched = pattern.matches(name);
     QV_FUZZ_CHECK(matched == pattern.matchesFolded(name.toCaseFolded()), "pattern %s", where);
     QV_FUZZ_CHECK(matched == pattern.matches(name.toCaseFolded()), "pattern %s", where);
+    QV_FUZZ_CHECK(matched == pattern.matchesName(name), "pattern %s", where);
     // Qt's folding turns a lone surrogate into U+FFFD only when a letter before it changes, so
     // case changes elsewhere are neutral on valid text alone; entry names are always valid.
     const bool valid = name.isValidUtf16() && patternText.isValidUtf16();

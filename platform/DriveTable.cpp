@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "HostDrives.h"
+#include "HostNames.h"
+#include "Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-QChar upperAscii(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') ? QChar(char16_t(u - u'a' + u'A')) : c;
-}
-
 // The names of an absolute host path; ".." is kept as a name, callers decide about it.
 QStringList hostNames(const QString& hostPath)
 {
@@ -35,8 +31,7 @@ bool isValidPart(const QString& part)
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)) ||
         part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')))
         return false;
-    const bool ascii = std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    return ascii || QFile::decodeName(QFile::encodeName(part)) == part;
+    return isCarried(part);
 }
 
 // A host name the drive-letter form can carry without acting on another file than it shows.
@@ -44,7 +39,7 @@ bool isValidPart(const QString& part)
 bool isCarriedName(const QString& name)
 {
     return !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
-           !name.contains(QChar(QChar::ReplacementCharacter)) && QFile::decodeName(QFile::encodeName(name)) == name;
+           !name.contains(QChar(QChar::ReplacementCharacter)) && isCarried(name);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "FolderReader.h"
 
 #include "DriveTable.h"
+#include "HostNames.h"
 
 #include <QFile>
 
@@ -195,26 +196,21 @@ int folderError(int error)
     }
 }
 
-// Adds a host name the drive-letter form can carry: no backslash, and it survives the round trip
-// to QString and back, so acting on the listed name acts on this very entry.
+// Adds a host name the drive-letter form can carry. ASCII names go in as they stand, sparing the
+// codec for the rarer other names.
 void appendCarriedName(const char* bytes, size_t length, NameList& names)
 {
-    bool ascii = true;
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\\')
-            return; // never part of a multi-byte sequence
-        if (c >= 0x80)
-            ascii = false;
-    }
-    if (ascii) { // always survives; the round trip is left for the rarer other names
+    switch (classifyHostBytes(bytes, length)) {
+    case HostBytes::Ascii:
         names.append(QLatin1StringView(bytes, qsizetype(length)));
         return;
+    case HostBytes::Other:
+        if (QString name; decodeCarried(bytes, length, name))
+            names.append(QStringView(name));
+        return;
+    case HostBytes::Refused:
+        return;
     }
-    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(length));
-    const QString name = QFile::decodeName(raw);
-    if (QFile::encodeName(name) == raw)
-        names.append(QStringView(name));
 }
 
 } // namespace

@@ -4,33 +4,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QList>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
 
-namespace {
-// fstab writes blanks and backslashes in its fields as "\040", "\011", "\134".
-QByteArray unescapeFstabField(const QByteArray& field)
-{
-    QByteArray result;
-    result.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const auto isOctal = [&](qsizetype at) {
-            return at < field.size() && field.at(at) >= '0' && field.at(at) <= '7';
-        };
-        if (field.at(i) == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
-            const int value = (field.at(i + 1) - '0') * 64 + (field.at(i + 2) - '0') * 8 + (field.at(i + 3) - '0');
-            if (value > 0 && value < 256) {
-                result += char(value);
-                i += 3;
-                continue;
-            }
-        }
-        result += field.at(i);
-    }
-    return result;
-}
-} // namespace
+#include <mntent.h>
 
 bool isUserVolumeRoot(const QString& rootPath)
 {
@@ -46,17 +26,20 @@ bool isUserVolumeRoot(const QString& rootPath)
 
 std::vector<HostVolume> noautoVolumesOfFstab(const QByteArray& fstab)
 {
+    // getmntent reads the text as mount does: comments, blanks and "\040" escapes included.
     std::vector<HostVolume> volumes;
-    for (const QByteArray& line : fstab.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith('#'))
+    if (fstab.isEmpty())
+        return volumes;
+    QByteArray text = fstab; // fmemopen wants a buffer it may read as its own
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(::fmemopen(text.data(), size_t(text.size()), "r"), ::endmntent);
+    if (!file)
+        return volumes;
+    mntent entry;
+    std::array<char, 4096> buffer;
+    while (::getmntent_r(file.get(), &entry, buffer.data(), int(buffer.size()))) {
+        if (!::hasmntopt(&entry, "noauto"))
             continue;
-        const QList<QByteArray> fields = trimmed.simplified().split(' ');
-        if (fields.size() < 4)
-            continue;
-        if (!fields.at(3).split(',').contains("noauto"))
-            continue;
-        const QString mountPoint = QDir::cleanPath(QFile::decodeName(unescapeFstabField(fields.at(1))));
+        const QString mountPoint = QDir::cleanPath(QFile::decodeName(entry.mnt_dir));
         if (isUserVolumeRoot(mountPoint))
             volumes.push_back({mountPoint, QString(), false});
     }

@@ -5,6 +5,7 @@
 #include "DrivePath.h"
 #include "DriveTable.h"
 #include "EntryName.h"
+#include "HostNames.h"
 #include "Text.h"
 
 #include <QFile>
@@ -26,18 +27,13 @@ Failure fail(int number)
     return FileError::of(number);
 }
 
-bool isSeparator(QChar c)
-{
-    return c == QLatin1Char('\\') || c == QLatin1Char('/');
-}
-
 // The entry name as written: what follows the last separator. Parsing resolves "." and ".."
 // and drops a trailing separator, so "C:\Music\" or "C:\Music\.." would otherwise quietly name
 // a folder instead of the empty or dotted name the caller gave.
 QStringView writtenName(const QString& path)
 {
     qsizetype i = path.size();
-    while (i > 0 && !isSeparator(path.at(i - 1)))
+    while (i > 0 && !isPathSeparator(path.at(i - 1)))
         --i;
     return QStringView(path).mid(i);
 }
@@ -189,27 +185,6 @@ int renameNoReplace(At from, At to)
     return 0;
 }
 
-// A host name the drive-letter form can carry: no backslash, and it survives the round trip to
-// QString and back, so acting on the listed name acts on this very entry.
-bool decodeCarriedName(const char* bytes, size_t length, QString& name)
-{
-    bool ascii = true;
-    for (size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\\')
-            return false; // never part of a multi-byte sequence
-        if (c >= 0x80)
-            ascii = false;
-    }
-    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(length));
-    if (ascii) { // always survives; the round trip is left for the rarer other names
-        name = QString::fromLatin1(raw);
-        return true;
-    }
-    name = QFile::decodeName(raw);
-    return QFile::encodeName(name) == raw;
-}
-
 // A folder to work in: held open (`dir`, names alone) or by its host path (AT_FDCWD, full paths).
 struct Folder {
     int dir = AT_FDCWD;
@@ -335,7 +310,7 @@ public:
         if (bytes[size] == '\0')
             return qHash(QStringView(folded, size), 0);
         QString name;
-        if (!decodeCarriedName(bytes, std::strlen(bytes), name))
+        if (!decodeCarried(bytes, std::strlen(bytes), name))
             return std::nullopt;
         return keyOf(name);
     }
@@ -383,7 +358,7 @@ bool takenInOtherCase(const Folder& folder, const QString& newName, const QStrin
         if (raw == exactNew || (oldName && raw == exactOld))
             return true; // the exact name is the host's to judge; the old entry is the file itself
         QString name;
-        taken = decodeCarriedName(raw, std::strlen(raw), name) && caseFolded(name) == folded;
+        taken = decodeCarried(raw, std::strlen(raw), name) && caseFolded(name) == folded;
         return !taken;
     });
     return taken;
@@ -466,29 +441,6 @@ bool isPlainName(const QString& name)
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull())
             return false;
-    }
-    return true;
-}
-
-// The host bytes of a name, when they carry it exactly (else the full-path way says why not).
-bool encodeCarried(const QString& name, QByteArray& bytes)
-{
-    const qsizetype size = name.size();
-    const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
-    qsizetype i = 0;
-    while (i < size && units[i] < 0x80)
-        ++i;
-    if (i == size) { // plain ASCII, most names: no codec
-        bytes.resize(size);
-        char* out = bytes.data();
-        for (qsizetype j = 0; j < size; ++j)
-            out[j] = char(units[j]);
-        return true;
-    }
-    bytes = QFile::encodeName(name);
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return QFile::decodeName(bytes) == name;
     }
     return true;
 }

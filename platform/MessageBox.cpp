@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-int QtMessageBox::show(const QString& prompt, Buttons buttons, Icon icon, const QString& title)
+MessageBox::Answer QtMessageBox::show(const QString& prompt, Buttons buttons, Icon icon, const QString& title)
 {
     // The prompt separates its lines by a carriage return alone; the box needs line feeds.
     QString text = prompt;

@@ -519,19 +519,19 @@ QtSettingsStore::QtSettingsStore(QString folder)
 {
 }
 
-QString QtSettingsStore::fileFor(const QString& application) const
+QString QtSettingsStore::fileFor(const QString& organisation) const
 {
-    // Where QSettings(NativeFormat, UserScope, application) keeps its file.
+    // Where QSettings(NativeFormat, UserScope, organisation) keeps its file: one per organisation.
     const QString folder =
         m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : m_folder;
-    return folder + QLatin1Char('/') + application + QStringLiteral(".conf");
+    return folder + QLatin1Char('/') + organisation + QStringLiteral(".conf");
 }
 
-QString QtSettingsStore::read(const QString& application, const QString& section, const QString& key,
+QString QtSettingsStore::read(const QString& organisation, const QString& section, const QString& key,
                               const QString& defaultValue)
 {
     // Anything but a readable settings file gives the default; storing reports what is wrong.
-    const auto contents = readFile(fileFor(application), true);
+    const auto contents = readFile(fileFor(organisation), true);
     const Contents* file = std::get_if<Contents>(&contents);
     if (!file || !file->exists)
         return defaultValue;
@@ -542,10 +542,10 @@ QString QtSettingsStore::read(const QString& application, const QString& section
     return value ? *value : defaultValue;
 }
 
-Failure QtSettingsStore::store(const QString& application, const QString& section, const QString& key,
+Failure QtSettingsStore::store(const QString& organisation, const QString& section, const QString& key,
                                const QString& value)
 {
-    const QString fileName = fileFor(application);
+    const QString fileName = fileFor(organisation);
     auto contents = readFile(fileName, false);
     if (const FileError* error = std::get_if<FileError>(&contents))
         return *error;

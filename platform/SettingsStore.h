@@ -6,19 +6,19 @@
 
 #include <QString>
 
-// A per-user store of strings addressed by application, section and key.
+// A per-user store of strings addressed by organisation, section and key.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
-    virtual QString read(const QString& application, const QString& section, const QString& key,
+    virtual QString read(const QString& organisation, const QString& section, const QString& key,
                          const QString& defaultValue) = 0;
     // Written through to the store at once; a refusal (unwritable, corrupt) is a failure.
-    virtual Failure store(const QString& application, const QString& section, const QString& key,
+    virtual Failure store(const QString& organisation, const QString& section, const QString& key,
                           const QString& value) = 0;
 };
 
-// The file QSettings keeps for the user in its native format, one per application
-// (~/.config/<application>.conf), read and written in that format. `folder` overrides where the
+// The file QSettings keeps for the user in its native format, one per organisation
+// (~/.config/<organisation>.conf), read and written in that format. `folder` overrides where the
 // files live (tests give a temporary folder); empty means the user's config folder.
 //
 // The file may be shared with other programs and edited by hand, so it is not handed to QSettings,
@@ -33,13 +33,13 @@ public:
 class QtSettingsStore final : public SettingsStore {
 public:
     explicit QtSettingsStore(QString folder = QString());
-    QString read(const QString& application, const QString& section, const QString& key,
+    QString read(const QString& organisation, const QString& section, const QString& key,
                  const QString& defaultValue) override;
-    Failure store(const QString& application, const QString& section, const QString& key,
+    Failure store(const QString& organisation, const QString& section, const QString& key,
                   const QString& value) override;
 
 private:
-    QString fileFor(const QString& application) const;
+    QString fileFor(const QString& organisation) const;
 
     QString m_folder;
 };

@@ -311,6 +311,8 @@ void TestBatch::countShownAfterEveryEntry_data()
     // Entries a, b unselected, c, d selected; the clicks that selected them blanked the label.
     QTest::newRow("prefix counts from 0") << "Option1" << QStringList{" ", "0", "0", "1", "2"};
     QTest::newRow("upper counts from 0") << "Option3" << QStringList{" ", "0", "0", "1", "2"};
+    QTest::newRow("lower counts from 0") << "Option4" << QStringList{" ", "0", "0", "1", "2"};
+    QTest::newRow("proper counts from 0") << "Option5" << QStringList{" ", "0", "0", "1", "2"};
     QTest::newRow("incremental stays empty") << "Option2" << QStringList{" ", "", "", "1", "2"};
     QTest::newRow("replace stays empty") << "Option6" << QStringList{" ", "", "", "1", "2"};
 }

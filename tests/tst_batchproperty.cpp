@@ -451,7 +451,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
         return;
     Form1& form = *started;
 
-    auto* option = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(int(method)));
+    auto* option = form.findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     QVERIFY2(option->isChecked(), qPrintable(context + QStringLiteral(": the option is not offered")));
     form.Text1->setText(inputs.prefix);
@@ -536,7 +536,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             tally(QStringLiteral("overflow"));
             return;
         }
-        const bool typedCount = method != Method::Increment && method != Method::Replace;
+        const bool typedCount = namingMethod(method).typedCount;
         // The filter's last extension; with several patterns, that of the first one the entry matches.
         const auto extensionOf = [&](const QString& entry) {
             const QString pattern = trimBlanks(layout.filter);

@@ -117,10 +117,10 @@ void TestMessageBox::showsAndAnswers()
     Seen seen;
     answerWhenShown(seen, action);
     const QString handed = prompt;
-    const int result = box.show(prompt, MessageBox::Buttons(buttons), MessageBox::Icon(icon), title);
+    const MessageBox::Answer result = box.show(prompt, MessageBox::Buttons(buttons), MessageBox::Icon(icon), title);
 
     QVERIFY(seen.found);
-    QCOMPARE(result, answer);
+    QCOMPARE(int(result), answer); // the documented numbers 1, 6 and 7
     QCOMPARE(prompt, handed);
     QCOMPARE(seen.text, shownText);
     QCOMPARE(seen.title, shownTitle);
@@ -141,7 +141,7 @@ void TestMessageBox::opensOverItsParent()
     QtMessageBox box(&window);
     Seen seen;
     answerWhenShown(seen, "Ok");
-    QCOMPARE(box.show("Hello", MessageBox::Buttons::Ok, MessageBox::Icon::Information), 1);
+    QCOMPARE(box.show("Hello", MessageBox::Buttons::Ok, MessageBox::Icon::Information), MessageBox::Ok);
     QVERIFY(seen.found);
     QCOMPARE(seen.parent, &window);
 }

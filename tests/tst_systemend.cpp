@@ -86,7 +86,7 @@ void TestSystemEnd::endedBySystemStoresTheSettings()
 
     QtSettingsStore stored(config);
     const auto read = [&](const QString& key) {
-        return stored.read(Settings::application, Settings::section, key, QStringLiteral("<absent>"));
+        return stored.read(Settings::organisation, Settings::section, key, QStringLiteral("<absent>"));
     };
     QCOMPARE(read(Settings::fileType), QStringLiteral(" *.txt"));
     QCOMPARE(read(Settings::lastDrive), QStringLiteral("c:"));
@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
     QApplication application(argc, argv);
-    QuorVaneApp::prepare(application);
+    QuorVaneApp::prepare();
     TestSystemEnd test(home.path());
     return QTest::qExec(&test, argc, argv);
 }

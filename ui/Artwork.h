@@ -14,7 +14,7 @@ namespace Artwork {
 // text cursor, at 16 px a white text cursor (I-beam). Holds 16, 32 and larger renderings.
 QIcon programIcon();
 
-// 57 x 524: on purple, "QuorVane" and "1.7" running bottom to top in large red-and-white letters;
+// 57 x 524: on purple, "QuorVane" and the version running bottom to top in large red-and-white letters;
 // a light peach band across it near the lower end.
 QPixmap banner(qreal devicePixelRatio);
 

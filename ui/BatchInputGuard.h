@@ -20,7 +20,6 @@ public:
     // Holds back input to these widgets and everything inside them until release().
     void hold(const QList<QWidget*>& widgets);
     void release();
-    bool holding() const { return !m_held.isEmpty(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,9 +12,10 @@
 #include "Form2.h"
 #include "Form3.h"
 #include "Lamp.h"
+#include "LayoutTable.h"
+#include "NamingMethods.h"
 #include "PictureButton.h"
 #include "Program.h"
-#include "Twips.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -33,18 +34,10 @@
 #include <QScreen>
 #include <QStyle>
 
-#include <algorithm>
 #include <limits>
-#include <vector>
 
 namespace {
-
-template<typename W> W* make(QWidget* parent, const char* name)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using LayoutTable::make;
 
 QGroupBox* makeFrame(QWidget* parent, const char* name)
 {
@@ -66,13 +59,6 @@ QLabel* makeImage(QWidget* parent, const char* name, const QPixmap& picture)
     image->setPixmap(picture);
     image->setAttribute(Qt::WA_TranslucentBackground);
     return image;
-}
-
-QPushButton* makePictureButton(QWidget* parent, const char* name, const QString& word)
-{
-    auto* button = new PictureButton(word, parent);
-    button->setObjectName(QLatin1String(name));
-    return button;
 }
 
 // A check box or option button lower than its style's indicator would show a box or circle with
@@ -97,11 +83,8 @@ Form1::Form1(const Platform& platform, QWidget* parent)
                           Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QLatin1String(Form1Layout::caption));
-    setWindowIcon(Artwork::programIcon());
+    LayoutTable::frame(*this, Form1Layout::window, Artwork::programIcon());
     setFont(fontFor(FontRole::Default));
-    setFixedSize(Twips::size(Form1Layout::clientWidth, Form1Layout::clientHeight));
 
     buildControls();
     buildMenu();
@@ -147,12 +130,11 @@ void Form1::buildControls()
     Text2->setEnabled(false);
 
     Frame2 = makeFrame(this, "Frame2");
-    Option5 = make<QRadioButton>(Frame2, "Option5");
-    Option4 = make<QRadioButton>(Frame2, "Option4");
-    Option3 = make<QRadioButton>(Frame2, "Option3");
-    Option2 = make<QRadioButton>(Frame2, "Option2");
-    Option1 = make<QRadioButton>(Frame2, "Option1");
-    Option6 = make<QRadioButton>(Frame2, "Option6");
+    // In the layout's order, which is the order a screen reader walks them.
+    for (const Form1Layout::Control& row : Form1Layout::controls()) {
+        if (const NamingMethod* method = namingMethodOf(row.name))
+            this->*method->button = make<QRadioButton>(Frame2, row.name);
+    }
     Option5->setChecked(true);
     Text3 = make<QLineEdit>(Frame2, "Text3");
     Text3->setEnabled(false);
@@ -166,8 +148,8 @@ void Form1::buildControls()
     Check1 = make<QCheckBox>(Frame3, "Check1");
     Check2 = make<QCheckBox>(Frame3, "Check2");
     Check2->setChecked(true);
-    Command1 = makePictureButton(Frame3, "Command1", QStringLiteral("Rename"));
-    Command3 = makePictureButton(Frame3, "Command3", QStringLiteral("Exit"));
+    Command1 = make<PictureButton>(Frame3, "Command1");
+    Command3 = make<PictureButton>(Frame3, "Command3");
 
     Picture1 = make<QFrame>(this, "Picture1");
     Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -193,46 +175,34 @@ void Form1::buildControls()
 
 void Form1::placeControls()
 {
-    std::vector<std::pair<int, QWidget*>> tabOrder;
-    for (const Form1Layout::Control& row : Form1Layout::controls()) {
-        auto* widget = findChild<QWidget*>(QLatin1String(row.name));
-        Q_ASSERT(widget);
-        QRect geometry = Twips::rect(row.left, row.top, row.width, row.height);
-        if (auto* frame = qobject_cast<QFrame*>(widget->parentWidget()); frame == Picture1)
-            geometry.translate(frame->frameWidth(), frame->frameWidth()); // inside the sunken border
-        widget->setGeometry(geometry);
-        widget->setFont(fontFor(row.font));
-        if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
-            fitIndicator(static_cast<QAbstractButton*>(widget));
-        if (row.text) {
-            const QString text = QString::fromUtf8(row.text);
-            if (auto* label = qobject_cast<QLabel*>(widget))
-                label->setText(text);
-            else if (auto* count = qobject_cast<CountLabel*>(widget))
-                count->setText(text);
-            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-                button->setText(text);
-            else if (auto* edit = qobject_cast<QLineEdit*>(widget))
-                edit->setText(text);
-            else if (auto* combo = qobject_cast<QComboBox*>(widget))
-                combo->setEditText(text);
-        }
-        if (row.toolTip)
-            widget->setToolTip(QString::fromUtf8(row.toolTip));
-        if (auto* label = qobject_cast<QLabel*>(widget); label && label->pixmap().isNull() && label != Banner)
-            label->adjustSize(); // labels size themselves to their text, left edge fixed
-        if (widget == Label4)
-            Label4->resize(Label4->sizeHint());
-        if (row.tabIndex != Form1Layout::noTab && widget->focusPolicy() != Qt::NoFocus)
-            tabOrder.emplace_back(row.tabIndex, widget);
-    }
+    LayoutTable::place(*this, Form1Layout::controls());
+    fitIndicators();
+    sizeLabelsToText();
+    // The side panel and the labels hold a tab index but never take the focus.
     Picture1->setFocusPolicy(Qt::NoFocus);
     for (QLabel* label : findChildren<QLabel*>())
         label->setFocusPolicy(Qt::NoFocus);
-    std::erase_if(tabOrder, [](const auto& entry) { return entry.second->focusPolicy() == Qt::NoFocus; });
-    std::sort(tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    LayoutTable::orderTabs(*this, Form1Layout::controls());
+}
+
+void Form1::fitIndicators()
+{
+    for (const Form1Layout::Control& row : Form1Layout::controls()) {
+        auto* widget = findChild<QWidget*>(QLatin1String(row.name));
+        if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+            fitIndicator(static_cast<QAbstractButton*>(widget));
+    }
+}
+
+void Form1::sizeLabelsToText()
+{
+    // Labels size themselves to their text, left edge fixed; the pictures keep their rectangles.
+    for (const Form1Layout::Control& row : Form1Layout::controls()) {
+        auto* label = findChild<QLabel*>(QLatin1String(row.name));
+        if (label && label->pixmap().isNull() && label != Banner)
+            label->adjustSize();
+    }
+    Label4->resize(Label4->sizeHint());
 }
 
 void Form1::buildMenu()
@@ -273,7 +243,8 @@ void Form1::connectHandlers()
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int entry) { m_filterEntry = entry; });
     on(Combo1, &QComboBox::activated, [this](int) { Combo1_Click(); });
     Combo1->installEventFilter(this); // the wheel, only with the focus
-    for (QRadioButton* option : {Option1, Option2, Option3, Option4, Option5, Option6}) {
+    for (const NamingMethod& method : namingMethods) {
+        QRadioButton* option = this->*method.button;
         // Selected by code or keys (toggled), or clicked by the user even when already selected;
         // a click that selects runs the handler twice, to the same effect.
         on(option, &QRadioButton::toggled, [this, option](bool checked) {

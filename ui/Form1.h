@@ -25,6 +25,7 @@ class QPushButton;
 class QRadioButton;
 class BatchInputGuard;
 class CountLabel;
+enum class Method;
 
 // The main window. Its members are its controls, its methods the event handlers and the named
 // operations; the only state beside the controls is the five window variables.
@@ -58,8 +59,6 @@ public:
     bool form2Exists() const { return !m_form2.isNull(); }
     bool form3Exists() const { return !m_form3.isNull(); }
     void closeForm2();
-
-    bool batchRunning() const { return m_batchRunning; }
 
     // Window variables.
     int FileCount = 0;
@@ -119,6 +118,8 @@ protected:
 private:
     void buildControls();
     void placeControls();
+    void fitIndicators();
+    void sizeLabelsToText();
     void buildMenu();
     bool isTabStop(const QWidget* widget) const;
     void moveAmongOptions(QRadioButton* from, int key);
@@ -147,8 +148,9 @@ private:
 
     void applyFilter();
     Failure runBatch(); // the steps of the Rename command between its questions and its lamp
+    void askForPrefix();
     template<typename NewName, typename Renamed>
-    Failure renameSelected(NewName newName, Renamed renamedOne, bool typedCount);
+    Failure renameSelected(Method method, NewName newName, Renamed renamedOne);
     void showRenameDialog();
     void centreOnScreen();
 
@@ -156,7 +158,6 @@ private:
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
     BatchInputGuard* m_guard = nullptr;
-    bool m_batchRunning = false;
     bool m_centreOnFrame = false; // shown before the window manager told its frame
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.

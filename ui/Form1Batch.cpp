@@ -12,6 +12,7 @@
 #include "FileSystem.h"
 #include "Form2.h"
 #include "MessageBox.h"
+#include "NamingMethods.h"
 #include "NamingRules.h"
 #include "Program.h"
 #include "Prompts.h"
@@ -52,9 +53,9 @@ void Form1::Command1_Click()
         return;
 
     Image3->hide();
-    m_batchRunning = true;
-    QList<QWidget*> held{Command1, Drive1,  Dir1,    File1,   Combo1,  Text1,   Text2,  Text3,
-                         Text4,    Option1, Option2, Option3, Option4, Option5, Option6};
+    QList<QWidget*> held{Command1, Drive1, Dir1, File1, Combo1, Text1, Text2, Text3, Text4};
+    for (const NamingMethod& method : namingMethods)
+        held.append(this->*method.button);
     if (m_form2)
         held.append(m_form2);
     m_guard->hold(held);
@@ -63,7 +64,6 @@ void Form1::Command1_Click()
     const Failure failure = runBatch();
 
     m_guard->release();
-    m_batchRunning = false;
     Label4->setPaced(false); // the last count reaches the screen
     if (m_platform.program.isEnding())
         return; // the program ended between two entries: no report, no further step
@@ -75,43 +75,37 @@ void Form1::Command1_Click()
 
 Failure Form1::runBatch()
 {
-    // The options are tested one after the other, each after the previous method has finished.
-    if (Option1->isChecked()) {
-        if (Failure failure = RenamePrefix())
-            return failure;
-    }
-    if (Option2->isChecked()) {
-        const QString prefix = trimBlanks(Text1->text());
-        if (!prefix.isEmpty() &&
-            m_platform.messages.show(Prompts::addPrefix(prefix), MessageBox::Buttons::YesNo,
-                                     MessageBox::Icon::Information, Prompts::confirmTitle) != MessageBox::Yes)
-            Text1->clear();
-        if (Failure failure = RenameIncrement())
-            return failure;
-    }
-    const std::pair<QRadioButton*, Failure (Form1::*)()> later[] = {
-        {Option3, &Form1::RenameUpper},
-        {Option4, &Form1::RenameLower},
-        {Option5, &Form1::RenameProper},
-        {Option6, &Form1::RenameReplace},
-    };
-    for (const auto& [option, method] : later) {
-        if (m_platform.program.isEnding())
-            return std::nullopt;
-        if (option->isChecked()) {
-            if (Failure failure = (this->*method)())
+    // The options are tested one after the other, each after the previous method has finished;
+    // once the program is ending, no further method runs.
+    for (const NamingMethod& method : namingMethods) {
+        if ((this->*method.button)->isChecked()) {
+            if (method.asksForPrefix)
+                askForPrefix();
+            if (Failure failure = (this->*method.rename)())
                 return failure;
         }
+        if (m_platform.program.isEnding())
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
+void Form1::askForPrefix()
+{
+    // Any answer but Yes leaves the names without the prefix, and the box empty after the batch.
+    const QString prefix = trimBlanks(Text1->text());
+    if (!prefix.isEmpty() &&
+        m_platform.messages.show(Prompts::addPrefix(prefix), MessageBox::Buttons::YesNo, MessageBox::Icon::Information,
+                                 Prompts::confirmTitle) != MessageBox::Yes)
+        Text1->clear();
+}
+
 // The loop every method runs: one hand-off per entry, a rename for each selected entry, the count
-// shown after every entry. `typedCount` methods show "0" before their first rename, the others
-// nothing. The folder list takes no input while a batch runs, so its path is read once and the
-// folder opened once for the whole loop, when the first selected entry is reached.
+// shown after every entry, as "0" before the first rename only for a method with a typed count. The folder list takes
+// no input while a batch runs, so its path is read once and the folder opened once for the whole loop, when the first
+// selected entry is reached.
 template<typename NewName, typename Renamed>
-Failure Form1::renameSelected(NewName newName, Renamed renamedOne, bool typedCount)
+Failure Form1::renameSelected(Method method, NewName newName, Renamed renamedOne)
 {
     FileCount = File1->count();
     int renamed = 0;
@@ -130,7 +124,7 @@ Failure Form1::renameSelected(NewName newName, Renamed renamedOne, bool typedCou
             ++renamed;
             renamedOne();
         }
-        Label4->setText(typedCount || renamed > 0 ? QString::number(renamed) : QString());
+        Label4->setText(namingMethod(method).typedCount || renamed > 0 ? QString::number(renamed) : QString());
     }
     batch.reset();
     Label4->showNow(); // the final count reaches the screen before the list is read again
@@ -143,27 +137,32 @@ constexpr auto nothing = [] {};
 
 Failure Form1::RenamePrefix()
 {
-    return renameSelected([this](const QString& entry) { return prefixedName(Text1->text(), entry); }, nothing, true);
+    return renameSelected(
+        Method::Prefix, [this](const QString& entry) { return prefixedName(Text1->text(), entry); }, nothing);
 }
 
 Failure Form1::RenameUpper()
 {
-    return renameSelected([](const QString& entry) { return upperName(entry); }, nothing, true);
+    return renameSelected(
+        Method::Upper, [](const QString& entry) { return upperName(entry); }, nothing);
 }
 
 Failure Form1::RenameLower()
 {
-    return renameSelected([](const QString& entry) { return lowerName(entry); }, nothing, true);
+    return renameSelected(
+        Method::Lower, [](const QString& entry) { return lowerName(entry); }, nothing);
 }
 
 Failure Form1::RenameProper()
 {
-    return renameSelected([this](const QString& entry) { return ProperCase(entry); }, nothing, true);
+    return renameSelected(
+        Method::Proper, [this](const QString& entry) { return ProperCase(entry); }, nothing);
 }
 
 Failure Form1::RenameReplace()
 {
-    return renameSelected([this](const QString& entry) { return ReplaceStr(entry); }, nothing, false);
+    return renameSelected(
+        Method::Replace, [this](const QString& entry) { return ReplaceStr(entry); }, nothing);
 }
 
 Failure Form1::RenameIncrement()
@@ -184,6 +183,5 @@ Failure Form1::RenameIncrement()
         }
         return incrementName(Text1->text(), PadText, number, patterns->extensionOf(entry, ExtText));
     };
-    return renameSelected(
-        newName, [&number] { ++number; }, false);
+    return renameSelected(Method::Increment, newName, [&number] { ++number; });
 }

@@ -2,60 +2,67 @@
 
 #include "Form1Layout.h"
 
+#include "NamingMethods.h"
+
 #include <array>
-#include <cstring>
-#include <stdexcept>
 
 namespace Form1Layout {
 namespace {
 
 using F = FontRole;
 
+// An option button's row: it shows its method's caption and tooltip.
+constexpr Control option(Method method, int left, int top, int width, int height, int tabIndex)
+{
+    const NamingMethod& row = namingMethod(method);
+    return {row.option, left, top, width, height, tabIndex, F::Tahoma, row.caption, row.toolTip};
+}
+
 constexpr std::array<Control, 32> table{{
-    // name, container, left, top, width, height, tab, font, text, tooltip
-    {"Frame1", nullptr, 1035, 120, 4995, 3855, 20, F::Default, nullptr, nullptr},
-    {"Drive1", "Frame1", 165, 270, 1995, 315, 24, F::Tahoma, nullptr, nullptr},
-    {"Dir1", "Frame1", 165, 645, 1995, 3015, 22, F::Tahoma, nullptr, nullptr},
-    {"File1", "Frame1", 2250, 255, 2595, 3015, 23, F::Tahoma, nullptr, nullptr},
-    {"Combo1", "Frame1", 3555, 3345, 1290, 360, 21, F::CourierNew, "Combo1", nullptr},
-    {"Label3", "Frame1", 2310, 3435, 1155, 195, 25, F::Tahoma, "File Type (ext) :", nullptr},
+    // name, left, top, width, height, tab, font, text, tooltip. Each frame's row comes first and
+    // is followed by the controls inside it.
+    // The navigation frame.
+    {"Frame1", 1035, 120, 4995, 3855, 20, F::Default, nullptr, nullptr},
+    {"Drive1", 165, 270, 1995, 315, 24, F::Tahoma, nullptr, nullptr},
+    {"Dir1", 165, 645, 1995, 3015, 22, F::Tahoma, nullptr, nullptr},
+    {"File1", 2250, 255, 2595, 3015, 23, F::Tahoma, nullptr, nullptr},
+    {"Combo1", 3555, 3345, 1290, 360, 21, F::CourierNew, "Combo1", nullptr},
+    {"Label3", 2310, 3435, 1155, 195, 25, F::Tahoma, "File Type (ext) :", nullptr},
 
-    {"Frame4", nullptr, 1035, 4065, 4995, 810, 4, F::Default, nullptr, nullptr},
-    {"Label1", "Frame4", 165, 345, 975, 195, 5, F::Tahoma, "Prefix Name :", nullptr},
-    {"Text1", "Frame4", 1170, 270, 1305, 360, 0, F::DefaultBold, "", nullptr},
-    {"Label2", "Frame4", 2595, 345, 1575, 195, 8, F::Tahoma, "Increment start with :", nullptr},
-    {"Text2", "Frame4", 4215, 270, 585, 360, 7, F::DefaultBold, "1", nullptr},
+    // Prefix and start number.
+    {"Frame4", 1035, 4065, 4995, 810, 4, F::Default, nullptr, nullptr},
+    {"Label1", 165, 345, 975, 195, 5, F::Tahoma, "Prefix Name :", nullptr},
+    {"Text1", 1170, 270, 1305, 360, 0, F::DefaultBold, "", nullptr},
+    {"Label2", 2595, 345, 1575, 195, 8, F::Tahoma, "Increment start with :", nullptr},
+    {"Text2", 4215, 270, 585, 360, 7, F::DefaultBold, "1", nullptr},
 
-    {"Frame2", nullptr, 1035, 4920, 4995, 1215, 9, F::Default, nullptr, nullptr},
-    {"Option5", "Frame2", 270, 225, 1965, 240, 12, F::Tahoma, "&Proper Case Naming",
-     " Propercase Letters  (eg : File1.Xxx ,File2.Xxx)  "},
-    {"Option4", "Frame2", 270, 555, 1845, 195, 11, F::Tahoma, "&Small Letter Naming",
-     " Lowercase letters  (eg : file1.xxx ,file2.xxx)  "},
-    {"Option3", "Frame2", 270, 840, 1605, 240, 13, F::Tahoma, "&Capitalize Naming",
-     " Uppercase Letters  (eg : FILE1.XXX ,FILE2.XXX)  "},
-    {"Option2", "Frame2", 2535, 210, 1845, 240, 14, F::Tahoma, "&Incremental Method",
-     " Same name with values  (eg : 001.xxx ,002.xxx) "},
-    {"Option1", "Frame2", 2535, 555, 2085, 195, 10, F::Tahoma, "&Prefix Filename Method",
-     " Common prefix (eg : Song_File1.xxx , Song_File2.xxx) "},
-    {"Option6", "Frame2", 2535, 840, 930, 240, 26, F::Tahoma, "&Replace",
-     " Replace a single character in the filename with given one "},
-    {"Text3", "Frame2", 3480, 825, 375, 285, 16, F::Default, "", nullptr},
-    {"Label5", "Frame2", 3945, 870, 300, 195, 27, F::Tahoma, "with", nullptr},
-    {"Text4", "Frame2", 4350, 840, 375, 285, 15, F::Default, "", nullptr},
+    // The methods.
+    {"Frame2", 1035, 4920, 4995, 1215, 9, F::Default, nullptr, nullptr},
+    option(Method::Proper, 270, 225, 1965, 240, 12),
+    option(Method::Lower, 270, 555, 1845, 195, 11),
+    option(Method::Upper, 270, 840, 1605, 240, 13),
+    option(Method::Increment, 2535, 210, 1845, 240, 14),
+    option(Method::Prefix, 2535, 555, 2085, 195, 10),
+    option(Method::Replace, 2535, 840, 930, 240, 26),
+    {"Text3", 3480, 825, 375, 285, 16, F::Default, "", nullptr},
+    {"Label5", 3945, 870, 300, 195, 27, F::Tahoma, "with", nullptr},
+    {"Text4", 4350, 840, 375, 285, 15, F::Default, "", nullptr},
 
-    {"Frame3", nullptr, 1035, 6195, 4995, 825, 1, F::Default, nullptr, nullptr},
-    {"Check1", "Frame3", 210, 225, 1470, 195, 6, F::Tahoma, "Preview Images",
+    // The actions.
+    {"Frame3", 1035, 6195, 4995, 825, 1, F::Default, nullptr, nullptr},
+    {"Check1", 210, 225, 1470, 195, 6, F::Tahoma, "Preview Images",
      " Enable this and Double Click on filename to see preview (*.jpg,*.jpeg,*.bmp,*.ico)"},
-    {"Check2", "Frame3", 210, 480, 1710, 195, 17, F::Tahoma, "Confirm Rename", " Make Rename confirmation On/Off  "},
-    {"Command1", "Frame3", 2340, 270, 1200, 405, 2, F::Default, nullptr, nullptr},
-    {"Command3", "Frame3", 3630, 270, 1200, 405, 3, F::Default, nullptr, nullptr},
+    {"Check2", 210, 480, 1710, 195, 17, F::Tahoma, "Confirm Rename", " Make Rename confirmation On/Off  "},
+    {"Command1", 2340, 270, 1200, 405, 2, F::Default, "Rename", nullptr},
+    {"Command3", 3630, 270, 1200, 405, 3, F::Default, "Exit", nullptr},
 
-    {"Picture1", nullptr, 90, 195, 825, 6825, 18, F::Default, nullptr, nullptr},
-    {"Banner", "Picture1", 0, 0, 855, 7860, noTab, F::Default, nullptr, nullptr},
-    {"Image2", "Picture1", 135, 150, 480, 480, noTab, F::Default, nullptr, nullptr},
-    {"Label4", "Picture1", 345, 5910, 75, 195, 19, F::TahomaBold, "", nullptr},
-    {"Image1", "Picture1", 150, 6240, 480, 480, noTab, F::Default, nullptr, nullptr},
-    {"Image3", "Picture1", 150, 6240, 480, 480, noTab, F::Default, nullptr, nullptr},
+    // The side panel.
+    {"Picture1", 90, 195, 825, 6825, 18, F::Default, nullptr, nullptr},
+    {"Banner", 0, 0, 855, 7860, noTab, F::Default, nullptr, nullptr},
+    {"Image2", 135, 150, 480, 480, noTab, F::Default, nullptr, nullptr},
+    {"Label4", 345, 5910, 75, 195, 19, F::TahomaBold, "", nullptr},
+    {"Image1", 150, 6240, 480, 480, noTab, F::Default, nullptr, nullptr},
+    {"Image3", 150, 6240, 480, 480, noTab, F::Default, nullptr, nullptr},
 }};
 
 constexpr std::array<MenuItem, 3> menu{{{"Rename", "Rename this file"}, {"Sp", "-"}, {"Delete", "Delete this file"}}};
@@ -69,15 +76,6 @@ constexpr std::array<const char*, 17> filters{" *.mp3", " *.mpg", " *.avi", " *.
 std::span<const Control> controls()
 {
     return table;
-}
-
-const Control& control(const char* name)
-{
-    for (const Control& row : table) {
-        if (std::strcmp(row.name, name) == 0)
-            return row;
-    }
-    throw std::logic_error(std::string("no layout row for ") + name);
 }
 
 std::span<const char* const> filterEntries()

@@ -2,33 +2,20 @@
 
 #pragma once
 
-#include "Fonts.h"
+#include "LayoutTable.h"
 #include "QuorVaneVersion.h"
 
 #include <span>
 
-// The main window's controls as a table: where each stands (twips, from its container's
-// top-left corner), its tab index, font, text and tooltip.
+// The main window's size, caption, controls, pop-up menu and filter entries.
 namespace Form1Layout {
 
-inline constexpr int clientWidth = 6150;
-inline constexpr int clientHeight = 7170;
-inline constexpr const char* caption = "QuorVane Ver " QUORVANE_VERSION;
+inline constexpr LayoutWindow window{"Form1", "QuorVane Ver " QUORVANE_VERSION, 6150, 7170};
 
-inline constexpr int noTab = -1;
-
-struct Control {
-    const char* name;
-    const char* container; // object name of the parent; nullptr for the window itself
-    int left, top, width, height;
-    int tabIndex; // noTab for images
-    FontRole font;
-    const char* text;    // caption or initial text; nullptr for none
-    const char* toolTip; // nullptr for none
-};
+using Control = LayoutControl;
+inline constexpr int noTab = LayoutControl::noTab;
 
 std::span<const Control> controls();
-const Control& control(const char* name);
 
 // The pop-up menu of the file list: invisible in the window, shown at the pointer.
 inline constexpr const char* menuName = "MyMenu";

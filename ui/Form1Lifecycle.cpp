@@ -35,10 +35,10 @@ void Form1::Form_Load()
 {
     // Each step that fails is skipped; the control keeps what it showed and the next step runs.
     SettingsStore& store = m_platform.settings;
-    const QString drive = store.read(Settings::application, Settings::section, Settings::lastDrive, QString());
-    const QString folder = store.read(Settings::application, Settings::section, Settings::lastFolder, QString());
+    const QString drive = store.read(Settings::organisation, Settings::section, Settings::lastDrive, QString());
+    const QString folder = store.read(Settings::organisation, Settings::section, Settings::lastFolder, QString());
     const QString fileType =
-        store.read(Settings::application, Settings::section, Settings::fileType, Settings::defaultFileType);
+        store.read(Settings::organisation, Settings::section, Settings::fileType, Settings::defaultFileType);
 
     {
         // Filling the list is no edit of the filter text: it keeps its text and raises nothing.
@@ -64,7 +64,7 @@ void Form1::Form_Unload()
         {Settings::fileType, Combo1->currentText()},
     };
     for (const auto& [key, value] : values) {
-        const Failure failure = m_platform.settings.store(Settings::application, Settings::section, key, value);
+        const Failure failure = m_platform.settings.store(Settings::organisation, Settings::section, key, value);
         if (failure) {
             // The values after a refused one are not stored; the program ends all the same.
             m_platform.messages.show(Prompts::settingNotStored(key, failure->description), MessageBox::Buttons::Ok,

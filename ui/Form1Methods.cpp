@@ -4,6 +4,7 @@
 #include "Form1.h"
 
 #include "ExtensionRule.h"
+#include "NamingMethods.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,39 +22,23 @@ void Form1::ChkExt()
         ExtText = *derived.extension;
 
     const bool available = methodsAvailable(ExtText, filter);
-    for (QWidget* control :
-         {static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2), static_cast<QWidget*>(Option6),
-          static_cast<QWidget*>(Text3), static_cast<QWidget*>(Text4)})
-        control->setEnabled(available);
+    for (const NamingMethod& method : namingMethods) {
+        if (method.needsExtension)
+            (this->*method.button)->setEnabled(available);
+    }
+    Text3->setEnabled(available);
+    Text4->setEnabled(available);
 }
-
-namespace {
-// Which of the four boxes each method enables, and which box takes the focus.
-struct OptionBoxes {
-    const char* option;
-    std::array<bool, 4> enabled; // Text1 .. Text4
-    int focus;                   // index into the boxes, -1 to leave the focus
-};
-
-constexpr std::array<OptionBoxes, 6> optionTable{{
-    {"Option1", {true, false, false, false}, 0},
-    {"Option2", {true, true, false, false}, 1},
-    {"Option3", {false, false, false, false}, -1},
-    {"Option4", {false, false, false, false}, -1},
-    {"Option5", {false, false, false, false}, -1},
-    {"Option6", {false, false, true, true}, 2},
-}};
-} // namespace
 
 void Form1::OptionClick(const QRadioButton* option)
 {
     const std::array<QLineEdit*, 4> boxes{Text1, Text2, Text3, Text4};
-    for (const OptionBoxes& row : optionTable) {
-        if (option->objectName() != QLatin1String(row.option))
+    for (const NamingMethod& method : namingMethods) {
+        if (this->*method.button != option)
             continue;
         for (std::size_t i = 0; i < boxes.size(); ++i)
-            boxes[i]->setEnabled(row.enabled[i]);
-        if (row.focus >= 0)
-            boxes[row.focus]->setFocus();
+            boxes[i]->setEnabled(method.boxes[i]);
+        if (method.focus)
+            (this->*method.focus)->setFocus();
     }
 }

@@ -5,15 +5,14 @@
 #include "DirListBox.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
-#include "Fonts.h"
 #include "Form1.h"
+#include "Form2Layout.h"
 #include "Form3.h"
 #include "MessageBox.h"
 #include "PictureButton.h"
 #include "Program.h"
 #include "Prompts.h"
 #include "Text.h"
-#include "Twips.h"
 #include "VisibleName.h"
 #include "WindowPlacement.h"
 
@@ -24,43 +23,20 @@
 
 #include <limits>
 
-namespace {
-constexpr int clientWidth = 3315;
-constexpr int clientHeight = 1230;
-const QString caption = QStringLiteral("Rename File");
-
-QPushButton* makePictureButton(QWidget* parent, const char* name, const QString& word, QRect geometry)
-{
-    // Neither is the default button: Enter presses only the button that has the focus, and Esc
-    // presses neither.
-    auto* button = new PictureButton(word, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
-}
-} // namespace
-
 Form2::Form2(Form1& main)
     : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_main(main)
 {
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(caption);
-    setWindowIcon(main.windowIcon()); // drawn once, for every window
-    setFixedSize(Twips::size(clientWidth, clientHeight));
+    LayoutTable::frame(*this, Form2Layout::window, main.windowIcon()); // the icon is drawn once, for every window
 
-    Frame1 = new QGroupBox(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(Twips::rect(75, -15, 3165, 1170));
-    Text1 = new QLineEdit(Frame1);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setGeometry(Twips::rect(120, 225, 2925, 390));
-    Text1->setFont(fontFor(FontRole::TahomaBold));
+    using LayoutTable::make;
+    Frame1 = make<QGroupBox>(this, "Frame1");
+    Text1 = make<QLineEdit>(Frame1, "Text1");
     Text1->setMaxLength(std::numeric_limits<int>::max());
-    Command2 = makePictureButton(Frame1, "Command2", QStringLiteral("Apply"), Twips::rect(120, 735, 990, 315));
-    Command1 = makePictureButton(Frame1, "Command1", QStringLiteral("Cancel"), Twips::rect(2040, 735, 990, 315));
-    setTabOrder(Text1, Command1);
-    setTabOrder(Command1, Command2);
+    Command2 = make<PictureButton>(Frame1, "Command2");
+    Command1 = make<PictureButton>(Frame1, "Command1");
+    LayoutTable::place(*this, Form2Layout::controls);
+    LayoutTable::orderTabs(*this, Form2Layout::controls);
 
     connect(Command2, &QPushButton::clicked, this, [this] {
         if (!m_main.platform().program.isEnding())

@@ -3,6 +3,7 @@
 #include "Form3.h"
 
 #include "Form1.h"
+#include "Form3Layout.h"
 #include "Program.h"
 #include "Twips.h"
 #include "WindowPlacement.h"
@@ -13,33 +14,17 @@
 #include <QLabel>
 #include <QPixmap>
 
-namespace {
-constexpr int clientWidth = 3375;
-constexpr int imageLeft = 90;
-constexpr int imageTop = 90;
-constexpr int imageWidth = 3180;
-constexpr int imageHeight = 2325;
-constexpr int clientHeight = 2550;
-const QString caption = QStringLiteral("Preview");
-const QString imageToolTip = QStringLiteral(" Double Click on filename to see preview ");
-} // namespace
-
 Form3::Form3(Form1& main)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_main(main)
 {
-    setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(caption);
-    setWindowIcon(main.windowIcon()); // drawn once, for every window
-    setFixedSize(Twips::size(clientWidth, clientHeight));
+    LayoutTable::frame(*this, Form3Layout::window, main.windowIcon()); // the icon is drawn once, for every window
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(Twips::rect(imageLeft, imageTop, imageWidth, imageHeight));
+    Image1 = LayoutTable::make<QLabel>(this, "Image1");
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
     Image1->setLineWidth(1);
     Image1->setScaledContents(true); // fills the rectangle, proportions not kept
-    Image1->setToolTip(imageToolTip);
+    LayoutTable::place(*this, Form3Layout::controls);
 
     // Placed once, at creation: 5 twips right of the main window, top edges aligned.
     const QRect mainOuter = WindowPlacement::outerTwips(&main, WindowPlacement::frameMargins(&main));
@@ -53,7 +38,7 @@ void Form3::setPicture(const QImage& picture)
 
 QSize Form3::pictureSize(qreal devicePixelRatio)
 {
-    return (QSizeF(Twips::size(imageWidth, imageHeight)) * devicePixelRatio).toSize();
+    return (QSizeF(Twips::size(Form3Layout::image.width, Form3Layout::image.height)) * devicePixelRatio).toSize();
 }
 
 void Form3::showPreview()

@@ -6,14 +6,18 @@
 
 #include <QKeyEvent>
 
-PictureButton::PictureButton(const QString& word, QWidget* parent)
+PictureButton::PictureButton(QWidget* parent)
     : QPushButton(parent)
 {
-    setIcon(QIcon(Artwork::wordPicture(word, parent ? parent->devicePixelRatioF() : devicePixelRatioF())));
     setIconSize(QSize(48, 48));
-    setAccessibleName(word);
     setAutoDefault(false);
     setDefault(false);
+}
+
+void PictureButton::setWord(const QString& word)
+{
+    setIcon(QIcon(Artwork::wordPicture(word, devicePixelRatioF())));
+    setAccessibleName(word);
 }
 
 void PictureButton::keyPressEvent(QKeyEvent* event)

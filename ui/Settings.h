@@ -6,7 +6,8 @@
 
 // Where the three remembered settings live.
 namespace Settings {
-inline const QString application = QStringLiteral("Peltomark");
+// The organisation QSettings files the settings under: ~/.config/Peltomark.conf.
+inline const QString organisation = QStringLiteral("Peltomark");
 inline const QString section = QStringLiteral("Quorvane");
 inline const QString lastDrive = QStringLiteral("LastDrive");
 inline const QString lastFolder = QStringLiteral("LastFolder");

@@ -30,7 +30,7 @@ MainWindowFixture::~MainWindowFixture()
 
 bool MainWindowFixture::storeSetting(const QString& key, const QString& value)
 {
-    if (!env.settings.store(Settings::application, Settings::section, key, value))
+    if (!env.settings.store(Settings::organisation, Settings::section, key, value))
         return true;
     qWarning("setting %s could not be stored", qPrintable(key));
     return false;
@@ -38,7 +38,7 @@ bool MainWindowFixture::storeSetting(const QString& key, const QString& value)
 
 QString MainWindowFixture::storedSetting(const QString& key)
 {
-    return env.settings.read(Settings::application, Settings::section, key, QStringLiteral("<absent>"));
+    return env.settings.read(Settings::organisation, Settings::section, key, QStringLiteral("<absent>"));
 }
 
 Form1& MainWindowFixture::start(FileSystem* files)
@@ -145,7 +145,7 @@ QStringList MainWindowFixture::entries() const
 
 bool MainWindowFixture::runBatch(Method method, const MethodInputs& inputs, bool report)
 {
-    auto* option = m_form->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(int(method)));
+    auto* option = m_form->findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     if (!option->isChecked()) {
         qWarning("%s is not taken", qPrintable(option->objectName()));

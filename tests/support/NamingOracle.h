@@ -3,15 +3,13 @@
 #pragma once
 
 #include "DriveSnapshot.h"
+#include "NamingMethods.h"
 
 #include <QString>
 
 // What a batch, the Rename File dialog or a delete must leave on drive C, predicted without the
 // program's own path or file code: the new names come from the naming rules, the outcome of each
 // file operation from a model of a POSIX folder tree that never replaces a file.
-
-// The six methods, numbered as their option buttons.
-enum class Method { Prefix = 1, Increment, Upper, Lower, Proper, Replace };
 
 struct MethodInputs {
     QString prefix; // Text1

@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-int ScriptedMessageBox::show(const QString& prompt, Buttons buttons, Icon icon, const QString& title)
+MessageBox::Answer ScriptedMessageBox::show(const QString& prompt, Buttons buttons, Icon icon, const QString& title)
 {
     m_shown.append({prompt, buttons, icon, title.isEmpty() ? programTitle : title});
     if (whileShown)

@@ -32,8 +32,8 @@ public:
     std::function<void()> whileShown;
 
     // Queue the answer for the next box.
-    void expect(int answer) { m_answers.append(answer); }
-    int show(const QString& prompt, Buttons buttons, Icon icon, const QString& title = QString()) override;
+    void expect(Answer answer) { m_answers.append(answer); }
+    Answer show(const QString& prompt, Buttons buttons, Icon icon, const QString& title = QString()) override;
 
     const QList<Shown>& shown() const { return m_shown; }
     int pending() const { return int(m_answers.size()); }
@@ -48,6 +48,6 @@ public:
 
 private:
     static inline int s_unusedAnswers = 0;
-    QList<int> m_answers;
+    QList<Answer> m_answers;
     QList<Shown> m_shown;
 };
