@@ -444,7 +444,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
 
     MainWindowFixture fixture;
     createLayout(fixture.env.drive, layout, seed);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     DriveModel model(before);
     Form1* started = startOnLayout(fixture, layout, before, context);
     if (!started)
@@ -629,7 +629,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
 
     MainWindowFixture fixture;
     createLayout(fixture.env.drive, layout, seed);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     DriveModel model(before);
     Form1* started = startOnLayout(fixture, layout, before, context);
     if (!started)
@@ -742,7 +742,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
                                           QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
     }
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     DriveModel model(before);
     Form1* started = startOnLayout(fixture, layout, before, context);
     if (!started)
@@ -763,7 +763,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
         fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
                                      QByteArray("late ") + QByteArray::number(attempt));
         // The drive was checked against the model after the last delete: start afresh from it.
-        const DriveSnapshot beforeThis = DriveSnapshot::of(fixture.env.drive.hostRoot());
+        const DriveSnapshot beforeThis = fixture.snapshot();
         model = DriveModel(beforeThis);
         fixture.env.messages.expect(yes ? MessageBox::Yes : MessageBox::No);
         if (yes) {

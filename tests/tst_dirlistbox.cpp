@@ -51,6 +51,29 @@ void doubleClick(DirListBox& list, const QModelIndex& index)
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
 }
 
+// Drive C with Music holding Rock and Jazz, made before the list reads it.
+struct MusicFolders {
+    MusicFolders()
+    {
+        drive.createFolder("Music/Rock");
+        drive.createFolder("Music/Jazz");
+    }
+    TestDrive drive;
+};
+
+// A folder list over MusicFolders.
+struct MusicList : MusicFolders {
+    HostFileSystem files{drive.drives()};
+    DirListBox list{drive.drives(), files};
+
+    // Shows the list on C:\Music; false when it does not come up there.
+    [[nodiscard]] bool shown()
+    {
+        list.resize(200, 300);
+        list.show();
+        return QTest::qWaitForWindowExposed(&list) && list.setPath("C:\\Music") == Failure();
+    }
+};
 } // namespace
 
 class TestDirListBox : public QObject {
@@ -285,15 +308,9 @@ private slots:
 
     void userOpensEntries()
     {
-        TestDrive drive;
-        HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
-        drive.createFolder("Music/Jazz");
-        DirListBox list(drive.drives(), files);
-        list.resize(200, 300);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        MusicList music;
+        QVERIFY(music.shown());
+        DirListBox& list = music.list;
         QSignalSpy changed(&list, &DirListBox::changed);
 
         doubleClick(list, entryNamed(list, "Rock"));
@@ -321,15 +338,10 @@ private slots:
 
     void openingAVanishedFolderDropsItFromTheList()
     {
-        TestDrive drive;
-        HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
-        drive.createFolder("Music/Jazz");
-        DirListBox list(drive.drives(), files);
-        list.resize(200, 300);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        MusicList music;
+        QVERIFY(music.shown());
+        TestDrive& drive = music.drive;
+        DirListBox& list = music.list;
         QSignalSpy changed(&list, &DirListBox::changed);
 
         QVERIFY(QDir(drive.host("Music/Rock")).removeRecursively());

@@ -136,7 +136,7 @@ void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched()
     fixture.env.drive.createFiles({folder + "/a/b.mp3"}); // what a stray "a\b.mp3" would reach
     for (const QByteArray& name : raw)
         QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + '/' + name, "content of " + name));
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     QCOMPARE(fixture.entries(), listed);
 
@@ -145,8 +145,8 @@ void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched()
     QCOMPARE(predictBatch(model, listed, Method::Upper, {}), 0);
     QVERIFY(fixture.runBatch(Method::Upper, {}, false));
     QCOMPARE(reported(fixture), QString());
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
+    QVERIFY(fixture.driveIs(model.state()));
+    const DriveSnapshot after = fixture.snapshot();
     for (const QByteArray& name : raw) {
         if (!listed.contains(QString::fromUtf8(name)))
             QCOMPARE(after.entries.at(folder.toUtf8() + '/' + name).content, "content of " + name);
@@ -215,7 +215,7 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     MainWindowFixture fixture;
     for (const QString& name : names)
         fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     // Every name, with an extension the prefix method can work with.
     QVERIFY(fixture.startIn(folder, QStringLiteral("*;*.mp3")));
     QStringList listed = fixture.entries();
@@ -229,9 +229,8 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     QCOMPARE(predictBatch(model, fixture.entries(), Method(method), inputs), 0);
     QVERIFY(fixture.runBatch(Method(method), inputs, false));
     QCOMPARE(reported(fixture), QString());
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
-    QCOMPARE(after.fileContents(), before.fileContents());
+    QVERIFY(fixture.driveIs(model.state()));
+    QCOMPARE(fixture.snapshot().fileContents(), before.fileContents());
     fixture.form().close();
 }
 
@@ -258,7 +257,7 @@ void TestHostileNames::newNameTooLongStopsTheBatch()
     MainWindowFixture fixture;
     for (const QString& name : names)
         fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), names.size());
@@ -269,8 +268,7 @@ void TestHostileNames::newNameTooLongStopsTheBatch()
     QVERIFY(fixture.runBatch(Method(method), {prefix, {}, {}}, true));
     QCOMPARE(reported(fixture), QStringLiteral("Bad file name or number"));
     QCOMPARE(form.Label4->text(), renamedFirst > 0 ? QString::number(renamedFirst) : labelBefore);
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
+    QVERIFY(fixture.driveIs(model.state()));
     form.close();
 }
 
@@ -328,7 +326,7 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
     fixture.env.drive.createFolder(folder + "/sub");
     if (QTest::currentDataTag() == QLatin1String("dot made a slash into a folder song"))
         fixture.env.drive.createFolder(folder + "/song");
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), QStringList{"song.mp3"});
@@ -339,7 +337,7 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
     QCOMPARE(form.Label4->text(), error.isEmpty() ? QStringLiteral("1") : labelBefore);
 
     // The song is where the new path put it, the sibling's song untouched, nothing else changed.
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot after = fixture.snapshot();
     QCOMPARE(fixture.env.drive.content(afterwards.first()), QByteArray("the song"));
     QCOMPARE(fixture.env.drive.content("Work/Sibling/song.mp3"), QByteArray("the sibling's song"));
     QCOMPARE(after.fileContents(), before.fileContents());
@@ -394,14 +392,13 @@ void TestHostileNames::namesTheHostCannotTakeAreRefused()
     MainWindowFixture fixture;
     for (const QString& name : names)
         fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), names.size());
     QVERIFY(fixture.runBatch(Method::Replace, {{}, from, to}, true));
     QCOMPARE(reported(fixture), QStringLiteral("Bad file name or number"));
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == before, qPrintable(before.difference(after)));
+    QVERIFY(fixture.driveIs(before));
     form.close();
 }
 
@@ -456,14 +453,16 @@ void TestHostileNames::dialogOnOddNames()
         fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xff.mp3", "invalid bytes"));
     fixture.env.drive.createFile("Work/Sibling/taken.mp3", "taken");
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 4);
 
-    QVERIFY(fixture.clickEntry(current));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    Form2* opened = fixture.openRenameDialog(current);
+
+    QVERIFY(opened);
+
+    Form2& dialog = *opened;
     QCOMPARE(dialog.Text1->text(), current);
     dialog.Text1->setText(typed);
     QCOMPARE(dialog.Text1->text(), typed); // the box keeps every character
@@ -473,7 +472,7 @@ void TestHostileNames::dialogOnOddNames()
     QCOMPARE(fixture.env.messages.pending(), 0);
     QCOMPARE(fixture.env.messages.shown().size(), existsBox ? 1 : 0);
 
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot after = fixture.snapshot();
     DriveSnapshot expected = before;
     if (!renamedTo.isEmpty()) {
         expected.entries[renamedTo.toUtf8()] = expected.entries.at((folder + QLatin1Char('/') + current).toUtf8());
@@ -501,7 +500,7 @@ void TestHostileNames::linksAreActedOnThemselves()
     QVERIFY(link("missing.mp3", "dangling.mp3"));
     QVERIFY(link("../Sibling", "folder.mp3"));
     QCOMPARE(::mkfifo((base + "pipe.mp3").constData(), 0644), 0);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), (QStringList{"far.mp3", "near.mp3", "plain.mp3"}));
@@ -510,7 +509,7 @@ void TestHostileNames::linksAreActedOnThemselves()
     QCOMPARE(reported(fixture), QString());
     DriveModel model(before);
     QCOMPARE(predictBatch(model, {"far.mp3", "near.mp3", "plain.mp3"}, Method::Upper, {}), 0);
-    DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    DriveSnapshot after = fixture.snapshot();
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     QCOMPARE(QFileInfo(elsewhere.filePath("outside.mp3")).size(), 0);
     QVERIFY(QFileInfo::exists(elsewhere.filePath("outside.mp3")));
@@ -520,7 +519,7 @@ void TestHostileNames::linksAreActedOnThemselves()
     form.Delete->trigger();
     QVERIFY(QFileInfo::exists(elsewhere.filePath("outside.mp3")));
     QCOMPARE(fixture.entries(), (QStringList{"NEAR.MP3", "PLAIN.MP3"}));
-    after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    after = fixture.snapshot();
     QCOMPARE(model.remove(pathIn(folder, "FAR.MP3")), 0);
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     form.close();
@@ -542,7 +541,7 @@ void TestHostileNames::deleteTakesOnlyTheShownLookAlike()
     QVERIFY(fixture.clickEntry(QStringLiteral("\ufffd.mp3")));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot after = fixture.snapshot();
     const QByteArray base = folder.toUtf8() + '/';
     QVERIFY(!after.entries.count(base + "\xef\xbf\xbd.mp3"));
     QCOMPARE(after.entries.at(base + "\xff.mp3").content, QByteArray("invalid bytes"));

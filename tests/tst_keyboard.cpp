@@ -262,9 +262,9 @@ void TestKeyboard::enterPressesTheDialogsFocusedPicture()
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
     QApplication::setActiveWindow(&form);
-    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     QApplication::setActiveWindow(&dialog);
     dialog.Text1->setText(QStringLiteral("typed.mp3"));
     auto* target = dialog.findChild<QWidget*>(button);

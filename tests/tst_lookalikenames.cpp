@@ -25,13 +25,15 @@ const QString folder = QStringLiteral("Work/Folder");
 const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("a\u200b.jpg"), QStringLiteral("\u00e9t\u00e9.jpg"),
                         QStringLiteral("e\u0301te\u0301.jpg"), QStringLiteral("photo\u202egpj.exe")};
 
-// The twins, each holding its own name, and two folders told apart by an invisible character.
-void createTwins(TestDrive& drive)
+// Starts on the twins, each holding its own name, beside two folders told apart by an invisible
+// character; false when the window does not come up on them.
+[[nodiscard]] bool startOnTwins(MainWindowFixture& fixture)
 {
     for (const QString& name : names)
-        drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    drive.createFolder(folder + QStringLiteral("/Albums"));
-    drive.createFolder(folder + QStringLiteral("/Albums\u200b"));
+        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
+    fixture.env.drive.createFolder(folder + QStringLiteral("/Albums"));
+    fixture.env.drive.createFolder(folder + QStringLiteral("/Albums\u200b"));
+    return fixture.startIn(folder, QStringLiteral("*.*"));
 }
 
 QStringList shownRows(const QAbstractItemView* view)
@@ -97,8 +99,7 @@ void TestLookAlikeNames::cleanup()
 void TestLookAlikeNames::listsShowTwinsApart()
 {
     MainWindowFixture fixture;
-    createTwins(fixture.env.drive);
-    QVERIFY(fixture.startIn(folder, QStringLiteral("*.*")));
+    QVERIFY(startOnTwins(fixture));
     Form1& form = fixture.form();
     QCOMPARE(sortedList(fixture.entries()), sortedList(names)); // the real names, unchanged
     QCOMPARE(sortedList(shownRows(form.File1)),
@@ -145,10 +146,9 @@ void TestLookAlikeNames::renameActsOnTheShownFile()
     QFETCH(bool, existsBox);
     QFETCH(QString, current);
     MainWindowFixture fixture;
-    createTwins(fixture.env.drive);
-    QVERIFY(fixture.startIn(folder, QStringLiteral("*.*")));
+    QVERIFY(startOnTwins(fixture));
     Form1& form = fixture.form();
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
 
     QVERIFY(clickShown(form, shown));
     QTest::keyClick(form.File1, Qt::Key_Return);
@@ -168,8 +168,7 @@ void TestLookAlikeNames::renameActsOnTheShownFile()
         expected.entries[inFolder(renamedTo)] = expected.entries.at(inFolder(current));
         expected.entries.erase(inFolder(current));
     }
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == expected, qPrintable(expected.difference(after)));
+    QVERIFY(fixture.driveIs(expected));
     QCOMPARE(form.form2Exists(), renamedTo.isEmpty());
     if (!renamedTo.isEmpty())
         QVERIFY(fixture.entries().contains(renamedTo));
@@ -193,10 +192,9 @@ void TestLookAlikeNames::deleteActsOnTheShownFile()
     QFETCH(QString, shown);
     QFETCH(QString, current);
     MainWindowFixture fixture;
-    createTwins(fixture.env.drive);
-    QVERIFY(fixture.startIn(folder, QStringLiteral("*.*")));
+    QVERIFY(startOnTwins(fixture));
     Form1& form = fixture.form();
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
 
     QVERIFY(clickShown(form, shown));
     fixture.env.messages.expect(MessageBox::Yes);
@@ -205,8 +203,7 @@ void TestLookAlikeNames::deleteActsOnTheShownFile()
 
     DriveSnapshot expected = before;
     expected.entries.erase(inFolder(current));
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == expected, qPrintable(expected.difference(after)));
+    QVERIFY(fixture.driveIs(expected));
     QVERIFY(!shownRows(form.File1).contains(shown));
     QCOMPARE(form.File1->count(), int(names.size()) - 1);
     form.close();

@@ -14,6 +14,15 @@
 #include <QWindow>
 #include <QtTest>
 
+namespace {
+// Starts at the root of drive C on one picture, a.jpg, 8 by 4; false when it cannot.
+[[nodiscard]] bool startOnPicture(MainWindowFixture& fixture)
+{
+    return writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue) &&
+           fixture.startIn(QString(), QStringLiteral(" *.jpg"));
+}
+} // namespace
+
 class TestPreview : public QObject {
     Q_OBJECT
 private slots:
@@ -51,8 +60,7 @@ void TestPreview::tickingFirstOpensAnEmptyWindowBeside()
 void TestPreview::clickedPictureShowsWhenTickedLater()
 {
     MainWindowFixture fixture;
-    QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
-    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    QVERIFY(startOnPicture(fixture));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     QVERIFY(form.form3Exists());
@@ -67,8 +75,7 @@ void TestPreview::clickedPictureShowsWhenTickedLater()
 void TestPreview::closeBoxUnticksAndDestroys()
 {
     MainWindowFixture fixture;
-    QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
-    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    QVERIFY(startOnPicture(fixture));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
@@ -105,8 +112,7 @@ void TestPreview::showingAgainDoesNotMove()
 void TestPreview::minimiseHidesAndRestoreShows()
 {
     MainWindowFixture fixture;
-    QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
-    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    QVERIFY(startOnPicture(fixture));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
@@ -138,8 +144,7 @@ void TestPreview::minimiseWhileUntickedKeepsItHidden()
 void TestPreview::pictureIsStretchedToTheFrame()
 {
     MainWindowFixture fixture;
-    QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
-    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    QVERIFY(startOnPicture(fixture));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);

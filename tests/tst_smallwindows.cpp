@@ -54,9 +54,9 @@ void TestSmallWindows::minimisedDialogComesBack()
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
     QApplication::setActiveWindow(&form);
-    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     minimiseByUser(dialog);
 
     QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
@@ -113,9 +113,9 @@ void TestSmallWindows::takenNameGivesTheFocusBackToTheDialog()
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
     QApplication::setActiveWindow(&form);
-    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     QApplication::setActiveWindow(&dialog);
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dialog));
     dialog.Text1->setText(QStringLiteral("b.mp3"));

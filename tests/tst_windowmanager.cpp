@@ -71,9 +71,9 @@ void TestWindowManager::minimisedSmallWindowsComeBack()
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
-    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.windowHandle()->showMinimized(); // what the window manager's minimise box asks
     QTRY_VERIFY(dialog.isMinimized());
