@@ -198,8 +198,8 @@ void TestBatch::nothingSelectedOnlyTellsSo()
 void TestBatch::collisionStopsWithoutLosingAFile()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFile("Music/A.MP3", "upper");
-    fixture.env.drive.createFile("Music/a.mp3", "lower");
+    QVERIFY(fixture.env.drive.createFile("Music/A.MP3", "upper"));
+    QVERIFY(fixture.env.drive.createFile("Music/a.mp3", "lower"));
     QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     form.Check2->setChecked(false);
@@ -387,7 +387,7 @@ void TestBatch::exitDuringBatchStopsBetweenEntries()
 void TestBatch::inputHeldWhileBatchRuns()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Other/a.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Other/a.mp3"}));
     QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
     form.Check2->setChecked(false);
@@ -523,15 +523,17 @@ void TestBatch::swappedFolderIsNotFollowed()
     form.Check2->setChecked(false);
     form.Option3->setChecked(true);
     fixture.selectAll();
-    fixture.env.program.afterHandOff = [&fixture] {
+    bool swapped = false; // checked once the batch is over: a check in here would not stop the test
+    fixture.env.program.afterHandOff = [&fixture, &swapped] {
         if (fixture.env.program.handOffs != 2)
             return;
-        QVERIFY(QDir().rename(fixture.env.drive.host("Music"), fixture.env.drive.host("Moved")));
-        fixture.env.drive.createFile("Music/b.mp3", "newcomer b");
-        fixture.env.drive.createFile("Music/c.mp3", "newcomer c");
+        swapped = QDir().rename(fixture.env.drive.host("Music"), fixture.env.drive.host("Moved")) &&
+                  fixture.env.drive.createFile("Music/b.mp3", "newcomer b") &&
+                  fixture.env.drive.createFile("Music/c.mp3", "newcomer c");
     };
     form.Command1->click();
     fixture.env.program.afterHandOff = nullptr;
+    QVERIFY(swapped);
 
     QCOMPARE(fixture.env.messages.shown().size(), 0);
     QCOMPARE(fixture.env.drive.filesIn("Moved"), (QStringList{"A.MP3", "B.MP3", "C.MP3"}));

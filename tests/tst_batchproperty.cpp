@@ -161,17 +161,18 @@ struct Layout {
     QStringList names;
 };
 
-void createLayout(TestDrive& drive, const Layout& layout, quint32 seed)
+// False when a file cannot be made.
+[[nodiscard]] bool createLayout(TestDrive& drive, const Layout& layout, quint32 seed)
 {
     int serial = 0;
     const auto content = [&] { return QStringLiteral("seed %1 file %2").arg(seed).arg(++serial).toUtf8(); };
-    for (const QString& name : layout.names)
-        drive.createFile(joinRelative(layout.folder, name), content());
-    drive.createFile(joinRelative(layout.folder, "sub/inner.mp3"), content());
-    drive.createFile("Work/Sibling/a.mp3", content());
-    drive.createFile("Work/Sibling/A.MP3", content());
-    if (!layout.folder.isEmpty())
-        drive.createFile("root.mp3", content());
+    for (const QString& name : layout.names) {
+        if (!drive.createFile(joinRelative(layout.folder, name), content()))
+            return false;
+    }
+    return drive.createFile(joinRelative(layout.folder, "sub/inner.mp3"), content()) &&
+           drive.createFile("Work/Sibling/a.mp3", content()) && drive.createFile("Work/Sibling/A.MP3", content()) &&
+           (layout.folder.isEmpty() || drive.createFile("root.mp3", content()));
 }
 
 // Random names, then names the round's own method would produce from some of them.
@@ -368,7 +369,7 @@ void TestBatchProperty::initTestCase()
     TestDrive probe;
     QVERIFY(probe.isValid());
     m_ignoresCase = probe.ignoresCase();
-    probe.createFile(QStringLiteral("mode"), "probe");
+    QVERIFY(probe.createFile(QStringLiteral("mode"), "probe"));
     QFile::setPermissions(probe.host(QStringLiteral("mode")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     m_intruderMode = DriveSnapshot::of(probe.hostRoot()).entries.at("mode").mode;
@@ -443,7 +444,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     const bool prefixYes = dice.chance(0.8);
 
     MainWindowFixture fixture;
-    createLayout(fixture.env.drive, layout, seed);
+    QVERIFY(createLayout(fixture.env.drive, layout, seed));
     const DriveSnapshot before = fixture.snapshot();
     DriveModel model(before);
     Form1* started = startOnLayout(fixture, layout, before, context);
@@ -497,6 +498,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QString textOneAfter = inputs.prefix;
     bool ranToEnd = false;
     bool nameOther = false;
+    bool intruderMade = true; // false once another program's file could not be made
     [&] {
         if (entries.isEmpty()) {
             tally(QStringLiteral("empty list"));
@@ -565,10 +567,10 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
                 contents.append(content);
                 description +=
                     QStringLiteral("\nanother program makes \"%1\" before entry %2").arg(readableName(target)).arg(i);
-                fixture.env.program.afterHandOff = [&fixture, i, intruder, content] {
+                fixture.env.program.afterHandOff = [&fixture, &intruderMade, i, intruder, content] {
                     if (fixture.env.program.handOffs != i + 1)
                         return;
-                    fixture.env.drive.createFile(QString::fromUtf8(intruder), content);
+                    intruderMade = fixture.env.drive.createFile(QString::fromUtf8(intruder), content);
                     QFile::setPermissions(fixture.env.drive.host(QString::fromUtf8(intruder)),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
                 };
@@ -595,6 +597,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QVERIFY2(form.Command1->isEnabled() == !entries.isEmpty(),
              qPrintable(context + QStringLiteral(": the Rename button does not follow the list")));
     QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QVERIFY2(intruderMade, qPrintable(context + QStringLiteral(": another program's file could not be made")));
 
     const QList<Box> shown = shownBoxes(fixture.env.messages);
     QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes\n  shown    %1\n  expected %2")
@@ -628,7 +631,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
     const Layout layout = randomLayout(dice, true, [](const QString& name) { return name.toUpper(); });
 
     MainWindowFixture fixture;
-    createLayout(fixture.env.drive, layout, seed);
+    QVERIFY(createLayout(fixture.env.drive, layout, seed));
     const DriveSnapshot before = fixture.snapshot();
     DriveModel model(before);
     Form1* started = startOnLayout(fixture, layout, before, context);
@@ -733,7 +736,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
     const Layout layout = randomLayout(dice, true, [](const QString& name) { return name.toLower(); });
 
     MainWindowFixture fixture;
-    createLayout(fixture.env.drive, layout, seed);
+    QVERIFY(createLayout(fixture.env.drive, layout, seed));
     QStringList readOnly;
     for (const QString& name : layout.names) {
         if (dice.chance(0.4)) {
@@ -760,8 +763,8 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
         description += QStringLiteral("\ndelete \"%1\" answered %2").arg(readableName(chosen), yes ? "Yes" : "No");
         QVERIFY(fixture.clickEntry(chosen));
         // The new file shows only if the list is re-read.
-        fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
-                                     QByteArray("late ") + QByteArray::number(attempt));
+        QVERIFY(fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
+                                             QByteArray("late ") + QByteArray::number(attempt)));
         // The drive was checked against the model after the last delete: start afresh from it.
         const DriveSnapshot beforeThis = fixture.snapshot();
         model = DriveModel(beforeThis);

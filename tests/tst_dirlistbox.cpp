@@ -53,12 +53,9 @@ void doubleClick(DirListBox& list, const QModelIndex& index)
 
 // Drive C with Music holding Rock and Jazz, made before the list reads it.
 struct MusicFolders {
-    MusicFolders()
-    {
-        drive.createFolder("Music/Rock");
-        drive.createFolder("Music/Jazz");
-    }
+    MusicFolders() { made = drive.createFolder("Music/Rock") && drive.createFolder("Music/Jazz"); }
     TestDrive drive;
+    bool made = false;
 };
 
 // A folder list over MusicFolders.
@@ -71,7 +68,7 @@ struct MusicList : MusicFolders {
     {
         list.resize(200, 300);
         list.show();
-        return QTest::qWaitForWindowExposed(&list) && list.setPath("C:\\Music") == Failure();
+        return made && QTest::qWaitForWindowExposed(&list) && list.setPath("C:\\Music") == Failure();
     }
 };
 } // namespace
@@ -92,8 +89,8 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock/Live");
-        drive.createFolder("Music/Jazz");
+        QVERIFY(drive.createFolder("Music/Rock/Live"));
+        QVERIFY(drive.createFolder("Music/Jazz"));
         DirListBox list(drive.drives(), files);
         list.resize(133, 201);
         list.show();
@@ -120,7 +117,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
+        QVERIFY(drive.createFolder("Music/Rock"));
         QVERIFY(QDir::setCurrent(drive.host("Music/Rock")));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.path(), QStringLiteral("C:\\Music\\Rock"));
@@ -140,12 +137,12 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock/track10");
-        drive.createFolder("Music/Rock/track2");
-        drive.createFolder("Music/Rock/Beta");
-        drive.createFolder("Music/Rock/alpha");
-        drive.createFolder("Music/Rock/.hidden");
-        drive.createFiles({"Music/Rock/song.mp3", "Music/top.mp3"});
+        QVERIFY(drive.createFolder("Music/Rock/track10"));
+        QVERIFY(drive.createFolder("Music/Rock/track2"));
+        QVERIFY(drive.createFolder("Music/Rock/Beta"));
+        QVERIFY(drive.createFolder("Music/Rock/alpha"));
+        QVERIFY(drive.createFolder("Music/Rock/.hidden"));
+        QVERIFY(drive.createFiles({"Music/Rock/song.mp3", "Music/top.mp3"}));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath("C:\\Music\\Rock"), Failure());
 
@@ -173,7 +170,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music");
+        QVERIFY(drive.createFolder("Music"));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath("c:/Music/.."), Failure());
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
@@ -202,7 +199,7 @@ private slots:
         QFETCH(QString, expected);
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
+        QVERIFY(drive.createFolder("Music/Rock"));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath(text), Failure());
         QCOMPARE(list.path(), expected);
@@ -227,7 +224,7 @@ private slots:
         QFETCH(int, error);
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFiles({"Music/song.mp3", "Music/Rock/a.mp3"});
+        QVERIFY(drive.createFiles({"Music/song.mp3", "Music/Rock/a.mp3"}));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath("C:\\Music"), Failure());
         const QStringList before = entryTexts(list);
@@ -245,7 +242,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
+        QVERIFY(drive.createFolder("Music/Rock"));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath("C:\\"), Failure());
 

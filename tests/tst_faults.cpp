@@ -185,7 +185,7 @@ void TestFaults::folderRemovedWhileShown()
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3"}));
     Form1& form = fixture.form();
-    fixture.env.drive.createFiles({"Work/other.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Work/other.mp3"}));
     QVERIFY(QDir(fixture.env.drive.host(folder)).removeRecursively());
     const DriveSnapshot before = fixture.snapshot();
 
@@ -416,7 +416,7 @@ void TestFaults::busyFileOnDeleteAndApply()
     QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3"}, &faulty));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
-    fixture.env.drive.createFiles({folder + "/c.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({folder + "/c.mp3"}));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(fixture.env.messages.shown().size(), 1); // the question only
@@ -455,7 +455,7 @@ void TestFaults::unusableSettingsFile()
     if (kind == QLatin1String("unreadable") && isRoot())
         QSKIP("running as root: file permissions are not enforced");
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
     const QString file = fixture.env.settingsDir.filePath(QStringLiteral("Peltomark.conf"));
     QByteArray garbage;
     for (int i = 0; i < 512; ++i)

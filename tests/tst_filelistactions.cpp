@@ -64,7 +64,7 @@ private slots:
 void TestFileListActions::clickBlanksTheCount()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     form.Label4->setText(QStringLiteral("12"));
@@ -103,7 +103,7 @@ void TestFileListActions::clickPreviewsOnlyPictureFilters()
     QFETCH(QString, filter);
     QFETCH(bool, previewed);
     MainWindowFixture fixture;
-    fixture.env.drive.createFolder("Pictures");
+    QVERIFY(fixture.env.drive.createFolder("Pictures"));
     QVERIFY(writePicture(fixture.env.drive.host("Pictures/" + file), QSize(16, 16), Qt::green, Qt::green));
     QVERIFY(fixture.startIn(QStringLiteral("Pictures"), filter));
     Form1& form = fixture.form();
@@ -117,9 +117,9 @@ void TestFileListActions::clickPreviewsOnlyPictureFilters()
 void TestFileListActions::unreadablePictureKeepsThePrevious()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFolder("Pictures");
+    QVERIFY(fixture.env.drive.createFolder("Pictures"));
     QVERIFY(writePicture(fixture.env.drive.host("Pictures/good.jpg"), QSize(10, 6), Qt::red, Qt::red));
-    fixture.env.drive.createFile("Pictures/bad.jpg", "no picture here");
+    QVERIFY(fixture.env.drive.createFile("Pictures/bad.jpg", "no picture here"));
     QVERIFY(fixture.startIn(QStringLiteral("Pictures"), QStringLiteral(" *.jpg")));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("good.jpg")));
@@ -127,7 +127,7 @@ void TestFileListActions::unreadablePictureKeepsThePrevious()
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     // A filter that previews nothing leaves the picture too.
     form.Combo1->setEditText(QStringLiteral(" *.mp3"));
-    fixture.env.drive.createFiles({"Pictures/s.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Pictures/s.mp3"}));
     QVERIFY(!form.File1->refresh());
     QVERIFY(fixture.clickEntry(QStringLiteral("s.mp3")));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
@@ -163,7 +163,7 @@ void TestFileListActions::doubleClickCopiesTheBaseName()
     QFETCH(QString, file);
     QFETCH(QString, prefix);
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/" + file});
+    QVERIFY(fixture.env.drive.createFiles({"Music/" + file}));
     QVERIFY(fixture.startIn(QStringLiteral("Music"), filter));
     Form1& form = fixture.form();
     form.Text1->setText(QStringLiteral("kept"));
@@ -176,7 +176,7 @@ void TestFileListActions::doubleClickCopiesTheBaseName()
 void TestFileListActions::enterInEmptyListOpensAnEmptyDialog()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFolder("Empty");
+    QVERIFY(fixture.env.drive.createFolder("Empty"));
     QVERIFY(fixture.startIn(QStringLiteral("Empty"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 0);
@@ -189,7 +189,7 @@ void TestFileListActions::enterInEmptyListOpensAnEmptyDialog()
 void TestFileListActions::rightButtonShowsMenuOnlyOnSelectedCurrent()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
@@ -214,7 +214,7 @@ void TestFileListActions::rightButtonShowsMenuOnlyOnSelectedCurrent()
 void TestFileListActions::menuRenameOpensTheDialog()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
@@ -227,10 +227,10 @@ void TestFileListActions::menuRenameOpensTheDialog()
 void TestFileListActions::deleteAnsweredNoTouchesNothing()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
-    fixture.env.drive.createFiles({"Music/b.mp3"}); // shows only if the list is re-read
+    QVERIFY(fixture.env.drive.createFiles({"Music/b.mp3"})); // shows only if the list is re-read
     fixture.env.messages.expect(MessageBox::No);
     form.Delete->trigger();
     const auto& box = fixture.env.messages.shown().first();
@@ -259,12 +259,12 @@ void TestFileListActions::deleteRemovesAndReReads()
     QFETCH(QString, deletedPath);
     MainWindowFixture fixture;
     const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
-    fixture.env.drive.createFiles({prefix + "a.mp3", prefix + "b.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({prefix + "a.mp3", prefix + "b.mp3"}));
     NotingFileSystem noting(fixture.env.files);
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3"), {}, &noting));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
-    fixture.env.drive.createFiles({prefix + "c.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({prefix + "c.mp3"}));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(noting.removed, QStringList{deletedPath});
@@ -276,11 +276,11 @@ void TestFileListActions::deleteRemovesAndReReads()
 void TestFileListActions::deleteReadOnlyFileStaysSilently()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
     QVERIFY(QFile::setPermissions(fixture.env.drive.host("Music/a.mp3"), QFile::ReadOwner | QFile::ReadGroup));
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
-    fixture.env.drive.createFiles({"Music/b.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/b.mp3"}));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(fixture.env.messages.shown().size(), 1); // the question only

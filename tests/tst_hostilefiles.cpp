@@ -97,13 +97,13 @@ void TestHostileFiles::hostilePictureKeepsThePreview()
     WatchedPipe outsidePipe(outside.filePath("pipe.png"));
     QVERIFY(outsidePipe.created());
     if (kind == QLatin1String("self"))
-        drive.createFile(hostile, HostilePictures::svgReferringTo(drive.host(hostile)));
+        QVERIFY(drive.createFile(hostile, HostilePictures::svgReferringTo(drive.host(hostile))));
     else if (kind == QLatin1String("outside"))
-        drive.createFile(hostile, HostilePictures::svgReferringTo(outside.filePath("secret.png")));
+        QVERIFY(drive.createFile(hostile, HostilePictures::svgReferringTo(outside.filePath("secret.png"))));
     else if (kind == QLatin1String("outside pipe"))
-        drive.createFile(hostile, HostilePictures::svgReferringTo(outside.filePath("pipe.png")));
+        QVERIFY(drive.createFile(hostile, HostilePictures::svgReferringTo(outside.filePath("pipe.png"))));
     else if (kind == QLatin1String("slow"))
-        drive.createFile(hostile, HostilePictures::slowSvg());
+        QVERIFY(drive.createFile(hostile, HostilePictures::slowSvg()));
     else
         QVERIFY(writePicture(drive.host(hostile), QSize(8, 4), Qt::yellow, Qt::yellow));
     QVERIFY(fixture.startIn(QString(), filter));
@@ -154,7 +154,7 @@ void TestHostileFiles::cameraPhotoIsShownAtTheFrameSize()
     QByteArray small;
     QBuffer buffer(&small);
     QVERIFY(buffer.open(QIODevice::WriteOnly) && QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPEG"));
-    fixture.env.drive.createFile("crafted.jpg", HostilePictures::withClaimedSize(small, 60000, 60000));
+    QVERIFY(fixture.env.drive.createFile("crafted.jpg", HostilePictures::withClaimedSize(small, 60000, 60000)));
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
     Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), (QStringList{"camera.jpg", "crafted.jpg"}));
@@ -239,7 +239,7 @@ void TestHostileFiles::sharedSettingsKeepEveryOtherLine()
                   "LastFolder=C:\\\\Gone\n"
                   "LastFolder=C:\\\\Gone\\\\Too ; the later one counts\n");
     }
-    fixture.env.drive.createFolder("Music");
+    QVERIFY(fixture.env.drive.createFolder("Music"));
     Form1& form = fixture.start();
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.txt"));
     QVERIFY(!form.Dir1->setPath(TestDrive::drivePath("Music")));

@@ -132,8 +132,8 @@ void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched()
     QFETCH(QStringList, listed);
     MainWindowFixture fixture;
     RawCleanup cleanup{fixture.env.drive};
-    fixture.env.drive.createFolder(folder);
-    fixture.env.drive.createFiles({folder + "/a/b.mp3"}); // what a stray "a\b.mp3" would reach
+    QVERIFY(fixture.env.drive.createFolder(folder));
+    QVERIFY(fixture.env.drive.createFiles({folder + "/a/b.mp3"})); // what a stray "a\b.mp3" would reach
     for (const QByteArray& name : raw)
         QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + '/' + name, "content of " + name));
     const DriveSnapshot before = fixture.snapshot();
@@ -214,7 +214,7 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     QFETCH(QString, to);
     MainWindowFixture fixture;
     for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
+        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
     const DriveSnapshot before = fixture.snapshot();
     // Every name, with an extension the prefix method can work with.
     QVERIFY(fixture.startIn(folder, QStringLiteral("*;*.mp3")));
@@ -256,7 +256,7 @@ void TestHostileNames::newNameTooLongStopsTheBatch()
     QFETCH(int, renamedFirst);
     MainWindowFixture fixture;
     for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
+        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
     const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
@@ -321,11 +321,11 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
     QFETCH(QString, error);
     QFETCH(QStringList, afterwards);
     MainWindowFixture fixture;
-    fixture.env.drive.createFile(folder + "/song.mp3", "the song");
-    fixture.env.drive.createFile("Work/Sibling/song.mp3", "the sibling's song");
-    fixture.env.drive.createFolder(folder + "/sub");
+    QVERIFY(fixture.env.drive.createFile(folder + "/song.mp3", "the song"));
+    QVERIFY(fixture.env.drive.createFile("Work/Sibling/song.mp3", "the sibling's song"));
+    QVERIFY(fixture.env.drive.createFolder(folder + "/sub"));
     if (QTest::currentDataTag() == QLatin1String("dot made a slash into a folder song"))
-        fixture.env.drive.createFolder(folder + "/song");
+        QVERIFY(fixture.env.drive.createFolder(folder + "/song"));
     const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
@@ -354,7 +354,7 @@ void TestHostileNames::neverAboveTheDriveRoot()
     // in the host folder that holds the drive.
     MainWindowFixture fixture;
     const QString unique = QStringLiteral("qv-escape-%1.mp3").arg(QCoreApplication::applicationPid());
-    fixture.env.drive.createFile(folder + QLatin1Char('/') + unique, "escapee");
+    QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + unique, "escapee"));
     const QString hostParent = QFileInfo(fixture.env.drive.hostRoot()).absolutePath();
     QVERIFY(!QFileInfo::exists(hostParent + QLatin1Char('/') + unique));
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
@@ -391,7 +391,7 @@ void TestHostileNames::namesTheHostCannotTakeAreRefused()
     QFETCH(QString, to);
     MainWindowFixture fixture;
     for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
+        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
     const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
@@ -450,9 +450,9 @@ void TestHostileNames::dialogOnOddNames()
     RawCleanup cleanup{fixture.env.drive};
     for (const QString& name : {QStringLiteral("line\nbreak.mp3"), QStringLiteral("plain.mp3"),
                                 QStringLiteral("-rf.mp3"), QStringLiteral("\ufffd.mp3")})
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
+        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xff.mp3", "invalid bytes"));
-    fixture.env.drive.createFile("Work/Sibling/taken.mp3", "taken");
+    QVERIFY(fixture.env.drive.createFile("Work/Sibling/taken.mp3", "taken"));
     const DriveSnapshot before = fixture.snapshot();
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
@@ -489,8 +489,8 @@ void TestHostileNames::linksAreActedOnThemselves()
     MainWindowFixture fixture;
     QTemporaryDir elsewhere;
     QVERIFY(QFile(elsewhere.filePath("outside.mp3")).open(QIODevice::WriteOnly));
-    fixture.env.drive.createFile("Work/Sibling/target.mp3", "target");
-    fixture.env.drive.createFile(folder + "/plain.mp3", "plain");
+    QVERIFY(fixture.env.drive.createFile("Work/Sibling/target.mp3", "target"));
+    QVERIFY(fixture.env.drive.createFile(folder + "/plain.mp3", "plain"));
     const QByteArray base = hostBytes(fixture.env.drive, folder.toUtf8()) + '/';
     const auto link = [&](const QByteArray& target, const char* name) {
         return ::symlink(target.constData(), (base + name).constData()) == 0;
@@ -530,11 +530,11 @@ void TestHostileNames::deleteTakesOnlyTheShownLookAlike()
     // "\xff.mp3" is not listed; its look-alike "\ufffd.mp3" is, and only it may go.
     MainWindowFixture fixture;
     RawCleanup cleanup{fixture.env.drive};
-    fixture.env.drive.createFolder(folder);
+    QVERIFY(fixture.env.drive.createFolder(folder));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xff.mp3", "invalid bytes"));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xef\xbf\xbd.mp3", "look-alike"));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/a\\b.mp3", "backslash"));
-    fixture.env.drive.createFile(folder + "/a/b.mp3", "inner");
+    QVERIFY(fixture.env.drive.createFile(folder + "/a/b.mp3", "inner"));
     QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), QStringList{QStringLiteral("\ufffd.mp3")});

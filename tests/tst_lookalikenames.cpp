@@ -29,11 +29,13 @@ const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("a\u200b.jpg"), 
 // character; false when the window does not come up on them.
 [[nodiscard]] bool startOnTwins(MainWindowFixture& fixture)
 {
-    for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    fixture.env.drive.createFolder(folder + QStringLiteral("/Albums"));
-    fixture.env.drive.createFolder(folder + QStringLiteral("/Albums\u200b"));
-    return fixture.startIn(folder, QStringLiteral("*.*"));
+    TestDrive& drive = fixture.env.drive;
+    for (const QString& name : names) {
+        if (!drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()))
+            return false;
+    }
+    return drive.createFolder(folder + QStringLiteral("/Albums")) &&
+           drive.createFolder(folder + QStringLiteral("/Albums\u200b")) && fixture.startIn(folder, QStringLiteral("*.*"));
 }
 
 QStringList shownRows(const QAbstractItemView* view)

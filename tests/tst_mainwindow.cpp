@@ -186,7 +186,7 @@ void TestMainWindow::menuIsHiddenPopUp()
 void TestMainWindow::focusStartsInPrefixAndFollowsTabIndex()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"mp3"}); // the first start's filter lists it: Rename is enabled
+    QVERIFY(fixture.env.drive.createFiles({"mp3"})); // the first start's filter lists it: Rename is enabled
     Form1& form = fixture.start();
     QApplication::setActiveWindow(&form);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.Text1));

@@ -87,7 +87,7 @@ void TestRenameDialog::applyOntoExistingNameAsksNothingElse()
     QVERIFY(opened);
     Form2& dialog = *opened;
     dialog.Text1->setText(QStringLiteral("b.mp3"));
-    fixture.env.drive.createFiles({"Music/c.mp3"}); // not listed until something re-reads
+    QVERIFY(fixture.env.drive.createFiles({"Music/c.mp3"})); // not listed until something re-reads
     fixture.env.messages.expect(MessageBox::Ok);
     QTest::mouseClick(dialog.Command2, Qt::LeftButton);
 

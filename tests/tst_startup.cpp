@@ -33,7 +33,7 @@ private slots:
 void TestStartup::firstStartWithNothingStored()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"a.mp3", "b.MP3"});
+    QVERIFY(fixture.env.drive.createFiles({"a.mp3", "b.MP3"}));
     Form1& form = fixture.start();
     QCOMPARE(form.Combo1->currentText(), QStringLiteral("Mp3"));
     QCOMPARE(form.File1->pattern(), QStringLiteral("Mp3"));
@@ -53,7 +53,7 @@ void TestStartup::firstStartWithNothingStored()
 void TestStartup::storedValuesRestoredAndStoredAgain()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/one.MP3", "Music/two.mp3", "Music/x.wav"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/one.MP3", "Music/two.mp3", "Music/x.wav"}));
     QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:")));
     QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music")));
     QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral("*.MP3 "))); // typed, not an entry
@@ -77,7 +77,7 @@ void TestStartup::storedValuesRestoredAndStoredAgain()
 void TestStartup::missingDriveAndFolderAreSkipped()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"a.txt"});
+    QVERIFY(fixture.env.drive.createFiles({"a.txt"}));
     QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("q: [gone]")));
     QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Removed")));
     QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.txt")));
@@ -133,7 +133,8 @@ void TestStartup::closeBoxStoresTheSameAsExit()
 {
     const auto run = [](bool useExit) -> QStringList {
         MainWindowFixture fixture;
-        fixture.env.drive.createFiles({"Songs/a.mp3"});
+        if (!fixture.env.drive.createFiles({"Songs/a.mp3"}))
+            return {QStringLiteral("file not made")};
         Form1& form = fixture.start();
         if (form.Dir1->setPath(TestDrive::drivePath("Songs")))
             return {QStringLiteral("folder not set")};

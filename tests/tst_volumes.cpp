@@ -178,7 +178,7 @@ void TestVolumes::batch()
     QVERIFY(fixture.env.drive.isValid());
     QCOMPARE(fixture.env.drive.ignoresCase(), volume == exfat || volume == fat);
     for (const QString& folder : folders)
-        fixture.env.drive.createFolder(QStringLiteral("Music/") + folder);
+        QVERIFY(fixture.env.drive.createFolder(QStringLiteral("Music/") + folder));
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), files));
     Form1& form = fixture.form();
     const QString hostFolder = fixture.env.drive.host(QStringLiteral("Music"));

@@ -99,7 +99,7 @@ void TestWindowManager::takenNameGivesTheFocusBackToTheDialog()
 {
     // The real box, the main window's child, answered as soon as it is up.
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
     QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music")));
     QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")));
     QtMessageBox box;

@@ -57,10 +57,11 @@ Form1& MainWindowFixture::start(FileSystem* files)
 bool MainWindowFixture::startIn(const QString& folder, const QString& filter, const QStringList& names,
                                 FileSystem* files)
 {
+    QStringList paths;
     for (const QString& name : names)
-        env.drive.createFiles({folder.isEmpty() ? name : folder + QLatin1Char('/') + name});
-    if (names.isEmpty())
-        env.drive.createFolder(folder);
+        paths << (folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
+    if (!env.drive.createFolder(folder) || !env.drive.createFiles(paths))
+        return false;
     if (!storeSetting(Settings::lastFolder, TestDrive::drivePath(folder)) || !storeSetting(Settings::fileType, filter))
         return false;
     start(files);
