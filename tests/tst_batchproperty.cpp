@@ -269,20 +269,25 @@ Box reportBox(int number)
 // Everything a round checks about the drive: the contents all there, and exactly the model's state.
 // `contents` are the file contents the drive must hold: those from before, plus what another
 // program wrote, minus what a delete rightly took.
-void checkDrive(const QString& context, const DriveSnapshot& before, const DriveModel& model, const TestDrive& drive,
-                const QString& folder, bool inputsNameOtherFolders, QList<QByteArray> contents)
+// False, with the first difference in a warning, when one of them does not hold.
+[[nodiscard]] bool checkDrive(const QString& context, const DriveSnapshot& before, const DriveModel& model,
+                              const TestDrive& drive, const QString& folder, bool inputsNameOtherFolders,
+                              QList<QByteArray> contents)
 {
     const DriveSnapshot after = DriveSnapshot::of(drive.hostRoot());
     std::sort(contents.begin(), contents.end());
-    QVERIFY2(
-        after.fileContents() == contents,
-        qPrintable(context + QStringLiteral(": a file's content was lost or doubled\n") + before.difference(after)));
-    if (!inputsNameOtherFolders)
-        QVERIFY2(after.outside(folder.toUtf8()) == before.outside(folder.toUtf8()),
-                 qPrintable(context + QStringLiteral(": something outside the shown folder changed\n") +
-                            before.outside(folder.toUtf8()).difference(after.outside(folder.toUtf8()))));
-    QVERIFY2(after == model.state(), qPrintable(context + QStringLiteral(": the drive is not as predicted\n") +
-                                                model.state().difference(after)));
+    const auto fails = [&](const QString& what) {
+        qWarning("%s", qPrintable(context + QStringLiteral(": ") + what));
+        return false;
+    };
+    if (after.fileContents() != contents)
+        return fails(QStringLiteral("a file's content was lost or doubled\n") + before.difference(after));
+    if (!inputsNameOtherFolders && after.outside(folder.toUtf8()) != before.outside(folder.toUtf8()))
+        return fails(QStringLiteral("something outside the shown folder changed\n") +
+                     before.outside(folder.toUtf8()).difference(after.outside(folder.toUtf8())));
+    if (after != model.state())
+        return fails(QStringLiteral("the drive is not as predicted\n") + model.state().difference(after));
+    return true;
 }
 
 // Whether the folder of a relative host path holds an entry of that name in any letter case.
@@ -603,7 +608,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes\n  shown    %1\n  expected %2")
                                                                .arg(describeBoxes(shown), describeBoxes(boxes))));
     QVERIFY2(fixture.env.messages.pending() == 0, qPrintable(context + QStringLiteral(": a box did not come")));
-    checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, contents);
+    QVERIFY(checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, contents));
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(
@@ -709,7 +714,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
                                           .arg(describeBoxes(shown), describeBoxes(boxes))
                                           .arg(error)));
         fixture.env.messages.clear();
-        checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, before.fileContents());
+        QVERIFY(checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, before.fileContents()));
         if (QTest::currentTestFailed())
             return;
         if (error == 0) {
@@ -784,7 +789,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
                                 MessageBox::Icon::Information, QStringLiteral("Delete")}};
         QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes %1").arg(describeBoxes(shown))));
         fixture.env.messages.clear();
-        checkDrive(context, beforeThis, model, fixture.env.drive, layout.folder, false, model.state().fileContents());
+        QVERIFY(checkDrive(context, beforeThis, model, fixture.env.drive, layout.folder, false, model.state().fileContents()));
         if (QTest::currentTestFailed())
             return;
         if (yes) {

@@ -41,14 +41,17 @@ QModelIndex entryNamed(const DirListBox& list, const QString& name)
     return QModelIndex();
 }
 
-void doubleClick(DirListBox& list, const QModelIndex& index)
+// False when there is no such entry to click.
+[[nodiscard]] bool doubleClick(DirListBox& list, const QModelIndex& index)
 {
-    QVERIFY(index.isValid());
+    if (!index.isValid())
+        return false;
     // What a user's double-click sends: press, release, double-click, release.
     const QPoint centre = list.visualRect(index).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
 }
 
 // Drive C with Music holding Rock and Jazz, made before the list reads it.
@@ -310,11 +313,11 @@ private slots:
         DirListBox& list = music.list;
         QSignalSpy changed(&list, &DirListBox::changed);
 
-        doubleClick(list, entryNamed(list, "Rock"));
+        QVERIFY(doubleClick(list, entryNamed(list, "Rock")));
         QCOMPARE(list.path(), QStringLiteral("C:\\Music\\Rock"));
         QCOMPARE(changed.count(), 1);
 
-        doubleClick(list, entryNamed(list, "C:\\"));
+        QVERIFY(doubleClick(list, entryNamed(list, "C:\\")));
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
         QCOMPARE(changed.count(), 2);
 
@@ -342,7 +345,7 @@ private slots:
         QSignalSpy changed(&list, &DirListBox::changed);
 
         QVERIFY(QDir(drive.host("Music/Rock")).removeRecursively());
-        doubleClick(list, entryNamed(list, "Rock"));
+        QVERIFY(doubleClick(list, entryNamed(list, "Rock")));
         QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(entryTexts(list), (QStringList{"C:\\", "Music", "Jazz"}));

@@ -20,10 +20,11 @@
 
 namespace {
 // What the window manager does with the minimise box the program did not ask for.
-void minimiseByUser(QWidget& window)
+// False when the window does not take the state.
+[[nodiscard]] bool minimiseByUser(QWidget& window)
 {
     window.setWindowState(window.windowState() | Qt::WindowMinimized);
-    QVERIFY(window.isMinimized());
+    return window.isMinimized();
 }
 } // namespace
 
@@ -57,7 +58,7 @@ void TestSmallWindows::minimisedDialogComesBack()
     Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
     QVERIFY(opened);
     Form2& dialog = *opened;
-    minimiseByUser(dialog);
+    QVERIFY(minimiseByUser(dialog));
 
     QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
     if (fromMenu)
@@ -90,7 +91,7 @@ void TestSmallWindows::minimisedPreviewComesBack()
     form.Check1->setChecked(true);
     Form3& preview = form.form3();
     QVERIFY(preview.isVisible());
-    minimiseByUser(preview);
+    QVERIFY(minimiseByUser(preview));
 
     if (byRestore) {
         form.setWindowState(Qt::WindowMinimized);
