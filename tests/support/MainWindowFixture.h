@@ -32,7 +32,8 @@ public:
     Form1& start(FileSystem* files = nullptr);
     // Creates `names` in `folder` (a drive-relative path written with "/", "" for the root; each
     // file holding its relative path), stores the folder and the filter as the last session's and
-    // starts. False when a setting cannot be stored or the window does not come up on the folder.
+    // starts. False when a file, the folder or a setting cannot be made or the window does not
+    // come up on the folder.
     [[nodiscard]] bool startIn(const QString& folder, const QString& filter, const QStringList& names = {},
                                FileSystem* files = nullptr);
     Form1& form() { return *m_form; }
@@ -47,7 +48,7 @@ public:
     [[nodiscard]] bool clickEntry(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void selectAll();
     // Clicks the entry and presses Enter on it, which opens the Rename File dialog; null when the
-    // entry is not listed.
+    // entry is not listed or no dialog shows.
     [[nodiscard]] Form2* openRenameDialog(const QString& entry);
     // The names the file list shows, in its order.
     QStringList entries() const;
