@@ -117,8 +117,7 @@ void TestKeyboard::tabFollowsTheTabIndexes()
     QFETCH(QStringList, stops);
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QString(), filter, {"a.mp3"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     if (!option.isEmpty())
         QTest::mouseClick(form.findChild<QRadioButton*>(option), Qt::LeftButton);
     QTRY_COMPARE(focusedName(), stops.first());
@@ -175,8 +174,7 @@ void TestKeyboard::arrowsMoveAmongTheOptions()
     QFETCH(QString, focus);
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QString(), filter, {"a.mp3"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     auto* start = form.findChild<QRadioButton*>(from);
     QTest::mouseClick(start, Qt::LeftButton);
     start->setFocus(Qt::TabFocusReason);
@@ -203,8 +201,7 @@ void TestKeyboard::enterPressesTheFocusedButton()
     QFETCH(int, key);
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     auto* pressed = form.findChild<QPushButton*>(button);
     pressed->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), static_cast<QWidget*>(pressed));
@@ -228,8 +225,7 @@ void TestKeyboard::heldEnterPressesOnce()
 {
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     form.Command1->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), static_cast<QWidget*>(form.Command1));
     fixture.env.messages.expect(MessageBox::Ok);
@@ -260,8 +256,7 @@ void TestKeyboard::enterPressesTheDialogsFocusedPicture()
     QFETCH(bool, open);
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
     QVERIFY(opened);
     Form2& dialog = *opened;
@@ -282,8 +277,7 @@ void TestKeyboard::wheelTurnsOnlyTheFocusedFilter()
 {
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3", "b.mpg"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     QTRY_COMPARE(focused(), static_cast<QWidget*>(form.Text1));
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.mp3"));
 
@@ -309,8 +303,7 @@ void TestKeyboard::wheelTurnsOnlyTheFocusedDriveList()
 {
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     QTRY_COMPARE(focused(), static_cast<QWidget*>(form.Text1));
     QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
 

@@ -53,8 +53,7 @@ void TestSmallWindows::minimisedDialogComesBack()
     QFETCH(bool, fromMenu);
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
     QVERIFY(opened);
     Form2& dialog = *opened;
@@ -112,8 +111,7 @@ void TestSmallWindows::takenNameGivesTheFocusBackToTheDialog()
 {
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
-    Form1& form = fixture.form();
-    QApplication::setActiveWindow(&form);
+    Form1& form = fixture.activate();
     Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
     QVERIFY(opened);
     Form2& dialog = *opened;

@@ -75,6 +75,12 @@ bool MainWindowFixture::startIn(const QString& folder, const QString& filter, co
     return true;
 }
 
+Form1& MainWindowFixture::activate()
+{
+    QApplication::setActiveWindow(m_form.get());
+    return *m_form;
+}
+
 void MainWindowFixture::typeFilter(const QString& text)
 {
     QLineEdit* edit = m_form->Combo1->lineEdit();

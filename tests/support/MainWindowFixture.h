@@ -37,6 +37,9 @@ public:
     [[nodiscard]] bool startIn(const QString& folder, const QString& filter, const QStringList& names = {},
                                FileSystem* files = nullptr);
     Form1& form() { return *m_form; }
+    // Makes the window the active one, as the window manager does for a window the user clicks;
+    // off screen no window is active by itself.
+    Form1& activate();
 
     // Puts text into the filter box as a user typing it would, one character at a time.
     void typeFilter(const QString& text);
