@@ -2,6 +2,7 @@
 
 #include "DriveListBox.h"
 #include "DriveTable.h"
+#include "MainWindowFixture.h"
 #include "TestDrive.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ private slots:
     void cleanup()
     {
         QDir::setCurrent(m_startFolder);
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        QVERIFY(MainWindowFixture::nothingLeftOpen());
     }
 
     void listsEveryDriveAsItsText()
