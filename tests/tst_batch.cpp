@@ -5,7 +5,6 @@
 #include "FileListBox.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
-#include "Text.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -19,26 +18,15 @@
 
 namespace {
 const QChar cr(13);
+// The folder every test renames in.
+const QString music = QStringLiteral("Music");
 
-// A window on folder Music of the test drive, with the filter given, not asking for confirmation.
-Form1& startOn(MainWindowFixture& fixture, const QStringList& files, const QString& filter,
-               const QString& folder = QStringLiteral("Music"))
-{
-    QStringList paths;
-    for (const QString& file : files)
-        paths << (folder.isEmpty() ? file : folder + QLatin1Char('/') + file);
-    fixture.env.drive.createFiles(paths);
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(folder));
-    fixture.storeSetting(Settings::fileType, filter);
-    Form1& form = fixture.start();
-    form.Check2->setChecked(false);
-    return form;
-}
 } // namespace
 
 class TestBatch : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void methods_data();
     void methods();
     void confirmationAnsweredNoChangesNothing();
@@ -70,44 +58,52 @@ void TestBatch::methods_data()
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QStringList>("after"); // the folder's files afterwards, sorted bytewise
     QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("prompts"); // the confirmation, then the prefix question if one comes
 
+    const QString one = QStringLiteral("Do you want to Rename these files\rselected :  1 Files");
+    const QString two = QStringLiteral("Do you want to Rename these files\rselected :  2 Files");
+    const QString three = QStringLiteral("Do you want to Rename these files\rselected :  3 Files");
     QTest::newRow("prefix") << "Option1" << QStringList{" Hits_ ", "1", "", ""} << " *.mp3"
                             << QStringList{"other.mp3", "song.mp3"} << QStringList{"song.mp3"}
-                            << QStringList{"Hits_song.mp3", "other.mp3"} << "1";
+                            << QStringList{"Hits_song.mp3", "other.mp3"} << "1" << QStringList{one};
     QTest::newRow("incremental") << "Option2" << QStringList{" Track ", "8", "", ""} << " *.mp3"
                                  << QStringList{"w.mp3", "x.mp3", "y.mp3", "z.mp3"}
                                  << QStringList{"w.mp3", "x.mp3", "z.mp3"}
-                                 << QStringList{"Track008.mp3", "Track009.mp3", "Track010.mp3", "y.mp3"} << "3";
+                                 << QStringList{"Track008.mp3", "Track009.mp3", "Track010.mp3", "y.mp3"} << "3"
+                                 << QStringList{three, "Do you want to add prefix [Track] to Selected files "};
     QTest::newRow("incremental takes the filter's extension")
         << "Option2" << QStringList{"", "98", "", ""} << " *.mp3" << QStringList{"a.MP3", "b.mp3", "c.mp3"}
-        << QStringList{"a.MP3", "b.mp3", "c.mp3"} << QStringList{"098.mp3", "099.mp3", "100.mp3"} << "3";
+        << QStringList{"a.MP3", "b.mp3", "c.mp3"} << QStringList{"098.mp3", "099.mp3", "100.mp3"} << "3"
+        << QStringList{three};
     QTest::newRow("incremental negative")
         << "Option2" << QStringList{"", "-2", "", ""} << " *.txt" << QStringList{"a.txt", "b.txt", "c.txt"}
-        << QStringList{"a.txt", "b.txt", "c.txt"} << QStringList{"00-1.txt", "00-2.txt", "000.txt"} << "3";
+        << QStringList{"a.txt", "b.txt", "c.txt"} << QStringList{"00-1.txt", "00-2.txt", "000.txt"} << "3"
+        << QStringList{three};
     QTest::newRow("upper") << "Option3" << QStringList{"", "1", "", ""} << " *.mp3"
                            << QStringList{"My Song.mp3", "café.mp3"} << QStringList{"My Song.mp3", "café.mp3"}
-                           << QStringList{"CAFÉ.MP3", "MY SONG.MP3"} << "2";
+                           << QStringList{"CAFÉ.MP3", "MY SONG.MP3"} << "2" << QStringList{two};
     QTest::newRow("lower") << "Option4" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"My Song.MP3"}
-                           << QStringList{"My Song.MP3"} << QStringList{"my song.mp3"} << "1";
+                           << QStringList{"My Song.MP3"} << QStringList{"my song.mp3"} << "1" << QStringList{one};
     QTest::newRow("proper") << "Option5" << QStringList{"", "1", "", ""} << " *.mp3"
                             << QStringList{"01-hello_world.MP3", "my SONG.mp3"}
                             << QStringList{"01-hello_world.MP3", "my SONG.mp3"}
-                            << QStringList{"01-Hello_World.Mp3", "My Song.Mp3"} << "2";
+                            << QStringList{"01-Hello_World.Mp3", "My Song.Mp3"} << "2" << QStringList{two};
     QTest::newRow("replace") << "Option6" << QStringList{"", "1", "_", " "} << " *.mp3"
                              << QStringList{"my_new_song.mp3"} << QStringList{"my_new_song.mp3"}
-                             << QStringList{"my new song.mp3"} << "1";
+                             << QStringList{"my new song.mp3"} << "1" << QStringList{one};
     QTest::newRow("incremental keeps each file's pattern extension")
         << "Option2" << QStringList{"", "1", "", ""} << " *.mp3;*.wav" << QStringList{"a.mp3", "b.WAV", "c.mp3"}
-        << QStringList{"a.mp3", "b.WAV", "c.mp3"} << QStringList{"001.mp3", "002.wav", "003.mp3"} << "3";
+        << QStringList{"a.mp3", "b.WAV", "c.mp3"} << QStringList{"001.mp3", "002.wav", "003.mp3"} << "3"
+        << QStringList{three};
     QTest::newRow("incremental, first matching pattern")
         << "Option2" << QStringList{"", "1", "", ""} << "*.tar.gz; *.gz" << QStringList{"a.gz", "b.tar.gz"}
-        << QStringList{"a.gz", "b.tar.gz"} << QStringList{"001.gz", "002.gz"} << "2";
+        << QStringList{"a.gz", "b.tar.gz"} << QStringList{"001.gz", "002.gz"} << "2" << QStringList{two};
     QTest::newRow("case of a file among names taken in another case")
         << "Option4" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"Song.MP3", "Tune.mp3"}
-        << QStringList{"Song.MP3", "Tune.mp3"} << QStringList{"song.mp3", "tune.mp3"} << "2";
+        << QStringList{"Song.MP3", "Tune.mp3"} << QStringList{"song.mp3", "tune.mp3"} << "2" << QStringList{two};
     QTest::newRow("unchanged names still count")
         << "Option3" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"A.MP3", "B.MP3"}
-        << QStringList{"A.MP3", "B.MP3"} << QStringList{"A.MP3", "B.MP3"} << "2";
+        << QStringList{"A.MP3", "B.MP3"} << QStringList{"A.MP3", "B.MP3"} << "2" << QStringList{two};
 }
 
 void TestBatch::methods()
@@ -119,35 +115,35 @@ void TestBatch::methods()
     QFETCH(QStringList, selected);
     QFETCH(QStringList, after);
     QFETCH(QString, label);
+    QFETCH(QStringList, prompts);
 
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, files, filter);
+    QVERIFY(fixture.startIn(music, filter, files));
+    Form1& form = fixture.form();
     form.Check2->setChecked(true);
     QTest::mouseClick(form.findChild<QRadioButton*>(option), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     const QList<QLineEdit*> boxes{form.Text1, form.Text2, form.Text3, form.Text4};
     for (int i = 0; i < boxes.size(); ++i)
         boxes[i]->setText(inputs[i]);
-    fixture.selectEntries(selected);
+    QVERIFY(fixture.selectEntries(selected));
     QCOMPARE(form.ShowSelected(), int(selected.size()));
 
-    fixture.env.messages.expect(MessageBox::Yes); // confirm
-    if (option == QLatin1String("Option2") && !inputs[0].trimmed().isEmpty())
-        fixture.env.messages.expect(MessageBox::Yes); // the prefix question
+    for (int i = 0; i < prompts.size(); ++i)
+        fixture.env.messages.expect(MessageBox::Yes);
     QTest::mouseClick(form.Command1, Qt::LeftButton);
 
     QCOMPARE(fixture.env.messages.pending(), 0);
-    const auto& confirm = fixture.env.messages.shown().first();
-    QCOMPARE(confirm.prompt, QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected :  ") +
-                                 QString::number(selected.size()) + QStringLiteral(" Files"));
-    QCOMPARE(confirm.buttons, MessageBox::Buttons::YesNo);
-    QCOMPARE(confirm.icon, MessageBox::Icon::Exclamation);
-    QCOMPARE(confirm.title, QStringLiteral("Kestrune"));
-    if (fixture.env.messages.shown().size() > 1) {
-        const auto& prefix = fixture.env.messages.shown().at(1);
-        QCOMPARE(prefix.prompt, QStringLiteral("Do you want to add prefix [") + inputs[0].trimmed() +
-                                    QStringLiteral("] to Selected files "));
-        QCOMPARE(prefix.icon, MessageBox::Icon::Information);
-        QCOMPARE(prefix.title, QStringLiteral("Confirm"));
+    const QList<ScriptedMessageBox::Shown>& shown = fixture.env.messages.shown();
+    QStringList shownPrompts;
+    for (const auto& box : shown)
+        shownPrompts << box.prompt;
+    QCOMPARE(shownPrompts, prompts);
+    QCOMPARE(shown.first().buttons, MessageBox::Buttons::YesNo);
+    QCOMPARE(shown.first().icon, MessageBox::Icon::Exclamation);
+    QCOMPARE(shown.first().title, QStringLiteral("Kestrune"));
+    if (shown.size() > 1) {
+        QCOMPARE(shown.at(1).icon, MessageBox::Icon::Information);
+        QCOMPARE(shown.at(1).title, QStringLiteral("Confirm"));
     }
     QCOMPARE(fixture.env.drive.filesIn("Music"), after);
     QCOMPARE(form.Label4->text(), label);
@@ -155,20 +151,15 @@ void TestBatch::methods()
     // Refreshed at the end: the list shows the new names.
     QStringList listed = fixture.entries();
     std::sort(listed.begin(), listed.end());
-    QStringList expectedListed;
-    for (const QString& name : after) {
-        if (FilePattern(filter.trimmed()).matches(name))
-            expectedListed << name;
-    }
-    std::sort(expectedListed.begin(), expectedListed.end());
-    QCOMPARE(listed, expectedListed);
+    QCOMPARE(listed, after); // every row's new names match its filter
     form.close();
 }
 
 void TestBatch::confirmationAnsweredNoChangesNothing()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}));
+    Form1& form = fixture.form();
     form.Check2->setChecked(true);
     form.Option3->setChecked(true);
     fixture.selectAll();
@@ -188,7 +179,9 @@ void TestBatch::confirmationAnsweredNoChangesNothing()
 void TestBatch::nothingSelectedOnlyTellsSo()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click();
     QCOMPARE(fixture.env.messages.shown().size(), 1);
@@ -205,9 +198,11 @@ void TestBatch::nothingSelectedOnlyTellsSo()
 void TestBatch::collisionStopsWithoutLosingAFile()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFile("Music/A.MP3", "upper");
-    fixture.env.drive.createFile("Music/a.mp3", "lower");
-    Form1& form = startOn(fixture, {}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.env.drive.createFile("Music/A.MP3", "upper"));
+    QVERIFY(fixture.env.drive.createFile("Music/a.mp3", "lower"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     QCOMPARE(form.File1->count(), 2);
     form.Option3->setChecked(true);
     fixture.selectAll();
@@ -229,7 +224,9 @@ void TestBatch::collisionStopsWithoutLosingAFile()
 void TestBatch::failureAtThirdEntryKeepsTheFirstTwo()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"1.txt", "2.txt", "3.txt", "4.txt", "p_3.txt"}, QStringLiteral("?.txt"));
+    QVERIFY(fixture.startIn(music, QStringLiteral("?.txt"), {"1.txt", "2.txt", "3.txt", "4.txt", "p_3.txt"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.Option1->setChecked(true);
     form.Text1->setText(QStringLiteral("p_"));
     fixture.selectAll();
@@ -250,7 +247,9 @@ void TestBatch::failureAtThirdEntryKeepsTheFirstTwo()
 void TestBatch::secondBatchOnUnrefreshedListFailsAtFirstEntry()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"1.txt", "2.txt", "p_2.txt"}, QStringLiteral("?.txt"));
+    QVERIFY(fixture.startIn(music, QStringLiteral("?.txt"), {"1.txt", "2.txt", "p_2.txt"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.Option1->setChecked(true);
     form.Text1->setText(QStringLiteral("p_"));
     fixture.selectAll();
@@ -272,7 +271,9 @@ void TestBatch::secondBatchOnUnrefreshedListFailsAtFirstEntry()
 void TestBatch::startNumberOverflowRenamesNothing()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.Option2->setChecked(true);
     form.Text2->setText(QStringLiteral("40000"));
     form.Label4->setText(QStringLiteral("7"));
@@ -289,7 +290,9 @@ void TestBatch::startNumberOverflowRenamesNothing()
 void TestBatch::prefixQuestionAnsweredNo()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.Option2->setChecked(true);
     form.Text1->setText(QStringLiteral("Track"));
     fixture.selectAll();
@@ -319,11 +322,13 @@ void TestBatch::countShownAfterEveryEntry()
     QFETCH(QString, option);
     QFETCH(QStringList, labels);
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.findChild<QRadioButton*>(option)->setChecked(true);
     form.Text1->setText(QStringLiteral("x"));
     form.Text3->setText(QStringLiteral("c"));
-    fixture.selectEntries({"c.mp3", "d.mp3"});
+    QVERIFY(fixture.selectEntries({"c.mp3", "d.mp3"}));
     QStringList seen;
     bool redLampWhileRunning = true;
     fixture.env.program.afterHandOff = [&] {
@@ -347,7 +352,9 @@ void TestBatch::countShownAfterEveryEntry()
 void TestBatch::rootFolderWithDoubledSeparator()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"song.mp3"}, QStringLiteral(" *.mp3"), QString());
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"song.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     QCOMPARE(form.Dir1->path(), QStringLiteral("C:\\"));
     form.Option3->setChecked(true);
     fixture.selectAll();
@@ -360,7 +367,9 @@ void TestBatch::rootFolderWithDoubledSeparator()
 void TestBatch::exitDuringBatchStopsBetweenEntries()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.Option3->setChecked(true);
     fixture.selectAll();
     fixture.env.program.afterHandOff = [&] {
@@ -378,8 +387,10 @@ void TestBatch::exitDuringBatchStopsBetweenEntries()
 void TestBatch::inputHeldWhileBatchRuns()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Other/a.mp3"});
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.env.drive.createFiles({"Other/a.mp3"}));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.Option1->setChecked(true);
     form.Text1->setText(QStringLiteral("p"));
     fixture.selectAll();
@@ -431,7 +442,9 @@ void TestBatch::namesTakenInAnotherCase()
     QFETCH(QString, label);
 
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, files, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), files));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     QTest::mouseClick(form.findChild<QRadioButton*>(option), Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     form.Text1->setText(inputs.at(0));
     form.Text3->setText(inputs.at(1));
@@ -478,7 +491,9 @@ void TestBatch::refusedCharactersRenameNothing()
     QFETCH(QString, filter);
 
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"one.mp3", "two.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"one.mp3", "two.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     auto* button = form.findChild<QRadioButton*>(option);
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     fixture.typeFilter(filter); // may make the method unavailable; it stays selected and runs
@@ -487,8 +502,6 @@ void TestBatch::refusedCharactersRenameNothing()
     for (int i = 0; i < boxes.size(); ++i)
         boxes[i]->setText(inputs[i]);
     fixture.selectAll();
-    if (option == QLatin1String("Option2") && !trimBlanks(inputs[0]).isEmpty())
-        fixture.env.messages.expect(MessageBox::Yes);
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click();
 
@@ -505,18 +518,22 @@ void TestBatch::swappedFolderIsNotFollowed()
     // place between two entries: the batch goes on in the folder it began in, and leaves the
     // newcomer's same-named files alone.
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.Option3->setChecked(true);
     fixture.selectAll();
-    fixture.env.program.afterHandOff = [&fixture] {
+    bool swapped = false; // checked once the batch is over: a check in here would not stop the test
+    fixture.env.program.afterHandOff = [&fixture, &swapped] {
         if (fixture.env.program.handOffs != 2)
             return;
-        QVERIFY(QDir().rename(fixture.env.drive.host("Music"), fixture.env.drive.host("Moved")));
-        fixture.env.drive.createFile("Music/b.mp3", "newcomer b");
-        fixture.env.drive.createFile("Music/c.mp3", "newcomer c");
+        swapped = QDir().rename(fixture.env.drive.host("Music"), fixture.env.drive.host("Moved")) &&
+                  fixture.env.drive.createFile("Music/b.mp3", "newcomer b") &&
+                  fixture.env.drive.createFile("Music/c.mp3", "newcomer c");
     };
     form.Command1->click();
     fixture.env.program.afterHandOff = nullptr;
+    QVERIFY(swapped);
 
     QCOMPARE(fixture.env.messages.shown().size(), 0);
     QCOMPARE(fixture.env.drive.filesIn("Moved"), (QStringList{"A.MP3", "B.MP3", "C.MP3"}));
@@ -534,7 +551,9 @@ void TestBatch::finalCountShownBeforeTheRefresh()
     QStringList files;
     for (int i = 0; i < 40; ++i)
         files << QStringLiteral("t%1.mp3").arg(i);
-    Form1& form = startOn(fixture, files, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), files));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
     form.Option3->setChecked(true);
     fixture.selectAll();
 

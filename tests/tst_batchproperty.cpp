@@ -161,17 +161,18 @@ struct Layout {
     QStringList names;
 };
 
-void createLayout(TestDrive& drive, const Layout& layout, quint32 seed)
+// False when a file cannot be made.
+[[nodiscard]] bool createLayout(TestDrive& drive, const Layout& layout, quint32 seed)
 {
     int serial = 0;
     const auto content = [&] { return QStringLiteral("seed %1 file %2").arg(seed).arg(++serial).toUtf8(); };
-    for (const QString& name : layout.names)
-        drive.createFile(joinRelative(layout.folder, name), content());
-    drive.createFile(joinRelative(layout.folder, "sub/inner.mp3"), content());
-    drive.createFile("Work/Sibling/a.mp3", content());
-    drive.createFile("Work/Sibling/A.MP3", content());
-    if (!layout.folder.isEmpty())
-        drive.createFile("root.mp3", content());
+    for (const QString& name : layout.names) {
+        if (!drive.createFile(joinRelative(layout.folder, name), content()))
+            return false;
+    }
+    return drive.createFile(joinRelative(layout.folder, "sub/inner.mp3"), content()) &&
+           drive.createFile("Work/Sibling/a.mp3", content()) && drive.createFile("Work/Sibling/A.MP3", content()) &&
+           (layout.folder.isEmpty() || drive.createFile("root.mp3", content()));
 }
 
 // Random names, then names the round's own method would produce from some of them.
@@ -268,20 +269,25 @@ Box reportBox(int number)
 // Everything a round checks about the drive: the contents all there, and exactly the model's state.
 // `contents` are the file contents the drive must hold: those from before, plus what another
 // program wrote, minus what a delete rightly took.
-void checkDrive(const QString& context, const DriveSnapshot& before, const DriveModel& model, const TestDrive& drive,
-                const QString& folder, bool inputsNameOtherFolders, QList<QByteArray> contents)
+// False, with the first difference in a warning, when one of them does not hold.
+[[nodiscard]] bool checkDrive(const QString& context, const DriveSnapshot& before, const DriveModel& model,
+                              const TestDrive& drive, const QString& folder, bool inputsNameOtherFolders,
+                              QList<QByteArray> contents)
 {
     const DriveSnapshot after = DriveSnapshot::of(drive.hostRoot());
     std::sort(contents.begin(), contents.end());
-    QVERIFY2(
-        after.fileContents() == contents,
-        qPrintable(context + QStringLiteral(": a file's content was lost or doubled\n") + before.difference(after)));
-    if (!inputsNameOtherFolders)
-        QVERIFY2(after.outside(folder.toUtf8()) == before.outside(folder.toUtf8()),
-                 qPrintable(context + QStringLiteral(": something outside the shown folder changed\n") +
-                            before.outside(folder.toUtf8()).difference(after.outside(folder.toUtf8()))));
-    QVERIFY2(after == model.state(), qPrintable(context + QStringLiteral(": the drive is not as predicted\n") +
-                                                model.state().difference(after)));
+    const auto fails = [&](const QString& what) {
+        qWarning("%s", qPrintable(context + QStringLiteral(": ") + what));
+        return false;
+    };
+    if (after.fileContents() != contents)
+        return fails(QStringLiteral("a file's content was lost or doubled\n") + before.difference(after));
+    if (!inputsNameOtherFolders && after.outside(folder.toUtf8()) != before.outside(folder.toUtf8()))
+        return fails(QStringLiteral("something outside the shown folder changed\n") +
+                     before.outside(folder.toUtf8()).difference(after.outside(folder.toUtf8())));
+    if (after != model.state())
+        return fails(QStringLiteral("the drive is not as predicted\n") + model.state().difference(after));
+    return true;
 }
 
 // Whether the folder of a relative host path holds an entry of that name in any letter case.
@@ -322,13 +328,15 @@ Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QStrin
 Form1* startOnLayout(MainWindowFixture& fixture, const Layout& layout, const DriveSnapshot& before,
                      const QString& context)
 {
-    fixture.storeSetting(Settings::lastFolder, folderDrivePath(layout));
-    fixture.storeSetting(Settings::fileType, layout.filter);
-    Form1& form = fixture.start();
-    const bool shown = form.Dir1->path() == folderDrivePath(layout);
+    if (!fixture.startIn(layout.folder, layout.filter)) {
+        QTest::qFail(qPrintable(context + QStringLiteral(": the window did not come up on its folder")), __FILE__,
+                     __LINE__);
+        return nullptr;
+    }
+    Form1& form = fixture.form();
     const QStringList listed = sorted(fixture.entries());
     const QStringList expected = listedIn(before, layout);
-    if (!shown || listed != expected) {
+    if (listed != expected) {
         QTest::qFail(qPrintable(context + QStringLiteral(": the list shows %1 in %2, expected %3")
                                               .arg(describeNames(listed), form.Dir1->path(), describeNames(expected))),
                      __FILE__, __LINE__);
@@ -366,7 +374,7 @@ void TestBatchProperty::initTestCase()
     TestDrive probe;
     QVERIFY(probe.isValid());
     m_ignoresCase = probe.ignoresCase();
-    probe.createFile(QStringLiteral("mode"), "probe");
+    QVERIFY(probe.createFile(QStringLiteral("mode"), "probe"));
     QFile::setPermissions(probe.host(QStringLiteral("mode")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     m_intruderMode = DriveSnapshot::of(probe.hostRoot()).entries.at("mode").mode;
@@ -376,7 +384,7 @@ void TestBatchProperty::initTestCase()
 
 void TestBatchProperty::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 template<typename Round> void TestBatchProperty::runRounds(Round round, const char* name)
@@ -441,8 +449,8 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     const bool prefixYes = dice.chance(0.8);
 
     MainWindowFixture fixture;
-    createLayout(fixture.env.drive, layout, seed);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    QVERIFY(createLayout(fixture.env.drive, layout, seed));
+    const DriveSnapshot before = fixture.snapshot();
     DriveModel model(before);
     Form1* started = startOnLayout(fixture, layout, before, context);
     if (!started)
@@ -466,7 +474,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
                 chosen << entry;
         }
     }
-    fixture.selectEntries(chosen);
+    QVERIFY(fixture.selectEntries(chosen));
     QList<bool> selected;
     for (const QString& entry : entries)
         selected << chosen.contains(entry);
@@ -495,6 +503,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QString textOneAfter = inputs.prefix;
     bool ranToEnd = false;
     bool nameOther = false;
+    bool intruderMade = true; // false once another program's file could not be made
     [&] {
         if (entries.isEmpty()) {
             tally(QStringLiteral("empty list"));
@@ -563,10 +572,10 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
                 contents.append(content);
                 description +=
                     QStringLiteral("\nanother program makes \"%1\" before entry %2").arg(readableName(target)).arg(i);
-                fixture.env.program.afterHandOff = [&fixture, i, intruder, content] {
+                fixture.env.program.afterHandOff = [&fixture, &intruderMade, i, intruder, content] {
                     if (fixture.env.program.handOffs != i + 1)
                         return;
-                    fixture.env.drive.createFile(QString::fromUtf8(intruder), content);
+                    intruderMade = fixture.env.drive.createFile(QString::fromUtf8(intruder), content);
                     QFile::setPermissions(fixture.env.drive.host(QString::fromUtf8(intruder)),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
                 };
@@ -593,12 +602,13 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QVERIFY2(form.Command1->isEnabled() == !entries.isEmpty(),
              qPrintable(context + QStringLiteral(": the Rename button does not follow the list")));
     QTest::mouseClick(form.Command1, Qt::LeftButton);
+    QVERIFY2(intruderMade, qPrintable(context + QStringLiteral(": another program's file could not be made")));
 
     const QList<Box> shown = shownBoxes(fixture.env.messages);
     QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes\n  shown    %1\n  expected %2")
                                                                .arg(describeBoxes(shown), describeBoxes(boxes))));
     QVERIFY2(fixture.env.messages.pending() == 0, qPrintable(context + QStringLiteral(": a box did not come")));
-    checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, contents);
+    QVERIFY(checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, contents));
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(
@@ -626,8 +636,8 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
     const Layout layout = randomLayout(dice, true, [](const QString& name) { return name.toUpper(); });
 
     MainWindowFixture fixture;
-    createLayout(fixture.env.drive, layout, seed);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    QVERIFY(createLayout(fixture.env.drive, layout, seed));
+    const DriveSnapshot before = fixture.snapshot();
     DriveModel model(before);
     Form1* started = startOnLayout(fixture, layout, before, context);
     if (!started)
@@ -639,7 +649,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
         return; // the filter listed nothing; other rounds cover the dialog
     }
     const QString current = dice.pick(entries);
-    fixture.clickEntry(current);
+    QVERIFY(fixture.clickEntry(current));
     QTest::keyClick(form.File1, Qt::Key_Return);
     QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == visibleName(current),
              qPrintable(context + QStringLiteral(": the dialog did not open on the current entry")));
@@ -704,7 +714,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
                                           .arg(describeBoxes(shown), describeBoxes(boxes))
                                           .arg(error)));
         fixture.env.messages.clear();
-        checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, before.fileContents());
+        QVERIFY(checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, before.fileContents()));
         if (QTest::currentTestFailed())
             return;
         if (error == 0) {
@@ -731,7 +741,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
     const Layout layout = randomLayout(dice, true, [](const QString& name) { return name.toLower(); });
 
     MainWindowFixture fixture;
-    createLayout(fixture.env.drive, layout, seed);
+    QVERIFY(createLayout(fixture.env.drive, layout, seed));
     QStringList readOnly;
     for (const QString& name : layout.names) {
         if (dice.chance(0.4)) {
@@ -740,7 +750,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
                                           QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
     }
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
     DriveModel model(before);
     Form1* started = startOnLayout(fixture, layout, before, context);
     if (!started)
@@ -756,12 +766,12 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
         const QString chosen = dice.pick(entries);
         const bool yes = dice.chance(0.75);
         description += QStringLiteral("\ndelete \"%1\" answered %2").arg(readableName(chosen), yes ? "Yes" : "No");
-        fixture.clickEntry(chosen);
+        QVERIFY(fixture.clickEntry(chosen));
         // The new file shows only if the list is re-read.
-        fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
-                                     QByteArray("late ") + QByteArray::number(attempt));
+        QVERIFY(fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
+                                             QByteArray("late ") + QByteArray::number(attempt)));
         // The drive was checked against the model after the last delete: start afresh from it.
-        const DriveSnapshot beforeThis = DriveSnapshot::of(fixture.env.drive.hostRoot());
+        const DriveSnapshot beforeThis = fixture.snapshot();
         model = DriveModel(beforeThis);
         fixture.env.messages.expect(yes ? MessageBox::Yes : MessageBox::No);
         if (yes) {
@@ -779,7 +789,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
                                 MessageBox::Icon::Information, QStringLiteral("Delete")}};
         QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes %1").arg(describeBoxes(shown))));
         fixture.env.messages.clear();
-        checkDrive(context, beforeThis, model, fixture.env.drive, layout.folder, false, model.state().fileContents());
+        QVERIFY(checkDrive(context, beforeThis, model, fixture.env.drive, layout.folder, false, model.state().fileContents()));
         if (QTest::currentTestFailed())
             return;
         if (yes) {

@@ -3,6 +3,7 @@
 #include "DirListBox.h"
 #include "DriveTable.h"
 #include "HostFileSystem.h"
+#include "MainWindowFixture.h"
 #include "ResultText.h"
 #include "TestDrive.h"
 
@@ -41,16 +42,39 @@ QModelIndex entryNamed(const DirListBox& list, const QString& name)
     return QModelIndex();
 }
 
-void doubleClick(DirListBox& list, const QModelIndex& index)
+// False when there is no such entry to click.
+[[nodiscard]] bool doubleClick(DirListBox& list, const QModelIndex& index)
 {
-    QVERIFY(index.isValid());
+    if (!index.isValid())
+        return false;
     // What a user's double-click sends: press, release, double-click, release.
     const QPoint centre = list.visualRect(index).center();
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
 }
 
+// Drive C with Music holding Rock and Jazz, made before the list reads it.
+struct MusicFolders {
+    MusicFolders() { made = drive.createFolder("Music/Rock") && drive.createFolder("Music/Jazz"); }
+    TestDrive drive;
+    bool made = false;
+};
+
+// A folder list over MusicFolders.
+struct MusicList : MusicFolders {
+    HostFileSystem files{drive.drives()};
+    DirListBox list{drive.drives(), files};
+
+    // Shows the list on C:\Music; false when it does not come up there.
+    [[nodiscard]] bool shown()
+    {
+        list.resize(200, 300);
+        list.show();
+        return made && QTest::qWaitForWindowExposed(&list) && list.setPath("C:\\Music").ok();
+    }
+};
 } // namespace
 
 class TestDirListBox : public QObject {
@@ -60,7 +84,7 @@ private slots:
     void cleanup()
     {
         QDir::setCurrent(m_startFolder);
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        QVERIFY(MainWindowFixture::nothingLeftOpen());
     }
 
     // The list must not jump while the user navigates: a folder without subfolders has rows as
@@ -69,8 +93,8 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock/Live");
-        drive.createFolder("Music/Jazz");
+        QVERIFY(drive.createFolder("Music/Rock/Live"));
+        QVERIFY(drive.createFolder("Music/Jazz"));
         DirListBox list(drive.drives(), files);
         list.resize(133, 201);
         list.show();
@@ -97,7 +121,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
+        QVERIFY(drive.createFolder("Music/Rock"));
         QVERIFY(QDir::setCurrent(drive.host("Music/Rock")));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.path(), QStringLiteral("C:\\Music\\Rock"));
@@ -117,12 +141,12 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock/track10");
-        drive.createFolder("Music/Rock/track2");
-        drive.createFolder("Music/Rock/Beta");
-        drive.createFolder("Music/Rock/alpha");
-        drive.createFolder("Music/Rock/.hidden");
-        drive.createFiles({"Music/Rock/song.mp3", "Music/top.mp3"});
+        QVERIFY(drive.createFolder("Music/Rock/track10"));
+        QVERIFY(drive.createFolder("Music/Rock/track2"));
+        QVERIFY(drive.createFolder("Music/Rock/Beta"));
+        QVERIFY(drive.createFolder("Music/Rock/alpha"));
+        QVERIFY(drive.createFolder("Music/Rock/.hidden"));
+        QVERIFY(drive.createFiles({"Music/Rock/song.mp3", "Music/top.mp3"}));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath("C:\\Music\\Rock"), Result<>());
 
@@ -150,7 +174,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music");
+        QVERIFY(drive.createFolder("Music"));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath("c:/Music/.."), Result<>());
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
@@ -179,7 +203,7 @@ private slots:
         QFETCH(QString, expected);
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
+        QVERIFY(drive.createFolder("Music/Rock"));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath(text), Result<>());
         QCOMPARE(list.path(), expected);
@@ -204,7 +228,7 @@ private slots:
         QFETCH(int, error);
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFiles({"Music/song.mp3", "Music/Rock/a.mp3"});
+        QVERIFY(drive.createFiles({"Music/song.mp3", "Music/Rock/a.mp3"}));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
         const QStringList before = entryTexts(list);
@@ -221,7 +245,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
+        QVERIFY(drive.createFolder("Music/Rock"));
         DirListBox list(drive.drives(), files);
         QCOMPARE(list.setPath("C:\\"), Result<>());
 
@@ -284,22 +308,16 @@ private slots:
 
     void userOpensEntries()
     {
-        TestDrive drive;
-        HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
-        drive.createFolder("Music/Jazz");
-        DirListBox list(drive.drives(), files);
-        list.resize(200, 300);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
+        MusicList music;
+        QVERIFY(music.shown());
+        DirListBox& list = music.list;
         QSignalSpy changed(&list, &DirListBox::changed);
 
-        doubleClick(list, entryNamed(list, "Rock"));
+        QVERIFY(doubleClick(list, entryNamed(list, "Rock")));
         QCOMPARE(list.path(), QStringLiteral("C:\\Music\\Rock"));
         QCOMPARE(changed.count(), 1);
 
-        doubleClick(list, entryNamed(list, "C:\\"));
+        QVERIFY(doubleClick(list, entryNamed(list, "C:\\")));
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
         QCOMPARE(changed.count(), 2);
 
@@ -320,19 +338,14 @@ private slots:
 
     void openingAVanishedFolderDropsItFromTheList()
     {
-        TestDrive drive;
-        HostFileSystem files(drive.drives());
-        drive.createFolder("Music/Rock");
-        drive.createFolder("Music/Jazz");
-        DirListBox list(drive.drives(), files);
-        list.resize(200, 300);
-        list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
+        MusicList music;
+        QVERIFY(music.shown());
+        TestDrive& drive = music.drive;
+        DirListBox& list = music.list;
         QSignalSpy changed(&list, &DirListBox::changed);
 
         QVERIFY(QDir(drive.host("Music/Rock")).removeRecursively());
-        doubleClick(list, entryNamed(list, "Rock"));
+        QVERIFY(doubleClick(list, entryNamed(list, "Rock")));
         QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(entryTexts(list), (QStringList{"C:\\", "Music", "Jazz"}));

@@ -2,6 +2,7 @@
 
 #include "DriveListBox.h"
 #include "DriveTable.h"
+#include "MainWindowFixture.h"
 #include "ResultText.h"
 #include "TestDrive.h"
 
@@ -27,7 +28,7 @@ private slots:
     void cleanup()
     {
         QDir::setCurrent(m_startFolder);
-        QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+        QVERIFY(MainWindowFixture::nothingLeftOpen());
     }
 
     void listsEveryDriveAsItsText()

@@ -291,8 +291,8 @@ void TestDriveTable::listedNamesRoundTrip()
 {
     TestDrive drive;
     QVERIFY(drive.isValid());
-    drive.createFiles({"a.mp3", "Music/Track 01.MP3", QString::fromUtf8("Été/ß.wav"), ".hidden", "Music/..a",
-                       QString::fromUtf8("日本/😀.txt")});
+    QVERIFY(drive.createFiles({"a.mp3", "Music/Track 01.MP3", QString::fromUtf8("Été/ß.wav"), ".hidden", "Music/..a",
+                               QString::fromUtf8("日本/😀.txt")}));
 
     const QString hostRoot = drive.hostRoot();
     int checked = 0;

@@ -30,52 +30,16 @@
 namespace {
 const QString folder = QStringLiteral("Work/Folder");
 
-Form1& startOn(MainWindowFixture& fixture, const QStringList& names, FileSystem* files = nullptr,
-               const QString& shown = folder)
-{
-    for (const QString& name : names)
-        fixture.env.drive.createFile(shown + QLatin1Char('/') + name, "content of " + name.toUtf8());
-    fixture.env.drive.createFolder(shown);
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(shown));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
-    return fixture.start(files);
-}
-
-void chooseMethod(Form1& form, Method method, const MethodInputs& inputs = {})
-{
-    auto* option = form.findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
-    QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
-    QVERIFY(option->isChecked());
-    form.Text1->setText(inputs.prefix);
-    form.Text3->setText(inputs.from);
-    form.Text4->setText(inputs.to);
-    form.Check2->setChecked(false);
-}
-
-// Every entry selected, Rename clicked; the report, when `report`, answered with OK.
-void runBatch(MainWindowFixture& fixture, bool report)
-{
-    fixture.selectAll();
-    if (report)
-        fixture.env.messages.expect(MessageBox::Ok);
-    QTest::mouseClick(fixture.form().Command1, Qt::LeftButton);
-    QCOMPARE(fixture.env.messages.pending(), 0);
-}
-
-void checkReport(MainWindowFixture& fixture, const QString& description)
-{
-    QCOMPARE(fixture.env.messages.shown().size(), 1);
-    const auto& box = fixture.env.messages.shown().first();
-    QCOMPARE(box.prompt, MainWindowFixture::batchReport(description));
-    QCOMPARE(box.buttons, MessageBox::Buttons::Ok);
-    QCOMPARE(box.icon, MessageBox::Icon::Information);
-    QCOMPARE(box.title, QStringLiteral("QuorVane - Error"));
-    QVERIFY(fixture.form().Image3->isVisible());
-}
-
 QStringList filesIn(const MainWindowFixture& fixture, const QString& relative = folder)
 {
     return fixture.env.drive.filesIn(relative);
+}
+
+// A file another program writes; false when it cannot.
+bool writeFile(const QString& hostPath, const QByteArray& content)
+{
+    QFile file(hostPath);
+    return file.open(QIODevice::NewOnly) && file.write(content) == content.size();
 }
 
 bool isRoot()
@@ -142,7 +106,7 @@ private slots:
 
 void TestFaults::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 void TestFaults::fileChangedByAnotherProgram_data()
@@ -173,36 +137,42 @@ void TestFaults::fileChangedByAnotherProgram()
     QFETCH(QString, description);
     QFETCH(QStringList, after);
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3", "c.mp3"});
+    QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3", "c.mp3"}));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 3);
     TestDrive& drive = fixture.env.drive;
+    // Whether the other program's change was made; checked once the batch is over.
+    bool changed = false;
     const auto act = [&] {
         const QString b = drive.host(folder + "/b.mp3");
         if (change == QLatin1String("remove"))
-            QVERIFY(QFile::remove(b));
+            changed = QFile::remove(b);
         else if (change == QLatin1String("rename"))
-            QVERIFY(QFile::rename(b, drive.host(folder + "/elsewhere.mp3")));
+            changed = QFile::rename(b, drive.host(folder + "/elsewhere.mp3"));
         else if (change == QLatin1String("folder"))
-            QVERIFY(QFile::remove(b) && QDir().mkdir(b));
+            changed = QFile::remove(b) && QDir().mkdir(b);
         else if (change == QLatin1String("take"))
-            drive.createFile(folder + "/B.MP3", "taken by another program");
+            changed = writeFile(drive.host(folder + "/B.MP3"), "taken by another program");
     };
-    if (atHandOff == 0)
+    if (atHandOff == 0) {
         act();
-    else
+        QVERIFY(changed);
+    } else {
         fixture.env.program.afterHandOff = [&] {
             if (fixture.env.program.handOffs == atHandOff)
                 act();
         };
-    chooseMethod(form, Method::Upper);
-    runBatch(fixture, true);
-    checkReport(fixture, description);
+    }
+    QVERIFY(fixture.runBatch(Method::Upper, {}, true));
+    QVERIFY(changed);
+    QVERIFY(fixture.reportedOnly(description));
+    QVERIFY(form.Image3->isVisible());
     QCOMPARE(form.Label4->text(), QStringLiteral("1"));
     QCOMPARE(filesIn(fixture), after);
-    QCOMPARE(drive.content(folder + "/A.MP3"), QByteArray("content of a.mp3"));
-    QCOMPARE(drive.content(folder + "/c.mp3"), QByteArray("content of c.mp3"));
+    QCOMPARE(drive.content(folder + "/A.MP3"), QByteArray("Work/Folder/a.mp3"));
+    QCOMPARE(drive.content(folder + "/c.mp3"), QByteArray("Work/Folder/c.mp3"));
     if (change == QLatin1String("take")) {
-        QCOMPARE(drive.content(folder + "/b.mp3"), QByteArray("content of b.mp3"));
+        QCOMPARE(drive.content(folder + "/b.mp3"), QByteArray("Work/Folder/b.mp3"));
         QCOMPARE(drive.content(folder + "/B.MP3"), QByteArray("taken by another program"));
     }
     if (change == QLatin1String("folder"))
@@ -213,23 +183,24 @@ void TestFaults::fileChangedByAnotherProgram()
 void TestFaults::folderRemovedWhileShown()
 {
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"});
-    fixture.env.drive.createFiles({"Work/other.mp3"});
+    QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.env.drive.createFiles({"Work/other.mp3"}));
     QVERIFY(QDir(fixture.env.drive.host(folder)).removeRecursively());
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
 
-    chooseMethod(form, Method::Prefix, {QStringLiteral("p"), {}, {}});
     const QString labelBefore = form.Label4->text();
-    runBatch(fixture, true);
-    checkReport(fixture, QStringLiteral("File not found"));
+    QVERIFY(fixture.runBatch(Method::Prefix, {QStringLiteral("p"), {}, {}}, true));
+    QVERIFY(fixture.reportedOnly(QStringLiteral("File not found")));
+    QVERIFY(form.Image3->isVisible());
     QCOMPARE(form.Label4->text(), labelBefore); // the first entry failed
 
     // The dialog fails silently and stays; nothing appears in the folder's place.
     fixture.env.messages.clear();
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    form.form2().Text1->setText(QStringLiteral("z.mp3"));
-    QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
+    Form2* dialog = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(dialog);
+    dialog->Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QVERIFY(form.form2Exists() && form.form2().isVisible());
     QVERIFY(fixture.env.messages.shown().isEmpty());
     form.closeForm2();
@@ -239,8 +210,7 @@ void TestFaults::folderRemovedWhileShown()
     form.Delete->trigger();
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     QCOMPARE(form.File1->count(), 0);
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == before, qPrintable(before.difference(after)));
+    QVERIFY(fixture.driveIs(before));
     form.close();
 }
 
@@ -250,7 +220,8 @@ void TestFaults::folderThatCannotBeRead()
         QSKIP("running as root: folder permissions are not enforced; the injected variant covers it");
     MainWindowFixture fixture;
     ModeRestore restore{fixture.env.drive.host(folder)};
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"});
+    QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 2);
     QVERIFY(QFile::setPermissions(fixture.env.drive.host(folder), QFileDevice::Permissions()));
     fixture.typeFilter(QStringLiteral("*.mp3")); // re-reads the folder
@@ -267,7 +238,8 @@ void TestFaults::unreadableFolderInjected()
 {
     MainWindowFixture fixture;
     FaultyFileSystem faulty(fixture.env.files);
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, &faulty);
+    QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3"}, &faulty));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 2);
     const QString shown = TestDrive::drivePath(folder);
     faulty.failWhen(
@@ -287,15 +259,16 @@ void TestFaults::readOnlyFolder()
         QSKIP("running as root: a read-only folder is writable to root; the read-only medium covers it");
     MainWindowFixture fixture;
     ModeRestore restore{fixture.env.drive.host(folder)};
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"});
+    QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
     QVERIFY(QFile::setPermissions(fixture.env.drive.host(folder), QFile::ReadOwner | QFile::ExeOwner));
-    chooseMethod(form, Method::Upper);
-    runBatch(fixture, true);
-    checkReport(fixture, QStringLiteral("Permission denied"));
+    QVERIFY(fixture.runBatch(Method::Upper, {}, true));
+    QVERIFY(fixture.reportedOnly(QStringLiteral("Permission denied")));
+    QVERIFY(form.Image3->isVisible());
     QCOMPARE(filesIn(fixture), (QStringList{"a.mp3", "b.mp3"}));
 
     fixture.env.messages.clear();
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(fixture.env.messages.shown().size(), 1); // the question only
@@ -317,15 +290,15 @@ void TestFaults::hostRefusesTheNewName()
     QFETCH(QString, prefix);
     QFETCH(QString, description);
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"});
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    chooseMethod(form, Method::Prefix, {prefix, {}, {}});
-    runBatch(fixture, true);
-    checkReport(fixture, description);
+    QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.runBatch(Method::Prefix, {prefix, {}, {}}, true));
+    QVERIFY(fixture.reportedOnly(description));
+    QVERIFY(form.Image3->isVisible());
     QCOMPARE(fixture.entries(), (QStringList{"a.mp3", "b.mp3"})); // not re-read
     QCOMPARE(form.ShowSelected(), 2);
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == before, qPrintable(before.difference(after)));
+    QVERIFY(fixture.driveIs(before));
     form.close();
 }
 
@@ -338,28 +311,27 @@ void TestFaults::readOnlyMedium()
     ReadOnlyMount mount(fixture.env.drive.host(media), {"a.mp3", "b.mp3"});
     if (!mount.isReadOnly())
         QSKIP("mount -t tmpfs or its remount read-only failed here");
-    Form1& form = startOn(fixture, {}, nullptr, media);
+    QVERIFY(fixture.startIn(media, " *.mp3"));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 2);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot before = fixture.snapshot();
 
-    chooseMethod(form, Method::Upper);
-    runBatch(fixture, true);
-    checkReport(fixture, QStringLiteral("Path/File access error"));
+    QVERIFY(fixture.runBatch(Method::Upper, {}, true));
+    QVERIFY(fixture.reportedOnly(QStringLiteral("Path/File access error")));
+    QVERIFY(form.Image3->isVisible());
 
     fixture.env.messages.clear();
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    form.form2().Text1->setText(QStringLiteral("z.mp3"));
-    QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
+    Form2* dialog = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(dialog);
+    dialog->Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QVERIFY(form.form2Exists() && form.form2().isVisible()); // silent, stays open
     form.closeForm2();
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(fixture.env.messages.shown().size(), 1); // the question only
     QCOMPARE(form.File1->count(), 2);
-
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == before, qPrintable(before.difference(after)));
+    QVERIFY(fixture.driveIs(before));
     form.close();
 }
 
@@ -412,13 +384,14 @@ void TestFaults::injectedRenameFaults()
         faulty.failNth(FaultyFileSystem::Op::Rename, 3, 75);
     else
         faulty.setCaseInsensitive(true);
-    Form1& form = startOn(fixture, names, &faulty);
-    chooseMethod(form, Method(method), {{}, from, to});
-    runBatch(fixture, !description.isEmpty());
+    QVERIFY(fixture.startIn(folder, " *.mp3", names, &faulty));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.runBatch(Method(method), {{}, from, to}, !description.isEmpty()));
     if (description.isEmpty())
         QVERIFY(fixture.env.messages.shown().isEmpty());
     else
-        checkReport(fixture, description);
+        QVERIFY(fixture.reportedOnly(description));
+    QVERIFY(form.Image3->isVisible());
     QCOMPARE(form.Label4->text(), label);
     QCOMPARE(filesIn(fixture), after);
     QStringList contents;
@@ -427,7 +400,7 @@ void TestFaults::injectedRenameFaults()
     std::sort(contents.begin(), contents.end());
     QStringList expected;
     for (const QString& name : names)
-        expected << QStringLiteral("content of ") + name;
+        expected << folder + QLatin1Char('/') + name;
     QCOMPARE(contents, expected);
     form.close();
 }
@@ -440,9 +413,10 @@ void TestFaults::busyFileOnDeleteAndApply()
         FaultyFileSystem::Op::Remove, [](const QString&) { return true; }, 75);
     faulty.failWhen(
         FaultyFileSystem::Op::Rename, [](const QString&) { return true; }, 75);
-    Form1& form = startOn(fixture, {"a.mp3", "b.mp3"}, &faulty);
-    fixture.clickEntry(QStringLiteral("b.mp3"));
-    fixture.env.drive.createFiles({folder + "/c.mp3"});
+    QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3"}, &faulty));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
+    QVERIFY(fixture.env.drive.createFiles({folder + "/c.mp3"}));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(fixture.env.messages.shown().size(), 1); // the question only
@@ -452,10 +426,10 @@ void TestFaults::busyFileOnDeleteAndApply()
     QVERIFY(removed != faulty.calls().end());
     QCOMPARE(removed->path, QStringLiteral("C:\\Work\\Folder\\b.mp3"));
 
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    form.form2().Text1->setText(QStringLiteral("z.mp3"));
-    QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
+    Form2* dialog = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(dialog);
+    dialog->Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QCOMPARE(fixture.env.messages.shown().size(), 1); // silent
     QVERIFY(form.form2Exists() && form.form2().Text1->text() == QLatin1String("z.mp3"));
     QCOMPARE(filesIn(fixture), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
@@ -481,7 +455,7 @@ void TestFaults::unusableSettingsFile()
     if (kind == QLatin1String("unreadable") && isRoot())
         QSKIP("running as root: file permissions are not enforced");
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
     const QString file = fixture.env.settingsDir.filePath(QStringLiteral("Peltomark.conf"));
     QByteArray garbage;
     for (int i = 0; i < 512; ++i)

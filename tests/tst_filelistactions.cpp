@@ -47,33 +47,12 @@ private:
     FileSystem& m_real;
 };
 
-Form1& startOn(MainWindowFixture& fixture, const QString& folder, const QString& filter, FileSystem* files = nullptr)
-{
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(folder));
-    fixture.storeSetting(Settings::fileType, filter);
-    return fixture.start(files);
-}
-
-// The host path of `name` in `folder` of drive C; an empty folder is the root.
-QString inFolder(const QString& folder, const QString& name)
-{
-    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
-}
-
-// The window on `folder` holding a.mp3 and b.mp3, with b.mp3 clicked and every file operation
-// going through `noting`.
-Form1& startOnSecondSong(MainWindowFixture& fixture, NotingFileSystem& noting, const QString& folder)
-{
-    fixture.env.drive.createFiles({inFolder(folder, "a.mp3"), inFolder(folder, "b.mp3")});
-    Form1& form = startOn(fixture, folder, " *.mp3", &noting);
-    fixture.clickEntry(QStringLiteral("b.mp3"));
-    return form;
-}
 } // namespace
 
 class TestFileListActions : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void clickBlanksTheCount();
     void clickPreviewsOnlyPictureFilters_data();
     void clickPreviewsOnlyPictureFilters();
@@ -94,10 +73,11 @@ private slots:
 void TestFileListActions::clickBlanksTheCount()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
-    Form1& form = startOn(fixture, "Music", " *.mp3");
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     form.Label4->setText(QStringLiteral("12"));
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     QCOMPARE(form.Label4->text(), QStringLiteral(" "));
     // The first click creates both small windows, hidden.
     QVERIFY(form.form2Exists() && !form.form2().isVisible());
@@ -132,11 +112,12 @@ void TestFileListActions::clickPreviewsOnlyPictureFilters()
     QFETCH(QString, filter);
     QFETCH(bool, previewed);
     MainWindowFixture fixture;
-    fixture.env.drive.createFolder("Pictures");
+    QVERIFY(fixture.env.drive.createFolder("Pictures"));
     QVERIFY(writePicture(fixture.env.drive.host("Pictures/" + file), QSize(16, 16), Qt::green, Qt::green));
-    Form1& form = startOn(fixture, "Pictures", filter);
+    QVERIFY(fixture.startIn(QStringLiteral("Pictures"), filter));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 1);
-    fixture.clickEntry(file);
+    QVERIFY(fixture.clickEntry(file));
     QCOMPARE(!form.form3().Image1->pixmap().isNull(), previewed);
     QVERIFY(!form.form3().isVisible()); // the tick is not consulted
     form.close();
@@ -145,18 +126,19 @@ void TestFileListActions::clickPreviewsOnlyPictureFilters()
 void TestFileListActions::unreadablePictureKeepsThePrevious()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFolder("Pictures");
+    QVERIFY(fixture.env.drive.createFolder("Pictures"));
     QVERIFY(writePicture(fixture.env.drive.host("Pictures/good.jpg"), QSize(10, 6), Qt::red, Qt::red));
-    fixture.env.drive.createFile("Pictures/bad.jpg", "no picture here");
-    Form1& form = startOn(fixture, "Pictures", " *.jpg");
-    fixture.clickEntry(QStringLiteral("good.jpg"));
-    fixture.clickEntry(QStringLiteral("bad.jpg"));
+    QVERIFY(fixture.env.drive.createFile("Pictures/bad.jpg", "no picture here"));
+    QVERIFY(fixture.startIn(QStringLiteral("Pictures"), QStringLiteral(" *.jpg")));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("good.jpg")));
+    QVERIFY(fixture.clickEntry(QStringLiteral("bad.jpg")));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     // A filter that previews nothing leaves the picture too.
     form.Combo1->setEditText(QStringLiteral(" *.mp3"));
-    fixture.env.drive.createFiles({"Pictures/s.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Pictures/s.mp3"}));
     QCOMPARE(form.File1->refresh(), Result<>());
-    fixture.clickEntry(QStringLiteral("s.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("s.mp3")));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     QVERIFY(fixture.env.messages.shown().isEmpty());
     form.close();
@@ -190,8 +172,9 @@ void TestFileListActions::doubleClickCopiesTheBaseName()
     QFETCH(QString, file);
     QFETCH(QString, prefix);
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/" + file});
-    Form1& form = startOn(fixture, "Music", filter);
+    QVERIFY(fixture.env.drive.createFiles({"Music/" + file}));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), filter));
+    Form1& form = fixture.form();
     form.Text1->setText(QStringLiteral("kept"));
     const QModelIndex index = form.File1->model()->index(0, 0);
     QTest::mouseDClick(form.File1->viewport(), Qt::LeftButton, Qt::NoModifier, form.File1->visualRect(index).center());
@@ -202,8 +185,9 @@ void TestFileListActions::doubleClickCopiesTheBaseName()
 void TestFileListActions::enterInEmptyListOpensAnEmptyDialog()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFolder("Empty");
-    Form1& form = startOn(fixture, "Empty", " *.mp3");
+    QVERIFY(fixture.env.drive.createFolder("Empty"));
+    QVERIFY(fixture.startIn(QStringLiteral("Empty"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 0);
     QTest::keyClick(form.File1, Qt::Key_Enter);
     QVERIFY(form.form2Exists() && form.form2().isVisible());
@@ -214,11 +198,12 @@ void TestFileListActions::enterInEmptyListOpensAnEmptyDialog()
 void TestFileListActions::rightButtonShowsMenuOnlyOnSelectedCurrent()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    Form1& form = startOn(fixture, "Music", " *.mp3");
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier);
-    fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier); // current, deselected
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier));
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3"), Qt::ControlModifier)); // current, deselected
     QCOMPARE(form.File1->fileName(), QStringLiteral("b.mp3"));
     QVERIFY(!form.File1->isEntrySelected(1));
     const QPoint inside = form.File1->visualRect(form.File1->model()->index(1, 0)).center();
@@ -227,7 +212,7 @@ void TestFileListActions::rightButtonShowsMenuOnlyOnSelectedCurrent()
     QTest::mouseRelease(form.File1->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
     QVERIFY(!form.MyMenu->isVisible());
 
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     QTest::mouseRelease(form.File1->viewport(), Qt::RightButton, Qt::NoModifier, inside);
     QVERIFY(form.MyMenu->isVisible());
     QCOMPARE(form.File1->fileName(), QStringLiteral("a.mp3")); // the pointer's entry is not made current
@@ -238,9 +223,10 @@ void TestFileListActions::rightButtonShowsMenuOnlyOnSelectedCurrent()
 void TestFileListActions::menuRenameOpensTheDialog()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
-    Form1& form = startOn(fixture, "Music", " *.mp3");
-    fixture.clickEntry(QStringLiteral("a.mp3"));
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
     form.Rename->trigger();
     QVERIFY(form.form2().isVisible());
     QCOMPARE(form.form2().Text1->text(), QStringLiteral("a.mp3"));
@@ -250,9 +236,10 @@ void TestFileListActions::menuRenameOpensTheDialog()
 void TestFileListActions::deleteAnsweredNoTouchesNothing()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
-    Form1& form = startOn(fixture, "Music", " *.mp3");
-    fixture.env.drive.createFiles({"Music/b.mp3"}); // shows only if the list is re-read
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.env.drive.createFiles({"Music/b.mp3"})); // shows only if the list is re-read
     fixture.env.messages.expect(MessageBox::No);
     form.Delete->trigger();
     const auto& box = fixture.env.messages.shown().first();
@@ -282,13 +269,14 @@ void TestFileListActions::renameDialogHandsOnTheListedPaths()
     QFETCH(QString, renamed);
     MainWindowFixture fixture;
     NotingFileSystem noting(fixture.env.files);
-    Form1& form = startOnSecondSong(fixture, noting, folder);
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    form.form2().Text1->setText(QStringLiteral("z.mp3"));
-    QTest::mouseClick(form.form2().Command2, Qt::LeftButton);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, &noting));
+    Form2* dialog = fixture.openRenameDialog(QStringLiteral("b.mp3"));
+    QVERIFY(dialog);
+    dialog->Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QCOMPARE(noting.renamed, QStringList{renamed});
     QCOMPARE(fixture.env.drive.filesIn(folder), (QStringList{"a.mp3", "z.mp3"}));
-    form.close();
+    fixture.form().close();
 }
 
 void TestFileListActions::deleteRemovesAndReReads_data()
@@ -306,9 +294,13 @@ void TestFileListActions::deleteRemovesAndReReads()
     QFETCH(QString, folder);
     QFETCH(QString, deletedPath);
     MainWindowFixture fixture;
+    const QString prefix = folder.isEmpty() ? QString() : folder + QLatin1Char('/');
+    QVERIFY(fixture.env.drive.createFiles({prefix + "a.mp3", prefix + "b.mp3"}));
     NotingFileSystem noting(fixture.env.files);
-    Form1& form = startOnSecondSong(fixture, noting, folder);
-    fixture.env.drive.createFiles({inFolder(folder, "c.mp3")});
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3"), {}, &noting));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
+    QVERIFY(fixture.env.drive.createFiles({prefix + "c.mp3"}));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(noting.removed, QStringList{deletedPath});
@@ -320,10 +312,11 @@ void TestFileListActions::deleteRemovesAndReReads()
 void TestFileListActions::deleteReadOnlyFileStaysSilently()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
     QVERIFY(QFile::setPermissions(fixture.env.drive.host("Music/a.mp3"), QFile::ReadOwner | QFile::ReadGroup));
-    Form1& form = startOn(fixture, "Music", " *.mp3");
-    fixture.env.drive.createFiles({"Music/b.mp3"});
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.env.drive.createFiles({"Music/b.mp3"}));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QCOMPARE(fixture.env.messages.shown().size(), 1); // the question only

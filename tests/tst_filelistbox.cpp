@@ -2,6 +2,7 @@
 
 #include "FaultyFileSystem.h"
 #include "FileListBox.h"
+#include "MainWindowFixture.h"
 #include "HostFileSystem.h"
 #include "ResultText.h"
 #include "TestDrive.h"
@@ -92,10 +93,12 @@ struct ShownList {
     TestDrive drive;
     HostFileSystem files{drive.drives()};
     FileListBox list{files};
+    // Whether the files were made; the test checks it.
+    bool made = false;
 
     ShownList()
     {
-        drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/d.mp3", "Music/e.mp3"});
+        made = drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/d.mp3", "Music/e.mp3"});
         list.resize(200, 300);
         list.show();
     }
@@ -106,7 +109,7 @@ struct ShownList {
 class TestFileListBox : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
 
     void patternDecidesWhatIsListed_data()
     {
@@ -130,9 +133,9 @@ private slots:
         QFETCH(QStringList, expected);
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFiles({"Music/.hidden.mp3", "Music/a.MP3", "Music/b.mp3", "Music/mp3", "Music/MP3",
-                           "Music/notes.txt", "Music/song.wav", "Music/x.mp3.bak"});
-        drive.createFolder("Music/folder.mp3");
+        QVERIFY(drive.createFiles({"Music/.hidden.mp3", "Music/a.MP3", "Music/b.mp3", "Music/mp3", "Music/MP3",
+                                   "Music/notes.txt", "Music/song.wav", "Music/x.mp3.bak"}));
+        QVERIFY(drive.createFolder("Music/folder.mp3"));
         const QByteArray music = QFile::encodeName(drive.host("Music"));
         QCOMPARE(::symlink("a.MP3", music + "/link.mp3"), 0);
         QCOMPARE(::symlink("folder.mp3", music + "/dirlink.mp3"), 0);
@@ -160,8 +163,8 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFiles({"Music/track10.mp3", "Music/track2.mp3", "Music/Track1.mp3", "Music/beta.mp3",
-                           "Music/Alpha.mp3", "Music/track2.MP3"});
+        QVERIFY(drive.createFiles({"Music/track10.mp3", "Music/track2.mp3", "Music/Track1.mp3", "Music/beta.mp3",
+                                   "Music/Alpha.mp3", "Music/track2.MP3"}));
         FileListBox list(files);
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
         const QStringList listed = entries(list);
@@ -200,7 +203,7 @@ private slots:
         std::reverse(shuffled.begin(), shuffled.end());
         std::rotate(shuffled.begin(), shuffled.begin() + 7, shuffled.end());
         for (const QString& name : shuffled)
-            drive.createFile(QStringLiteral("Music/") + name, "");
+            QVERIFY(drive.createFile(QStringLiteral("Music/") + name, ""));
         FileListBox list(files);
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(entries(list), expected);
@@ -218,7 +221,8 @@ private slots:
     {
         QFETCH(QString, how);
         ShownList shown;
-        shown.drive.createFiles({"Other/x.mp3", "Other/y.mp3"});
+        QVERIFY(shown.made);
+        QVERIFY(shown.drive.createFiles({"Other/x.mp3", "Other/y.mp3"}));
         FileListBox& list = shown.list;
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
         list.setEntrySelected(1, true);
@@ -250,7 +254,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Empty");
+        QVERIFY(drive.createFolder("Empty"));
         FileListBox list(files);
         QCOMPARE(list.count(), 0);
         QCOMPARE(list.listIndex(), -1);
@@ -265,6 +269,7 @@ private slots:
     void selectedFlagsFollowTheUser()
     {
         ShownList shown;
+        QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
@@ -307,7 +312,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Other/c.mp3"});
+        QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Other/c.mp3"}));
         FileListBox list(files);
         QSignalSpy folderChanged(&list, &FileListBox::folderChanged);
         QList<int> countsInHandler;
@@ -337,7 +342,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
+        QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
         FileListBox list(files);
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(list.count(), 2);
@@ -357,6 +362,7 @@ private slots:
     void userClicksAndKeys()
     {
         ShownList shown;
+        QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
@@ -400,6 +406,7 @@ private slots:
     void rightAndMiddleButtonsLeaveTheCurrentEntry()
     {
         ShownList shown;
+        QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
@@ -442,6 +449,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<Qt::Key>, codes);
         ShownList shown;
+        QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
@@ -492,7 +500,7 @@ private slots:
         QFETCH(QStringList, expected);
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFiles({"Box/Music/a.mp3", "Box/Music/b.mp3", "Box/Music/c.mp3"});
+        QVERIFY(drive.createFiles({"Box/Music/a.mp3", "Box/Music/b.mp3", "Box/Music/c.mp3"}));
         FileListBox list(files);
         QCOMPARE(list.setPattern("*.mp3"), Result<>());
         QCOMPARE(list.setPath("C:\\Box\\Music"), Result<>());
@@ -542,7 +550,7 @@ private slots:
         TestDrive drive;
         HostFileSystem host(drive.drives());
         FaultyFileSystem files(host); // counts the reads
-        drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"});
+        QVERIFY(drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"}));
         FileListBox list(files);
         QCOMPARE(list.setPattern("*.mp3"), Result<>());
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
@@ -566,7 +574,7 @@ private slots:
         QCOMPARE(list.listIndex(), 0);
         QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 1);
 
-        drive.createFiles({"Music/track1.mp3"});
+        QVERIFY(drive.createFiles({"Music/track1.mp3"}));
         QCOMPARE(list.refresh(), Result<>());
         QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 2);
         QCOMPARE(entries(list), (QStringList{"track1.mp3", "track9.mp3", "track10.mp3"}));
@@ -576,6 +584,7 @@ private slots:
     void selectedCountFollowsTheSelection()
     {
         ShownList shown;
+        QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(list.selectedCount(), 0);
@@ -598,7 +607,7 @@ private slots:
     {
         TestDrive drive;
         HostFileSystem files(drive.drives());
-        drive.createFolder("Many");
+        QVERIFY(drive.createFolder("Many"));
         const QByteArray folder = QFile::encodeName(drive.host("Many"));
         constexpr int total = 100000;
         for (int i = 0; i < total; ++i)

@@ -188,9 +188,9 @@ void TestHostFileSystem::rename()
 
     TestDrive drive;
     QVERIFY(drive.isValid());
-    drive.createFiles(files);
+    QVERIFY(drive.createFiles(files));
     for (const QString& folder : folders)
-        drive.createFolder(folder);
+        QVERIFY(drive.createFolder(folder));
     HostFileSystem fs(drive.drives());
 
     const Result<> renamed = fs.rename(oldPath, newPath);
@@ -204,7 +204,7 @@ void TestHostFileSystem::rename()
 void TestHostFileSystem::renameActsOnALinkItself()
 {
     TestDrive drive;
-    drive.createFiles({"a.mp3"});
+    QVERIFY(drive.createFiles({"a.mp3"}));
     QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
     HostFileSystem fs(drive.drives());
 
@@ -218,7 +218,7 @@ void TestHostFileSystem::renameActsOnALinkItself()
     QVERIFY(QFileInfo(drive.host("dangling.mp3")).isSymLink());
 
     // A link to the old file is another entry: taken.
-    drive.createFiles({"b.mp3"});
+    QVERIFY(drive.createFiles({"b.mp3"}));
     QVERIFY(QFile::link(drive.host("b.mp3"), drive.host("to-b.mp3")));
     QCOMPARE(errorNumberOf(fs.rename("C:\\b.mp3", "C:\\to-b.mp3")), 58);
     QCOMPARE(drive.content("b.mp3"), QByteArray("b.mp3"));
@@ -229,7 +229,7 @@ void TestHostFileSystem::renameDoesNotMergeHardLinks()
     // Two hard links are one file under two names; a plain rename() would quietly do nothing and
     // report success with both names left.
     TestDrive drive;
-    drive.createFiles({"a.mp3"});
+    QVERIFY(drive.createFiles({"a.mp3"}));
     QCOMPARE(
         ::link(QFile::encodeName(drive.host("a.mp3")).constData(), QFile::encodeName(drive.host("b.mp3")).constData()),
         0);
@@ -268,7 +268,7 @@ void TestHostFileSystem::renameAcrossHostFileSystems()
     if (!other.isValid() || ::stat(QFile::encodeName(drive.hostRoot()).constData(), &driveInfo) != 0 ||
         ::stat(QFile::encodeName(other.path()).constData(), &otherInfo) != 0 || driveInfo.st_dev == otherInfo.st_dev)
         QSKIP("needs /dev/shm on another file system than the temporary folder");
-    drive.createFiles({"a.mp3"});
+    QVERIFY(drive.createFiles({"a.mp3"}));
     QVERIFY(QFile::link(other.path(), drive.host("Elsewhere")));
     HostFileSystem fs(drive.drives());
 
@@ -282,7 +282,7 @@ void TestHostFileSystem::renameInReadOnlyFolder()
     if (::geteuid() == 0)
         QSKIP("running as root: folder permissions are not enforced");
     TestDrive drive;
-    drive.createFiles({"Locked/a.mp3"});
+    QVERIFY(drive.createFiles({"Locked/a.mp3"}));
     QVERIFY(QFile::setPermissions(drive.host("Locked"), QFile::ReadOwner | QFile::ExeOwner));
     HostFileSystem fs(drive.drives());
     const int error = errorNumberOf(fs.rename("C:\\Locked\\a.mp3", "C:\\Locked\\b.mp3"));
@@ -294,7 +294,7 @@ void TestHostFileSystem::renameInReadOnlyFolder()
 void TestHostFileSystem::batchKeepsItsIndexCurrent()
 {
     TestDrive drive;
-    drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/Sub/x.txt"});
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/Sub/x.txt"}));
     HostFileSystem fs(drive.drives());
     const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music");
 
@@ -306,7 +306,7 @@ void TestHostFileSystem::batchKeepsItsIndexCurrent()
     QCOMPARE(errorNumberOf(batch->rename("b.mp3", "Sub\\B.mp3")), 0);
     QCOMPARE(errorNumberOf(batch->rename("x.mp3", "b.MP3")), 0);
     // Another program's file of the exact new name is still caught by the host.
-    drive.createFile("Music/late.mp3", "late");
+    QVERIFY(drive.createFile("Music/late.mp3", "late"));
     QCOMPARE(errorNumberOf(batch->rename("A.MP3", "late.mp3")), 58);
     QCOMPARE(drive.filesIn("Music"), (QStringList{"A.MP3", "b.MP3", "late.mp3"}));
     QCOMPARE(drive.filesIn("Music/Sub"), (QStringList{"B.mp3", "x.txt"}));
@@ -350,8 +350,8 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses()
     QFETCH(QString, newName);
     QFETCH(int, error);
     TestDrive drive;
-    drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    drive.createFolder("Music/Sub");
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    QVERIFY(drive.createFolder("Music/Sub"));
     const QStringList before = driveState(drive);
     HostFileSystem fs(drive.drives());
 
@@ -402,9 +402,9 @@ void TestHostFileSystem::remove()
     QFETCH(QStringList, after);
 
     TestDrive drive;
-    drive.createFiles(files);
+    QVERIFY(drive.createFiles(files));
     for (const QString& folder : folders)
-        drive.createFolder(folder);
+        QVERIFY(drive.createFolder(folder));
     for (const QString& file : readOnly)
         QVERIFY(makeReadOnly(drive.host(file)));
     HostFileSystem fs(drive.drives());
@@ -417,7 +417,7 @@ void TestHostFileSystem::remove()
 void TestHostFileSystem::removeActsOnALinkItself()
 {
     TestDrive drive;
-    drive.createFiles({"a.mp3"});
+    QVERIFY(drive.createFiles({"a.mp3"}));
     QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
     HostFileSystem fs(drive.drives());
     QCOMPARE(fs.remove("C:\\link.mp3"), Result<>());
@@ -433,8 +433,8 @@ void TestHostFileSystem::removeActsOnALinkItself()
 void TestHostFileSystem::listsWhatTheDriveLetterFormCanCarry()
 {
     TestDrive drive;
-    drive.createFiles({"a.mp3", ".hidden", "back\\slash.mp3", "Music/inner.mp3", "x\\y/inner.mp3"});
-    drive.createFolder(".config");
+    QVERIFY(drive.createFiles({"a.mp3", ".hidden", "back\\slash.mp3", "Music/inner.mp3", "x\\y/inner.mp3"}));
+    QVERIFY(drive.createFolder(".config"));
     QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("to-file.mp3")));
     QVERIFY(QFile::link(drive.host("Music"), drive.host("to-folder")));
     QVERIFY(QFile::link(drive.host("gone.mp3"), drive.host("dangling.mp3")));
@@ -473,13 +473,13 @@ void TestHostFileSystem::filesOfTheFolderPassAreCurrent()
     // The file list asks right after the folder list: the files then come from the folder list's
     // pass, unless the folder changed in between.
     TestDrive drive;
-    drive.createFiles({"Music/a.mp3", "Music/Sub/b.mp3"});
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/Sub/b.mp3"}));
     HostFileSystem fs(drive.drives());
     QCOMPARE(sorted(fs.listFolders("C:\\Music")), QStringList{"Sub"});
     QCOMPARE(sorted(fs.listFiles("C:\\Music")), QStringList{"a.mp3"});
 
     QCOMPARE(sorted(fs.listFolders("C:\\Music")), QStringList{"Sub"});
-    drive.createFiles({"Music/new.mp3"});
+    QVERIFY(drive.createFiles({"Music/new.mp3"}));
     QVERIFY(QFile::remove(drive.host("Music/a.mp3")));
     const Result<FolderListing> files = fs.listFiles("C:\\Music");
     QVERIFY(files);
@@ -495,7 +495,7 @@ void TestHostFileSystem::filesOfTheFolderPassAreCurrent()
     QVERIFY(watched && watched->watch);
     QVERIFY(watched->watch->unchanged());
     QVERIFY(watched->watch->unchanged());
-    drive.createFiles({"Music/later.mp3"});
+    QVERIFY(drive.createFiles({"Music/later.mp3"}));
     QVERIFY(!watched->watch->unchanged());
     QVERIFY(QFile::link(drive.host("Music/later.mp3"), drive.host("Music/link.mp3")));
     const Result<FolderListing> linked = fs.listFiles("C:\\Music");
@@ -508,7 +508,7 @@ void TestHostFileSystem::listsNamesOfOtherScripts()
     const QStringList names{QStringLiteral("Müller.mp3"), QStringLiteral("日本語.jpg"),
                             QStringLiteral("emoji \U0001F3B5.mp3")};
     TestDrive drive;
-    drive.createFiles(names);
+    QVERIFY(drive.createFiles(names));
     HostFileSystem fs(drive.drives());
     QStringList expected = names;
     expected.sort();
@@ -538,7 +538,7 @@ void TestHostFileSystem::folderFailures()
     QFETCH(QString, path);
     QFETCH(int, error);
     TestDrive drive;
-    drive.createFiles({"a.mp3", "Music/b.mp3"});
+    QVERIFY(drive.createFiles({"a.mp3", "Music/b.mp3"}));
     QVERIFY(QFile::link(drive.host("Music"), drive.host("to-folder")));
     QVERIFY(QFile::link(drive.host("gone"), drive.host("dangling")));
     HostFileSystem fs(drive.drives());
@@ -556,7 +556,7 @@ void TestHostFileSystem::unreadableFolder()
     if (::geteuid() == 0)
         QSKIP("running as root: folder permissions are not enforced");
     TestDrive drive;
-    drive.createFiles({"Locked/a.mp3"});
+    QVERIFY(drive.createFiles({"Locked/a.mp3"}));
     QVERIFY(QFile::setPermissions(drive.host("Locked"), QFile::WriteOwner | QFile::ExeOwner));
     HostFileSystem fs(drive.drives());
     const int checked = errorNumberOf(fs.checkFolder("C:\\Locked"));
@@ -570,7 +570,7 @@ void TestHostFileSystem::listsAHugeFolderQuickly()
 {
     constexpr int count = 100000;
     TestDrive drive;
-    drive.createFolder("Big");
+    QVERIFY(drive.createFolder("Big"));
     const QByteArray folder = QFile::encodeName(drive.host("Big"));
     for (int i = 0; i < count; ++i) {
         const int fd =

@@ -52,7 +52,7 @@ private slots:
 
 void TestHostileFiles::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 void TestHostileFiles::hostilePictureKeepsThePreview_data()
@@ -98,21 +98,21 @@ void TestHostileFiles::hostilePictureKeepsThePreview()
     WatchedPipe outsidePipe(outside.filePath("pipe.png"));
     QVERIFY(outsidePipe.created());
     if (kind == QLatin1String("self"))
-        drive.createFile(hostile, HostilePictures::svgReferringTo(drive.host(hostile)));
+        QVERIFY(drive.createFile(hostile, HostilePictures::svgReferringTo(drive.host(hostile))));
     else if (kind == QLatin1String("outside"))
-        drive.createFile(hostile, HostilePictures::svgReferringTo(outside.filePath("secret.png")));
+        QVERIFY(drive.createFile(hostile, HostilePictures::svgReferringTo(outside.filePath("secret.png"))));
     else if (kind == QLatin1String("outside pipe"))
-        drive.createFile(hostile, HostilePictures::svgReferringTo(outside.filePath("pipe.png")));
+        QVERIFY(drive.createFile(hostile, HostilePictures::svgReferringTo(outside.filePath("pipe.png"))));
     else if (kind == QLatin1String("slow"))
-        drive.createFile(hostile, HostilePictures::slowSvg());
+        QVERIFY(drive.createFile(hostile, HostilePictures::slowSvg()));
     else
         QVERIFY(writePicture(drive.host(hostile), QSize(8, 4), Qt::yellow, Qt::yellow));
-    fixture.storeSetting(Settings::fileType, filter);
-    Form1& form = fixture.start();
+    QVERIFY(fixture.startIn(QString(), filter));
+    Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), (QStringList{good, hostile}));
     form.Check1->setChecked(previewShown);
 
-    fixture.clickEntry(good);
+    QVERIFY(fixture.clickEntry(good));
     QLabel* image = form.form3().Image1;
     QCOMPARE(image->pixmap().size(), QSize(8, 4));
     const qint64 shown = image->pixmap().cacheKey();
@@ -155,20 +155,20 @@ void TestHostileFiles::cameraPhotoIsShownAtTheFrameSize()
     QByteArray small;
     QBuffer buffer(&small);
     QVERIFY(buffer.open(QIODevice::WriteOnly) && QImage(8, 8, QImage::Format_RGB32).save(&buffer, "JPEG"));
-    fixture.env.drive.createFile("crafted.jpg", HostilePictures::withClaimedSize(small, 60000, 60000));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg"));
-    Form1& form = fixture.start();
+    QVERIFY(fixture.env.drive.createFile("crafted.jpg", HostilePictures::withClaimedSize(small, 60000, 60000)));
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), (QStringList{"camera.jpg", "crafted.jpg"}));
     form.Check1->setChecked(true);
 
-    fixture.clickEntry(QStringLiteral("camera.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("camera.jpg")));
     QLabel* image = form.form3().Image1;
     QCOMPARE(image->pixmap().size(), Form3::pictureSize(form.devicePixelRatioF()));
     QCOMPARE(image->pixmap().size(), QSize(212, 155)); // 3180 x 2325 twips at one pixel per 15
     const QColor middle = image->pixmap().toImage().pixelColor(106, 77);
     QVERIFY2(middle.red() > 200 && middle.green() < 80, qPrintable(middle.name()));
     const qint64 shown = image->pixmap().cacheKey();
-    fixture.clickEntry(QStringLiteral("crafted.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("crafted.jpg")));
     QCOMPARE(image->pixmap().cacheKey(), shown);
     form.close();
 }
@@ -240,7 +240,7 @@ void TestHostileFiles::sharedSettingsKeepEveryOtherLine()
                   "LastFolder=C:\\\\Gone\n"
                   "LastFolder=C:\\\\Gone\\\\Too ; the later one counts\n");
     }
-    fixture.env.drive.createFolder("Music");
+    QVERIFY(fixture.env.drive.createFolder("Music"));
     Form1& form = fixture.start();
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.txt"));
     QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Music")), Result<>());

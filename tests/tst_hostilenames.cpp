@@ -47,33 +47,6 @@ struct RawCleanup {
     ~RawCleanup() { removeAllBelow(drive.hostRoot()); }
 };
 
-Form1& startOn(MainWindowFixture& fixture, const QString& filter = QStringLiteral(" *.mp3"),
-               const QString& shown = folder)
-{
-    fixture.env.drive.createFolder(shown);
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(shown));
-    fixture.storeSetting(Settings::fileType, filter);
-    return fixture.start();
-}
-
-// Runs one batch over every entry, without confirmation; `report` queues the answer to the error
-// report, which the caller checks with reported().
-void runBatch(MainWindowFixture& fixture, Method method, const MethodInputs& inputs, bool report)
-{
-    Form1& form = fixture.form();
-    auto* option = form.findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
-    QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
-    QVERIFY(option->isChecked());
-    form.Text1->setText(inputs.prefix);
-    form.Text3->setText(inputs.from);
-    form.Text4->setText(inputs.to);
-    form.Check2->setChecked(false);
-    fixture.selectAll();
-    if (report)
-        fixture.env.messages.expect(MessageBox::Ok);
-    QTest::mouseClick(form.Command1, Qt::LeftButton);
-}
-
 // The report's description, or "" when the batch showed none.
 QString reported(const MainWindowFixture& fixture)
 {
@@ -132,7 +105,7 @@ private slots:
 
 void TestHostileNames::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched_data()
@@ -159,21 +132,21 @@ void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched()
     QFETCH(QStringList, listed);
     MainWindowFixture fixture;
     RawCleanup cleanup{fixture.env.drive};
-    fixture.env.drive.createFolder(folder);
-    fixture.env.drive.createFiles({folder + "/a/b.mp3"}); // what a stray "a\b.mp3" would reach
+    QVERIFY(fixture.env.drive.createFolder(folder));
+    QVERIFY(fixture.env.drive.createFiles({folder + "/a/b.mp3"})); // what a stray "a\b.mp3" would reach
     for (const QByteArray& name : raw)
         QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + '/' + name, "content of " + name));
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    startOn(fixture);
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
     QCOMPARE(fixture.entries(), listed);
 
     // Upper case over every entry touches the listed files alone, under their exact names.
     DriveModel model(before);
     QCOMPARE(predictBatch(model, listed, Method::Upper, {}), 0);
-    runBatch(fixture, Method::Upper, {}, false);
+    QVERIFY(fixture.runBatch(Method::Upper, {}, false));
     QCOMPARE(reported(fixture), QString());
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
+    QVERIFY(fixture.driveIs(model.state()));
+    const DriveSnapshot after = fixture.snapshot();
     for (const QByteArray& name : raw) {
         if (!listed.contains(QString::fromUtf8(name)))
             QCOMPARE(after.entries.at(folder.toUtf8() + '/' + name).content, "content of " + name);
@@ -241,10 +214,10 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     QFETCH(QString, to);
     MainWindowFixture fixture;
     for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
+    const DriveSnapshot before = fixture.snapshot();
     // Every name, with an extension the prefix method can work with.
-    startOn(fixture, QStringLiteral("*;*.mp3"));
+    QVERIFY(fixture.startIn(folder, QStringLiteral("*;*.mp3")));
     QStringList listed = fixture.entries();
     QStringList expectedListed = names;
     std::sort(listed.begin(), listed.end());
@@ -254,11 +227,10 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     DriveModel model(before);
     const MethodInputs inputs{prefix, from, to};
     QCOMPARE(predictBatch(model, fixture.entries(), Method(method), inputs), 0);
-    runBatch(fixture, Method(method), inputs, false);
+    QVERIFY(fixture.runBatch(Method(method), inputs, false));
     QCOMPARE(reported(fixture), QString());
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
-    QCOMPARE(after.fileContents(), before.fileContents());
+    QVERIFY(fixture.driveIs(model.state()));
+    QCOMPARE(fixture.snapshot().fileContents(), before.fileContents());
     fixture.form().close();
 }
 
@@ -284,19 +256,19 @@ void TestHostileNames::newNameTooLongStopsTheBatch()
     QFETCH(int, renamedFirst);
     MainWindowFixture fixture;
     for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), names.size());
     DriveModel model(before);
     QCOMPARE(predictBatch(model, fixture.entries(), Method(method), {prefix, {}, {}}), 52);
     const QString labelBefore = form.Label4->text();
 
-    runBatch(fixture, Method(method), {prefix, {}, {}}, true);
+    QVERIFY(fixture.runBatch(Method(method), {prefix, {}, {}}, true));
     QCOMPARE(reported(fixture), QStringLiteral("Bad file name or number"));
     QCOMPARE(form.Label4->text(), renamedFirst > 0 ? QString::number(renamedFirst) : labelBefore);
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
+    QVERIFY(fixture.driveIs(model.state()));
     form.close();
 }
 
@@ -349,22 +321,23 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
     QFETCH(QString, error);
     QFETCH(QStringList, afterwards);
     MainWindowFixture fixture;
-    fixture.env.drive.createFile(folder + "/song.mp3", "the song");
-    fixture.env.drive.createFile("Work/Sibling/song.mp3", "the sibling's song");
-    fixture.env.drive.createFolder(folder + "/sub");
+    QVERIFY(fixture.env.drive.createFile(folder + "/song.mp3", "the song"));
+    QVERIFY(fixture.env.drive.createFile("Work/Sibling/song.mp3", "the sibling's song"));
+    QVERIFY(fixture.env.drive.createFolder(folder + "/sub"));
     if (QTest::currentDataTag() == QLatin1String("dot made a slash into a folder song"))
-        fixture.env.drive.createFolder(folder + "/song");
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+        QVERIFY(fixture.env.drive.createFolder(folder + "/song"));
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), QStringList{"song.mp3"});
     const QString labelBefore = form.Label4->text();
-    runBatch(fixture, Method(method), {prefix, QStringLiteral("."), to}, !error.isEmpty());
+    QVERIFY(fixture.runBatch(Method(method), {prefix, QStringLiteral("."), to}, !error.isEmpty()));
     QCOMPARE(reported(fixture), error);
     // A failure at the only entry leaves the count as it was.
     QCOMPARE(form.Label4->text(), error.isEmpty() ? QStringLiteral("1") : labelBefore);
 
     // The song is where the new path put it, the sibling's song untouched, nothing else changed.
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot after = fixture.snapshot();
     QCOMPARE(fixture.env.drive.content(afterwards.first()), QByteArray("the song"));
     QCOMPARE(fixture.env.drive.content("Work/Sibling/song.mp3"), QByteArray("the sibling's song"));
     QCOMPARE(after.fileContents(), before.fileContents());
@@ -383,11 +356,12 @@ void TestHostileNames::neverAboveTheDriveRoot()
     // in the host folder that holds the drive.
     MainWindowFixture fixture;
     const QString unique = QStringLiteral("qv-escape-%1.mp3").arg(QCoreApplication::applicationPid());
-    fixture.env.drive.createFile(folder + QLatin1Char('/') + unique, "escapee");
+    QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + unique, "escapee"));
     const QString hostParent = QFileInfo(fixture.env.drive.hostRoot()).absolutePath();
     QVERIFY(!QFileInfo::exists(hostParent + QLatin1Char('/') + unique));
-    Form1& form = startOn(fixture);
-    runBatch(fixture, Method::Prefix, {QStringLiteral("..\\..\\..\\..\\..\\"), {}, {}}, false);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.runBatch(Method::Prefix, {QStringLiteral("..\\..\\..\\..\\..\\"), {}, {}}, false));
     QCOMPARE(reported(fixture), QString());
     QCOMPARE(fixture.env.drive.content(unique), QByteArray("escapee"));
     QVERIFY(!QFileInfo::exists(hostParent + QLatin1Char('/') + unique));
@@ -419,14 +393,14 @@ void TestHostileNames::namesTheHostCannotTakeAreRefused()
     QFETCH(QString, to);
     MainWindowFixture fixture;
     for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), names.size());
-    runBatch(fixture, Method::Replace, {{}, from, to}, true);
+    QVERIFY(fixture.runBatch(Method::Replace, {{}, from, to}, true));
     QCOMPARE(reported(fixture), QStringLiteral("Bad file name or number"));
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == before, qPrintable(before.difference(after)));
+    QVERIFY(fixture.driveIs(before));
     form.close();
 }
 
@@ -478,16 +452,19 @@ void TestHostileNames::dialogOnOddNames()
     RawCleanup cleanup{fixture.env.drive};
     for (const QString& name : {QStringLiteral("line\nbreak.mp3"), QStringLiteral("plain.mp3"),
                                 QStringLiteral("-rf.mp3"), QStringLiteral("\ufffd.mp3")})
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
+        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xff.mp3", "invalid bytes"));
-    fixture.env.drive.createFile("Work/Sibling/taken.mp3", "taken");
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+    QVERIFY(fixture.env.drive.createFile("Work/Sibling/taken.mp3", "taken"));
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 4);
 
-    fixture.clickEntry(current);
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    Form2* opened = fixture.openRenameDialog(current);
+
+    QVERIFY(opened);
+
+    Form2& dialog = *opened;
     QCOMPARE(dialog.Text1->text(), current);
     dialog.Text1->setText(typed);
     QCOMPARE(dialog.Text1->text(), typed); // the box keeps every character
@@ -497,7 +474,7 @@ void TestHostileNames::dialogOnOddNames()
     QCOMPARE(fixture.env.messages.pending(), 0);
     QCOMPARE(fixture.env.messages.shown().size(), existsBox ? 1 : 0);
 
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot after = fixture.snapshot();
     DriveSnapshot expected = before;
     if (!renamedTo.isEmpty()) {
         expected.entries[renamedTo.toUtf8()] = expected.entries.at((folder + QLatin1Char('/') + current).toUtf8());
@@ -514,8 +491,8 @@ void TestHostileNames::linksAreActedOnThemselves()
     MainWindowFixture fixture;
     QTemporaryDir elsewhere;
     QVERIFY(QFile(elsewhere.filePath("outside.mp3")).open(QIODevice::WriteOnly));
-    fixture.env.drive.createFile("Work/Sibling/target.mp3", "target");
-    fixture.env.drive.createFile(folder + "/plain.mp3", "plain");
+    QVERIFY(fixture.env.drive.createFile("Work/Sibling/target.mp3", "target"));
+    QVERIFY(fixture.env.drive.createFile(folder + "/plain.mp3", "plain"));
     const QByteArray base = hostBytes(fixture.env.drive, folder.toUtf8()) + '/';
     const auto link = [&](const QByteArray& target, const char* name) {
         return ::symlink(target.constData(), (base + name).constData()) == 0;
@@ -525,25 +502,26 @@ void TestHostileNames::linksAreActedOnThemselves()
     QVERIFY(link("missing.mp3", "dangling.mp3"));
     QVERIFY(link("../Sibling", "folder.mp3"));
     QCOMPARE(::mkfifo((base + "pipe.mp3").constData(), 0644), 0);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    Form1& form = startOn(fixture);
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), (QStringList{"far.mp3", "near.mp3", "plain.mp3"}));
 
-    runBatch(fixture, Method::Upper, {}, false);
+    QVERIFY(fixture.runBatch(Method::Upper, {}, false));
     QCOMPARE(reported(fixture), QString());
     DriveModel model(before);
     QCOMPARE(predictBatch(model, {"far.mp3", "near.mp3", "plain.mp3"}, Method::Upper, {}), 0);
-    DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    DriveSnapshot after = fixture.snapshot();
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     QCOMPARE(QFileInfo(elsewhere.filePath("outside.mp3")).size(), 0);
     QVERIFY(QFileInfo::exists(elsewhere.filePath("outside.mp3")));
 
-    fixture.clickEntry(QStringLiteral("FAR.MP3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("FAR.MP3")));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
     QVERIFY(QFileInfo::exists(elsewhere.filePath("outside.mp3")));
     QCOMPARE(fixture.entries(), (QStringList{"NEAR.MP3", "PLAIN.MP3"}));
-    after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    after = fixture.snapshot();
     QCOMPARE(model.remove(pathIn(folder, "FAR.MP3")), 0);
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     form.close();
@@ -554,17 +532,18 @@ void TestHostileNames::deleteTakesOnlyTheShownLookAlike()
     // "\xff.mp3" is not listed; its look-alike "\ufffd.mp3" is, and only it may go.
     MainWindowFixture fixture;
     RawCleanup cleanup{fixture.env.drive};
-    fixture.env.drive.createFolder(folder);
+    QVERIFY(fixture.env.drive.createFolder(folder));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xff.mp3", "invalid bytes"));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/\xef\xbf\xbd.mp3", "look-alike"));
     QVERIFY(createRaw(fixture.env.drive, folder.toUtf8() + "/a\\b.mp3", "backslash"));
-    fixture.env.drive.createFile(folder + "/a/b.mp3", "inner");
-    Form1& form = startOn(fixture);
+    QVERIFY(fixture.env.drive.createFile(folder + "/a/b.mp3", "inner"));
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    Form1& form = fixture.form();
     QCOMPARE(fixture.entries(), QStringList{QStringLiteral("\ufffd.mp3")});
-    fixture.clickEntry(QStringLiteral("\ufffd.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("\ufffd.mp3")));
     fixture.env.messages.expect(MessageBox::Yes);
     form.Delete->trigger();
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    const DriveSnapshot after = fixture.snapshot();
     const QByteArray base = folder.toUtf8() + '/';
     QVERIFY(!after.entries.count(base + "\xef\xbf\xbd.mp3"));
     QCOMPARE(after.entries.at(base + "\xff.mp3").content, QByteArray("invalid bytes"));

@@ -18,15 +18,6 @@
 #include <QtTest>
 
 namespace {
-Form1& startWith(MainWindowFixture& fixture, const QStringList& files, const QString& filter)
-{
-    fixture.env.drive.createFiles(files);
-    fixture.storeSetting(Settings::fileType, filter);
-    Form1& form = fixture.start();
-    QApplication::setActiveWindow(&form);
-    return form;
-}
-
 QWidget* focused()
 {
     return QApplication::focusWidget();
@@ -125,7 +116,8 @@ void TestKeyboard::tabFollowsTheTabIndexes()
     QFETCH(QString, option);
     QFETCH(QStringList, stops);
     MainWindowFixture fixture;
-    Form1& form = startWith(fixture, {"a.mp3"}, filter);
+    QVERIFY(fixture.startIn(QString(), filter, {"a.mp3"}));
+    Form1& form = fixture.activate();
     if (!option.isEmpty())
         QTest::mouseClick(form.findChild<QRadioButton*>(option), Qt::LeftButton);
     QTRY_COMPARE(focusedName(), stops.first());
@@ -181,7 +173,8 @@ void TestKeyboard::arrowsMoveAmongTheOptions()
     QFETCH(QString, selected);
     QFETCH(QString, focus);
     MainWindowFixture fixture;
-    Form1& form = startWith(fixture, {"a.mp3"}, filter);
+    QVERIFY(fixture.startIn(QString(), filter, {"a.mp3"}));
+    Form1& form = fixture.activate();
     auto* start = form.findChild<QRadioButton*>(from);
     QTest::mouseClick(start, Qt::LeftButton);
     start->setFocus(Qt::TabFocusReason);
@@ -207,7 +200,8 @@ void TestKeyboard::enterPressesTheFocusedButton()
     QFETCH(QString, button);
     QFETCH(int, key);
     MainWindowFixture fixture;
-    Form1& form = startWith(fixture, {"a.mp3"}, " *.mp3");
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form1& form = fixture.activate();
     auto* pressed = form.findChild<QPushButton*>(button);
     pressed->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), static_cast<QWidget*>(pressed));
@@ -230,7 +224,8 @@ void TestKeyboard::enterPressesTheFocusedButton()
 void TestKeyboard::heldEnterPressesOnce()
 {
     MainWindowFixture fixture;
-    Form1& form = startWith(fixture, {"a.mp3"}, " *.mp3");
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form1& form = fixture.activate();
     form.Command1->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), static_cast<QWidget*>(form.Command1));
     fixture.env.messages.expect(MessageBox::Ok);
@@ -260,11 +255,11 @@ void TestKeyboard::enterPressesTheDialogsFocusedPicture()
     QFETCH(QStringList, files);
     QFETCH(bool, open);
     MainWindowFixture fixture;
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
-    Form1& form = startWith(fixture, {"Music/a.mp3", "Music/b.mp3"}, " *.mp3");
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.activate();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     QApplication::setActiveWindow(&dialog);
     dialog.Text1->setText(QStringLiteral("typed.mp3"));
     auto* target = dialog.findChild<QWidget*>(button);
@@ -281,7 +276,8 @@ void TestKeyboard::enterPressesTheDialogsFocusedPicture()
 void TestKeyboard::wheelTurnsOnlyTheFocusedFilter()
 {
     MainWindowFixture fixture;
-    Form1& form = startWith(fixture, {"a.mp3", "b.mpg"}, " *.mp3");
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3", "b.mpg"}));
+    Form1& form = fixture.activate();
     QTRY_COMPARE(focused(), static_cast<QWidget*>(form.Text1));
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.mp3"));
 
@@ -306,7 +302,8 @@ void TestKeyboard::wheelTurnsOnlyTheFocusedFilter()
 void TestKeyboard::wheelTurnsOnlyTheFocusedDriveList()
 {
     MainWindowFixture fixture;
-    Form1& form = startWith(fixture, {"a.mp3"}, " *.mp3");
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form1& form = fixture.activate();
     QTRY_COMPARE(focused(), static_cast<QWidget*>(form.Text1));
     QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
 
@@ -329,11 +326,7 @@ void TestKeyboard::wheelTurnsOnlyTheFocusedDriveList()
 
 void TestKeyboard::cleanup()
 {
-    const auto noneVisible = [] {
-        const QWidgetList windows = QApplication::topLevelWidgets(); // one list: begin and end of the same
-        return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(noneVisible());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 QTEST_MAIN(TestKeyboard)

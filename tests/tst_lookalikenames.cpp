@@ -25,15 +25,17 @@ const QString folder = QStringLiteral("Work/Folder");
 const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("a\u200b.jpg"), QStringLiteral("\u00e9t\u00e9.jpg"),
                         QStringLiteral("e\u0301te\u0301.jpg"), QStringLiteral("photo\u202egpj.exe")};
 
-Form1& startOnTwins(MainWindowFixture& fixture)
+// Starts on the twins, each holding its own name, beside two folders told apart by an invisible
+// character; false when the window does not come up on them.
+[[nodiscard]] bool startOnTwins(MainWindowFixture& fixture)
 {
-    for (const QString& name : names)
-        fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8());
-    fixture.env.drive.createFolder(folder + QStringLiteral("/Albums"));
-    fixture.env.drive.createFolder(folder + QStringLiteral("/Albums\u200b"));
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(folder));
-    fixture.storeSetting(Settings::fileType, QStringLiteral("*.*"));
-    return fixture.start();
+    TestDrive& drive = fixture.env.drive;
+    for (const QString& name : names) {
+        if (!drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()))
+            return false;
+    }
+    return drive.createFolder(folder + QStringLiteral("/Albums")) &&
+           drive.createFolder(folder + QStringLiteral("/Albums\u200b")) && fixture.startIn(folder, QStringLiteral("*.*"));
 }
 
 QStringList shownRows(const QAbstractItemView* view)
@@ -93,13 +95,14 @@ private slots:
 
 void TestLookAlikeNames::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 void TestLookAlikeNames::listsShowTwinsApart()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnTwins(fixture);
+    QVERIFY(startOnTwins(fixture));
+    Form1& form = fixture.form();
     QCOMPARE(sortedList(fixture.entries()), sortedList(names)); // the real names, unchanged
     QCOMPARE(sortedList(shownRows(form.File1)),
              sortedList({QStringLiteral("a.jpg"), QStringLiteral("a<U+200B>.jpg"), QStringLiteral("\u00e9t\u00e9.jpg"),
@@ -145,8 +148,9 @@ void TestLookAlikeNames::renameActsOnTheShownFile()
     QFETCH(bool, existsBox);
     QFETCH(QString, current);
     MainWindowFixture fixture;
-    Form1& form = startOnTwins(fixture);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    QVERIFY(startOnTwins(fixture));
+    Form1& form = fixture.form();
+    const DriveSnapshot before = fixture.snapshot();
 
     QVERIFY(clickShown(form, shown));
     QTest::keyClick(form.File1, Qt::Key_Return);
@@ -166,8 +170,7 @@ void TestLookAlikeNames::renameActsOnTheShownFile()
         expected.entries[inFolder(renamedTo)] = expected.entries.at(inFolder(current));
         expected.entries.erase(inFolder(current));
     }
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == expected, qPrintable(expected.difference(after)));
+    QVERIFY(fixture.driveIs(expected));
     QCOMPARE(form.form2Exists(), renamedTo.isEmpty());
     if (!renamedTo.isEmpty())
         QVERIFY(fixture.entries().contains(renamedTo));
@@ -191,8 +194,9 @@ void TestLookAlikeNames::deleteActsOnTheShownFile()
     QFETCH(QString, shown);
     QFETCH(QString, current);
     MainWindowFixture fixture;
-    Form1& form = startOnTwins(fixture);
-    const DriveSnapshot before = DriveSnapshot::of(fixture.env.drive.hostRoot());
+    QVERIFY(startOnTwins(fixture));
+    Form1& form = fixture.form();
+    const DriveSnapshot before = fixture.snapshot();
 
     QVERIFY(clickShown(form, shown));
     fixture.env.messages.expect(MessageBox::Yes);
@@ -201,8 +205,7 @@ void TestLookAlikeNames::deleteActsOnTheShownFile()
 
     DriveSnapshot expected = before;
     expected.entries.erase(inFolder(current));
-    const DriveSnapshot after = DriveSnapshot::of(fixture.env.drive.hostRoot());
-    QVERIFY2(after == expected, qPrintable(expected.difference(after)));
+    QVERIFY(fixture.driveIs(expected));
     QVERIFY(!shownRows(form.File1).contains(shown));
     QCOMPARE(form.File1->count(), int(names.size()) - 1);
     form.close();

@@ -186,7 +186,7 @@ void TestMainWindow::menuIsHiddenPopUp()
 void TestMainWindow::focusStartsInPrefixAndFollowsTabIndex()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"mp3"}); // the first start's filter lists it: Rename is enabled
+    QVERIFY(fixture.env.drive.createFiles({"mp3"})); // the first start's filter lists it: Rename is enabled
     Form1& form = fixture.start();
     QApplication::setActiveWindow(&form);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.Text1));
@@ -211,11 +211,7 @@ void TestMainWindow::pictureButtonsCarryTheirWords()
 
 void TestMainWindow::cleanup()
 {
-    const auto noneVisible = [] {
-        const QWidgetList windows = QApplication::topLevelWidgets(); // one list: begin and end of the same
-        return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(noneVisible());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 QTEST_MAIN(TestMainWindow)

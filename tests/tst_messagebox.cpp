@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "MainWindowFixture.h"
 #include "MessageBox.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ void answerWhenShown(Seen& seen, const QString& action, int triesLeft = 500)
 class TestMessageBox : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void showsAndAnswers_data();
     void showsAndAnswers();
     void opensOverItsParent();

@@ -12,6 +12,7 @@
 class TestMethodPanel : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void extensionRule_data();
     void extensionRule();
     void optionBoxes_data();
@@ -86,7 +87,7 @@ void TestMethodPanel::optionBoxes()
     QFETCH(QString, focus);
 
     MainWindowFixture fixture;
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
     QApplication::setActiveWindow(&form);
     form.Text3->setText(QStringLiteral("_"));
@@ -130,7 +131,7 @@ void TestMethodPanel::caseOptionDisablesReplaceBoxes()
 void TestMethodPanel::accessKeysSelectTheirOptions()
 {
     MainWindowFixture fixture;
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
     QApplication::setActiveWindow(&form);
     QTRY_VERIFY(form.isActiveWindow());

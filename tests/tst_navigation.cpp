@@ -18,6 +18,7 @@
 class TestNavigation : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void handlersNestInsideTheSetting();
     void driveNotReadyFallsBackToDriveC();
     void typedFilterRelistsAfterEveryCharacter();
@@ -35,8 +36,8 @@ private slots:
 void TestNavigation::handlersNestInsideTheSetting()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
     QVERIFY(!form.Command1->isEnabled());
 
@@ -57,9 +58,9 @@ void TestNavigation::handlersNestInsideTheSetting()
 void TestNavigation::driveNotReadyFallsBackToDriveC()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3"});
-    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
+    QVERIFY(fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
 
     fixture.env.messages.expect(MessageBox::Ok);
@@ -82,7 +83,7 @@ void TestNavigation::driveNotReadyFallsBackToDriveC()
 void TestNavigation::typedFilterRelistsAfterEveryCharacter()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"a.mp3", "b.mp", "c.m", "d.txt"});
+    QVERIFY(fixture.env.drive.createFiles({"a.mp3", "b.mp", "c.m", "d.txt"}));
     Form1& form = fixture.start();
 
     fixture.typeFilter(QString());
@@ -120,8 +121,8 @@ void TestNavigation::renameButtonFollowsTheList()
     QFETCH(QString, filter);
     QFETCH(bool, enabled);
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.MP3"});
-    fixture.env.drive.createFolder("Empty");
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.MP3"}));
+    QVERIFY(fixture.env.drive.createFolder("Empty"));
     Form1& form = fixture.start();
     form.Combo1->setEditText(filter);
     QCOMPARE(form.Dir1->setPath(TestDrive::drivePath(folder)), Result<>());
@@ -136,7 +137,7 @@ void TestNavigation::renameButtonFollowsTheList()
 void TestNavigation::filterBlanksAreTrimmed()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"a.mp3", "b.wav"});
+    QVERIFY(fixture.env.drive.createFiles({"a.mp3", "b.wav"}));
     Form1& form = fixture.start();
     form.Combo1->setEditText(QStringLiteral(" *.mp3 "));
     QCOMPARE(form.File1->pattern(), QStringLiteral("*.mp3"));
@@ -162,7 +163,7 @@ void TestNavigation::pickedFilterEqualsTypedFilter()
     QStringList typed;
     {
         MainWindowFixture fixture;
-        fixture.env.drive.createFiles({"a.txt", "b.txt", "c.mp3"});
+        QVERIFY(fixture.env.drive.createFiles({"a.txt", "b.txt", "c.mp3"}));
         Form1& form = fixture.start();
         const int row = form.Combo1->findText(QStringLiteral(" *.txt"));
         QVERIFY(row >= 0);
@@ -173,7 +174,7 @@ void TestNavigation::pickedFilterEqualsTypedFilter()
     }
     {
         MainWindowFixture fixture;
-        fixture.env.drive.createFiles({"a.txt", "b.txt", "c.mp3"});
+        QVERIFY(fixture.env.drive.createFiles({"a.txt", "b.txt", "c.mp3"}));
         Form1& form = fixture.start();
         fixture.typeFilter(QStringLiteral(" *.txt"));
         typed = state(form);
@@ -186,9 +187,9 @@ void TestNavigation::pickedFilterEqualsTypedFilter()
 void TestNavigation::vanishedFolderLeavesNoStaleEntries()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    QVERIFY(fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
     QCOMPARE(form.File1->count(), 2);
 
@@ -203,8 +204,8 @@ void TestNavigation::vanishedFolderLeavesNoStaleEntries()
 void TestNavigation::leavingTheFilterBoxIsNoPick()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"a.jpg", "b.jpg"});
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.jpg"));
+    QVERIFY(fixture.env.drive.createFiles({"a.jpg", "b.jpg"}));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.jpg")));
     Form1& form = fixture.start();
     QApplication::setActiveWindow(&form);
     fixture.selectAll();
@@ -239,8 +240,8 @@ void TestNavigation::filterStepsRunOncePerEdit()
     QFETCH(QString, edit);
     QFETCH(QString, expectedText);
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"a.txt", "b.mp3", "c.mpg"});
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.env.drive.createFiles({"a.txt", "b.mp3", "c.mpg"}));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start();
     QApplication::setActiveWindow(&form);
     const int shown = form.Combo1->findText(QStringLiteral(" *.mp3"));
@@ -275,9 +276,9 @@ void TestNavigation::startUpListsTheRestoredFolderOnce()
 {
     MainWindowFixture fixture;
     FaultyFileSystem counting(fixture.env.files);
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/Sub/c.mp3"});
-    fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music"));
-    fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/Sub/c.mp3"}));
+    QVERIFY(fixture.storeSetting(QStringLiteral("LastFolder"), TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
     Form1& form = fixture.start(&counting);
     QCOMPARE(fixture.entries(), (QStringList{"a.mp3", "b.mp3"}));
     QVERIFY(form.Command1->isEnabled());
@@ -291,7 +292,7 @@ void TestNavigation::startUpListsTheRestoredFolderOnce()
     QCOMPARE(readsOf(FaultyFileSystem::Op::ListFolders), 1);
 
     // A file another program makes is there at the next edit of the filter.
-    fixture.env.drive.createFiles({"Music/d.mp3"});
+    QVERIFY(fixture.env.drive.createFiles({"Music/d.mp3"}));
     fixture.typeFilter(QStringLiteral(" "));
     QCOMPARE(fixture.entries(), (QStringList{"a.mp3", "b.mp3", "d.mp3"}));
     QCOMPARE(readsOf(FaultyFileSystem::Op::ListFiles), 2);

@@ -71,7 +71,7 @@ void TestPictureLoader::loads()
     QFETCH(QByteArray, format);
     QFETCH(int, tolerance);
     TestDrive drive;
-    drive.createFolder("Photos");
+    QVERIFY(drive.createFolder("Photos"));
     const QImage original = sample();
     QVERIFY(original.save(drive.host(name), format.constData()));
     HostPictureLoader loader(drive.drives());
@@ -104,12 +104,12 @@ void TestPictureLoader::fails()
     QFETCH(QString, path);
     QFETCH(int, error);
     TestDrive drive;
-    drive.createFile("notes.txt", "Just some words, no picture.\n");
-    drive.createFile("notes.jpg", "Just some words, no picture.\n");
-    drive.createFile("empty.bmp", QByteArray());
-    drive.createFolder("Photos.jpg");
+    QVERIFY(drive.createFile("notes.txt", "Just some words, no picture.\n"));
+    QVERIFY(drive.createFile("notes.jpg", "Just some words, no picture.\n"));
+    QVERIFY(drive.createFile("empty.bmp", QByteArray()));
+    QVERIFY(drive.createFolder("Photos.jpg"));
     QVERIFY(sample().save(drive.host("whole.png"), "PNG"));
-    drive.createFile("cut.png", drive.content("whole.png").left(40));
+    QVERIFY(drive.createFile("cut.png", drive.content("whole.png").left(40)));
     HostPictureLoader loader(drive.drives());
 
     const auto loaded = loader.load(path, QSize());
@@ -173,7 +173,7 @@ void TestPictureLoader::craftedHeaderFails()
     QVERIFY(buffer.open(QIODevice::WriteOnly) && sample().save(&buffer, "JPEG"));
     const QByteArray crafted = HostilePictures::withClaimedSize(small, 60000, 60000);
     QVERIFY(!crafted.isEmpty());
-    drive.createFile("crafted.jpg", crafted);
+    QVERIFY(drive.createFile("crafted.jpg", crafted));
     QCOMPARE(QImageReader(drive.host("crafted.jpg")).size(), QSize(60000, 60000));
     HostPictureLoader loader(drive.drives());
     for (const QSize frame : {QSize(212, 155), QSize(424, 310), QSize()}) {
@@ -217,13 +217,13 @@ void TestPictureLoader::documentsUnderPictureNamesAreRefused()
     WatchedPipe pipe(outside.filePath("pipe.png"));
     QVERIFY(pipe.created());
     if (refers == QLatin1String("self"))
-        drive.createFile(name, HostilePictures::svgReferringTo(drive.host(name)));
+        QVERIFY(drive.createFile(name, HostilePictures::svgReferringTo(drive.host(name))));
     else if (refers == QLatin1String("outside"))
-        drive.createFile(name, HostilePictures::svgReferringTo(outside.filePath("secret.png")));
+        QVERIFY(drive.createFile(name, HostilePictures::svgReferringTo(outside.filePath("secret.png"))));
     else if (refers == QLatin1String("pipe"))
-        drive.createFile(name, HostilePictures::svgReferringTo(outside.filePath("pipe.png")));
+        QVERIFY(drive.createFile(name, HostilePictures::svgReferringTo(outside.filePath("pipe.png"))));
     else
-        drive.createFile(name, HostilePictures::slowSvg());
+        QVERIFY(drive.createFile(name, HostilePictures::slowSvg()));
 
     HostPictureLoader loader(drive.drives());
     const auto loaded = loader.load(TestDrive::drivePath(name), QSize(212, 155));
@@ -250,9 +250,9 @@ void TestPictureLoader::damagedPicturesLogNothing()
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     QVERIFY(buffer.open(QIODevice::WriteOnly) && sample().scaled(64, 48).save(&buffer, "JPEG"));
-    drive.createFile("cut.jpg", jpeg.left(jpeg.size() * 2 / 3));
-    drive.createFile("crafted.jpg", HostilePictures::withClaimedSize(jpeg, 60000, 60000));
-    drive.createFile("garbled.jpg", jpeg.left(400) + QByteArray(600, '\x5a') + jpeg.mid(1000));
+    QVERIFY(drive.createFile("cut.jpg", jpeg.left(jpeg.size() * 2 / 3)));
+    QVERIFY(drive.createFile("crafted.jpg", HostilePictures::withClaimedSize(jpeg, 60000, 60000)));
+    QVERIFY(drive.createFile("garbled.jpg", jpeg.left(400) + QByteArray(600, '\x5a') + jpeg.mid(1000)));
     HostPictureLoader loader(drive.drives());
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     for (const char* name : {"cut.jpg", "crafted.jpg", "garbled.jpg"}) {

@@ -15,18 +15,18 @@
 #include <QtTest>
 
 namespace {
-Form1& startOnPictures(MainWindowFixture& fixture)
+// Starts at the root of drive C on one picture, a.jpg, 8 by 4; false when it cannot.
+[[nodiscard]] bool startOnPicture(MainWindowFixture& fixture)
 {
-    const bool written = writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue);
-    QTest::qVerify(written, "writePicture", "a.jpg", __FILE__, __LINE__);
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg"));
-    return fixture.start();
+    return writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue) &&
+           fixture.startIn(QString(), QStringLiteral(" *.jpg"));
 }
 } // namespace
 
 class TestPreview : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void tickingFirstOpensAnEmptyWindowBeside();
     void clickedPictureShowsWhenTickedLater();
     void closeBoxUnticksAndDestroys();
@@ -60,8 +60,9 @@ void TestPreview::tickingFirstOpensAnEmptyWindowBeside()
 void TestPreview::clickedPictureShowsWhenTickedLater()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnPictures(fixture);
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(startOnPicture(fixture));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     QVERIFY(form.form3Exists());
     QVERIFY(!form.form3().isVisible());
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(8, 4));
@@ -74,8 +75,9 @@ void TestPreview::clickedPictureShowsWhenTickedLater()
 void TestPreview::closeBoxUnticksAndDestroys()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnPictures(fixture);
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(startOnPicture(fixture));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
     QPointer<Form3> first = &form.form3();
     first->windowHandle()->close(); // the close box
@@ -110,8 +112,9 @@ void TestPreview::showingAgainDoesNotMove()
 void TestPreview::minimiseHidesAndRestoreShows()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnPictures(fixture);
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(startOnPicture(fixture));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
     form.form2().showDialog();
     QVERIFY(form.form2Exists());
@@ -141,8 +144,9 @@ void TestPreview::minimiseWhileUntickedKeepsItHidden()
 void TestPreview::pictureIsStretchedToTheFrame()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnPictures(fixture);
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(startOnPicture(fixture));
+    Form1& form = fixture.form();
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
     QLabel* image = form.form3().Image1;
     QCOMPARE(image->geometry(), QRect(6, 6, 212, 155)); // 90, 90, 3180 x 2325 twips

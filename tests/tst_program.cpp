@@ -36,6 +36,8 @@ private:
 class TestProgram : public QObject {
     Q_OBJECT
 private slots:
+    // The fixture's check cannot be used here: its platform has a TestProgram of its own.
+    void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
     void handOffDeliversPendingEvents();
     void endQuitsTheEventLoop();
     void endSignalAsksForTheEnd_data();

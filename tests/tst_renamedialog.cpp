@@ -13,32 +13,10 @@
 #include <QWindow>
 #include <QtTest>
 
-namespace {
-Form1& startOnMusic(MainWindowFixture& fixture, const QStringList& files, const QString& folder = "Music")
-{
-    QStringList paths;
-    for (const QString& file : files)
-        paths << (folder.isEmpty() ? file : folder + QLatin1Char('/') + file);
-    fixture.env.drive.createFiles(paths);
-    if (files.isEmpty())
-        fixture.env.drive.createFolder(folder);
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(folder));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
-    return fixture.start();
-}
-
-Form2& openOn(MainWindowFixture& fixture, const QString& entry)
-{
-    Form1& form = fixture.form();
-    fixture.clickEntry(entry);
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    return form.form2();
-}
-} // namespace
-
 class TestRenameDialog : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void enterOpensWithTheCurrentName();
     void applyRenamesTrimmedAndCloses();
     void applyOntoExistingNameAsksNothingElse();
@@ -54,8 +32,11 @@ private slots:
 void TestRenameDialog::enterOpensWithTheCurrentName()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture, {"a.mp3", "b.mp3"});
-    Form2& dialog = openOn(fixture, QStringLiteral("b.mp3"));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("b.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
     QTRY_VERIFY(dialog.Text1->hasFocus()); // the name box comes first in the tab order
@@ -80,8 +61,11 @@ void TestRenameDialog::enterOpensWithTheCurrentName()
 void TestRenameDialog::applyRenamesTrimmedAndCloses()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture, {"a.mp3", "b.mp3"});
-    Form2& dialog = openOn(fixture, QStringLiteral("a.mp3"));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    Form2* shown = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(shown);
+    Form2& dialog = *shown;
     QPointer<Form2> opened = &dialog;
     dialog.Text1->setText(QStringLiteral("  new name.mp3 "));
     QTest::mouseClick(dialog.Command2, Qt::LeftButton);
@@ -97,10 +81,13 @@ void TestRenameDialog::applyRenamesTrimmedAndCloses()
 void TestRenameDialog::applyOntoExistingNameAsksNothingElse()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture, {"a.mp3", "b.mp3"});
-    Form2& dialog = openOn(fixture, QStringLiteral("a.mp3"));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     dialog.Text1->setText(QStringLiteral("b.mp3"));
-    fixture.env.drive.createFiles({"Music/c.mp3"}); // not listed until something re-reads
+    QVERIFY(fixture.env.drive.createFiles({"Music/c.mp3"})); // not listed until something re-reads
     fixture.env.messages.expect(MessageBox::Ok);
     QTest::mouseClick(dialog.Command2, Qt::LeftButton);
 
@@ -132,7 +119,8 @@ void TestRenameDialog::failedApplyIsSilent()
     QFETCH(QStringList, files);
     QFETCH(QString, typed);
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture, files);
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), files));
+    Form1& form = fixture.form();
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();
     QCOMPARE(dialog.Text1->text(), files.isEmpty() ? QString() : files.first());
@@ -148,15 +136,19 @@ void TestRenameDialog::failedApplyIsSilent()
 void TestRenameDialog::cancelAndCloseBoxDestroy()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture, {"a.mp3"});
-    Form2& dialog = openOn(fixture, QStringLiteral("a.mp3"));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form1& form = fixture.form();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     dialog.Text1->setText(QStringLiteral("z.mp3"));
     QTest::mouseClick(dialog.Command1, Qt::LeftButton);
     QVERIFY(!form.form2Exists());
 
-    Form2& again = openOn(fixture, QStringLiteral("a.mp3"));
-    QCOMPARE(again.Text1->text(), QStringLiteral("a.mp3"));
-    again.windowHandle()->close();
+    Form2* again = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(again);
+    QCOMPARE(again->Text1->text(), QStringLiteral("a.mp3"));
+    again->windowHandle()->close();
     QVERIFY(!form.form2Exists());
     QCOMPARE(fixture.env.drive.filesIn("Music"), QStringList{"a.mp3"});
     form.close();
@@ -165,10 +157,13 @@ void TestRenameDialog::cancelAndCloseBoxDestroy()
 void TestRenameDialog::clickFeedsTheOpenDialog()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture, {"a.mp3", "b.mp3"});
-    Form2& dialog = openOn(fixture, QStringLiteral("a.mp3"));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     dialog.Text1->setText(QStringLiteral("typed"));
-    fixture.clickEntry(QStringLiteral("b.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
     QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
     form.close();
 }
@@ -176,8 +171,11 @@ void TestRenameDialog::clickFeedsTheOpenDialog()
 void TestRenameDialog::enterAndEscapePressNeitherButton()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture, {"a.mp3"});
-    Form2& dialog = openOn(fixture, QStringLiteral("a.mp3"));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form1& form = fixture.form();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     dialog.Text1->setText(QStringLiteral("b.mp3"));
     QTest::keyClick(dialog.Text1, Qt::Key_Return);
     QTest::keyClick(dialog.Text1, Qt::Key_Escape);
@@ -190,8 +188,10 @@ void TestRenameDialog::enterAndEscapePressNeitherButton()
 void TestRenameDialog::applyInRootFolder()
 {
     MainWindowFixture fixture;
-    startOnMusic(fixture, {"a.mp3"}, QString());
-    Form2& dialog = openOn(fixture, QStringLiteral("a.mp3"));
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     dialog.Text1->setText(QStringLiteral("b.mp3"));
     QTest::mouseClick(dialog.Command2, Qt::LeftButton);
     QCOMPARE(fixture.env.drive.filesIn(), QStringList{"b.mp3"});
@@ -201,8 +201,11 @@ void TestRenameDialog::applyInRootFolder()
 void TestRenameDialog::exitWhileOpenAppliesNothing()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture, {"a.mp3"});
-    Form2& dialog = openOn(fixture, QStringLiteral("a.mp3"));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form1& form = fixture.form();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     dialog.Text1->setText(QStringLiteral("typed.mp3"));
     QTest::mouseClick(form.Command3, Qt::LeftButton);
     QVERIFY(fixture.env.program.isEnding());

@@ -24,11 +24,10 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& content)
+[[nodiscard]] bool writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 } // namespace
 
@@ -74,7 +73,7 @@ void TestSettingsStore::readsTheDefaultWhenAbsent()
     QCOMPARE(store.read(application, section, "LastDrive", "c:"), QStringLiteral("c:"));
 
     // A file that holds other keys and sections, but not this one.
-    writeFile(folder.filePath("Peltomark.conf"), "[Other]\nLastDrive=e:\n[Quorvane]\nFileType=*.mp3\n");
+    QVERIFY(writeFile(folder.filePath("Peltomark.conf"), "[Other]\nLastDrive=e:\n[Quorvane]\nFileType=*.mp3\n"));
     QCOMPARE(store.read(application, section, "LastDrive", "c:"), QStringLiteral("c:"));
     QCOMPARE(store.read(application, section, "FileType", ""), QStringLiteral("*.mp3"));
     QCOMPARE(store.read("Elsewhere", section, "FileType", "none"), QStringLiteral("none"));
@@ -126,7 +125,7 @@ void TestSettingsStore::missingFolderIsMade()
 void TestSettingsStore::storeKeepsTheOtherValues()
 {
     QTemporaryDir folder;
-    writeFile(folder.filePath("Peltomark.conf"), "[Other]\nKey=kept\n");
+    QVERIFY(writeFile(folder.filePath("Peltomark.conf"), "[Other]\nKey=kept\n"));
     QtSettingsStore store(folder.path());
     QCOMPARE(store.store(application, section, "LastDrive", "e:"), Result<>());
     QCOMPARE(store.store(application, section, "FileType", "*.jpg"), Result<>());
@@ -175,7 +174,7 @@ void TestSettingsStore::refusalIsReported()
     if (blocker.endsWith('/'))
         QVERIFY(QDir(temporary.path()).mkdir(blocker.chopped(1)));
     else
-        writeFile(temporary.filePath(blocker), "kept");
+        QVERIFY(writeFile(temporary.filePath(blocker), "kept"));
     const QString where = folder.isEmpty() ? temporary.path() : temporary.filePath(folder);
 
     const Result<> stored = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
@@ -208,7 +207,7 @@ void TestSettingsStore::damagedFileIsReportedAndKept()
 {
     QFETCH(QByteArray, damaged);
     QTemporaryDir folder;
-    writeFile(folder.filePath("Peltomark.conf"), damaged);
+    QVERIFY(writeFile(folder.filePath("Peltomark.conf"), damaged));
     QtSettingsStore store(folder.path());
     const Result<> stored = store.store(application, section, "LastDrive", "c:");
     QVERIFY(!stored);
@@ -222,7 +221,7 @@ void TestSettingsStore::readOnlyFileIsReported()
     if (::geteuid() == 0)
         QSKIP("running as root: file permissions are not enforced");
     QTemporaryDir folder;
-    writeFile(folder.filePath("Peltomark.conf"), "[Quorvane]\nLastDrive=e:\n");
+    QVERIFY(writeFile(folder.filePath("Peltomark.conf"), "[Quorvane]\nLastDrive=e:\n"));
     QVERIFY(QFile::setPermissions(folder.filePath("Peltomark.conf"), QFile::ReadOwner));
     QtSettingsStore store(folder.path());
     QVERIFY(!store.store(application, section, "FileType", "*.mp3"));
@@ -303,7 +302,7 @@ void TestSettingsStore::storeChangesOnlyItsKey()
     QFETCH(QByteArray, after);
     QFETCH(QString, readBefore);
     QTemporaryDir folder;
-    writeFile(folder.filePath("Peltomark.conf"), before);
+    QVERIFY(writeFile(folder.filePath("Peltomark.conf"), before));
     QtSettingsStore store(folder.path());
     QCOMPARE(store.read(application, section, key, "-"), readBefore);
     QCOMPARE(store.store(application, section, key, value), Result<>());
@@ -354,7 +353,7 @@ void TestSettingsStore::agreesWithQSettings()
         }
         QTemporaryDir folder;
         const QString file = folder.filePath("Peltomark.conf");
-        writeFile(file, text.toUtf8());
+        QVERIFY(writeFile(file, text.toUtf8()));
         const QString context = QStringLiteral("seed %1:\n%2").arg(seed).arg(text);
 
         QSettings before(file, QSettings::IniFormat);
@@ -420,7 +419,7 @@ void TestSettingsStore::linkIsReadButNotWrittenThrough()
     QTemporaryDir folder;
     QTemporaryDir elsewhere;
     const QByteArray shared = "; kept\n[Quorvane]\nLastDrive=e:\n";
-    writeFile(elsewhere.filePath("shared.conf"), shared);
+    QVERIFY(writeFile(elsewhere.filePath("shared.conf"), shared));
     QVERIFY(QFile::link(elsewhere.filePath("shared.conf"), folder.filePath("Peltomark.conf")));
     QtSettingsStore store(folder.path());
     QCOMPARE(store.read(application, section, "LastDrive", ""), QStringLiteral("e:"));

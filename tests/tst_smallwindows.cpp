@@ -19,21 +19,12 @@
 #include <QtTest>
 
 namespace {
-Form1& startOnMusic(MainWindowFixture& fixture)
-{
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
-    Form1& form = fixture.start();
-    QApplication::setActiveWindow(&form);
-    return form;
-}
-
 // What the window manager does with the minimise box the program did not ask for.
-void minimiseByUser(QWidget& window)
+// False when the window does not take the state.
+[[nodiscard]] bool minimiseByUser(QWidget& window)
 {
     window.setWindowState(window.windowState() | Qt::WindowMinimized);
-    QVERIFY(window.isMinimized());
+    return window.isMinimized();
 }
 } // namespace
 
@@ -61,13 +52,14 @@ void TestSmallWindows::minimisedDialogComesBack()
 {
     QFETCH(bool, fromMenu);
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture);
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
-    minimiseByUser(dialog);
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.activate();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
+    QVERIFY(minimiseByUser(dialog));
 
-    fixture.clickEntry(QStringLiteral("b.mp3"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
     if (fromMenu)
         form.Rename->trigger();
     else
@@ -92,13 +84,13 @@ void TestSmallWindows::minimisedPreviewComesBack()
     QFETCH(bool, byRestore);
     MainWindowFixture fixture;
     QVERIFY(writePicture(fixture.env.drive.host("a.jpg"), QSize(8, 4), Qt::red, Qt::blue));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg"));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg")));
     Form1& form = fixture.start();
-    fixture.clickEntry(QStringLiteral("a.jpg"));
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
     form.Check1->setChecked(true);
     Form3& preview = form.form3();
     QVERIFY(preview.isVisible());
-    minimiseByUser(preview);
+    QVERIFY(minimiseByUser(preview));
 
     if (byRestore) {
         form.setWindowState(Qt::WindowMinimized);
@@ -118,10 +110,11 @@ void TestSmallWindows::minimisedPreviewComesBack()
 void TestSmallWindows::takenNameGivesTheFocusBackToTheDialog()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture);
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.activate();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     QApplication::setActiveWindow(&dialog);
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dialog));
     dialog.Text1->setText(QStringLiteral("b.mp3"));
@@ -180,11 +173,7 @@ void TestSmallWindows::centredFrameIncluded()
 
 void TestSmallWindows::cleanup()
 {
-    const auto noneVisible = [] {
-        const QWidgetList windows = QApplication::topLevelWidgets(); // one list: begin and end of the same
-        return std::none_of(windows.cbegin(), windows.cend(), [](QWidget* w) { return w->isVisible(); });
-    };
-    QTRY_VERIFY(noneVisible());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
 }
 
 QTEST_MAIN(TestSmallWindows)

@@ -19,6 +19,7 @@
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void firstStartWithNothingStored();
     void storedValuesRestoredAndStoredAgain();
     void missingDriveAndFolderAreSkipped();
@@ -32,7 +33,7 @@ private slots:
 void TestStartup::firstStartWithNothingStored()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"a.mp3", "b.MP3"});
+    QVERIFY(fixture.env.drive.createFiles({"a.mp3", "b.MP3"}));
     Form1& form = fixture.start();
     QCOMPARE(form.Combo1->currentText(), QStringLiteral("Mp3"));
     QCOMPARE(form.File1->pattern(), QStringLiteral("Mp3"));
@@ -52,10 +53,10 @@ void TestStartup::firstStartWithNothingStored()
 void TestStartup::storedValuesRestoredAndStoredAgain()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/one.MP3", "Music/two.mp3", "Music/x.wav"});
-    fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:"));
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
-    fixture.storeSetting(Settings::fileType, QStringLiteral("*.MP3 ")); // typed, not an entry
+    QVERIFY(fixture.env.drive.createFiles({"Music/one.MP3", "Music/two.mp3", "Music/x.wav"}));
+    QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:")));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral("*.MP3 "))); // typed, not an entry
     Form1& form = fixture.start();
 
     QCOMPARE(form.Dir1->path(), TestDrive::drivePath("Music"));
@@ -76,10 +77,10 @@ void TestStartup::storedValuesRestoredAndStoredAgain()
 void TestStartup::missingDriveAndFolderAreSkipped()
 {
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"a.txt"});
-    fixture.storeSetting(Settings::lastDrive, QStringLiteral("q: [gone]"));
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Removed"));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.txt"));
+    QVERIFY(fixture.env.drive.createFiles({"a.txt"}));
+    QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("q: [gone]")));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Removed")));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.txt")));
     Form1& form = fixture.start();
     QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
     QCOMPARE(form.Dir1->path(), QStringLiteral("C:\\"));
@@ -92,7 +93,7 @@ void TestStartup::missingDriveAndFolderAreSkipped()
 void TestStartup::storedDriveNotReadyAsksOnceDuringStartUp()
 {
     MainWindowFixture fixture;
-    fixture.storeSetting(Settings::lastDrive, QStringLiteral("d: [CD]"));
+    QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("d: [CD]")));
     fixture.env.messages.expect(MessageBox::Ok);
     Form1 form(fixture.env.platform());
     form.Form_Load(); // the window is not shown yet when the box comes
@@ -116,7 +117,7 @@ void TestStartup::filterListHoldsSeventeenSortedEntries()
     QFETCH(QString, stored);
     MainWindowFixture fixture;
     if (!stored.isEmpty())
-        fixture.storeSetting(Settings::fileType, stored);
+        QVERIFY(fixture.storeSetting(Settings::fileType, stored));
     Form1& form = fixture.start();
     QStringList entries;
     for (int i = 0; i < form.Combo1->count(); ++i)
@@ -132,7 +133,8 @@ void TestStartup::closeBoxStoresTheSameAsExit()
 {
     const auto run = [](bool useExit) -> QStringList {
         MainWindowFixture fixture;
-        fixture.env.drive.createFiles({"Songs/a.mp3"});
+        if (!fixture.env.drive.createFiles({"Songs/a.mp3"}))
+            return {QStringLiteral("file not made")};
         Form1& form = fixture.start();
         if (!form.Dir1->setPath(TestDrive::drivePath("Songs")))
             return {QStringLiteral("folder not set")};

@@ -5,6 +5,7 @@
 // and end the program without running the Preview window's closing step.
 #include "DirListBox.h"
 #include "Form1.h"
+#include "MainWindowFixture.h"
 #include "Program.h"
 #include "QuorVaneApp.h"
 #include "Settings.h"
@@ -29,6 +30,7 @@ public:
     }
 
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void endedBySystemStoresTheSettings_data();
     void endedBySystemStoresTheSettings();
 

@@ -51,19 +51,6 @@ QStringList contentsIn(const TestDrive& drive, const QString& folder, const QStr
     return contents;
 }
 
-Form1& startOn(MainWindowFixture& fixture, const QStringList& files, const QStringList& folders)
-{
-    fixture.env.drive.createFolder(QStringLiteral("Music"));
-    for (const QString& file : files)
-        fixture.env.drive.createFile(QStringLiteral("Music/") + file, file.toUtf8());
-    for (const QString& folder : folders)
-        fixture.env.drive.createFolder(QStringLiteral("Music/") + folder);
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(QStringLiteral("Music")));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
-    Form1& form = fixture.start();
-    form.Check2->setChecked(false);
-    return form;
-}
 } // namespace
 
 // Points the test drives made from here on at the row's volume, or skips the row with the reason.
@@ -109,7 +96,7 @@ void TestVolumes::initTestCase()
 
 void TestVolumes::cleanup()
 {
-    QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty());
+    QVERIFY(MainWindowFixture::nothingLeftOpen());
     qunsetenv("QV_TEST_DRIVE_ROOT");
 }
 
@@ -190,23 +177,15 @@ void TestVolumes::batch()
     MainWindowFixture fixture;
     QVERIFY(fixture.env.drive.isValid());
     QCOMPARE(fixture.env.drive.ignoresCase(), volume == exfat || volume == fat);
-    Form1& form = startOn(fixture, files, folders);
+    for (const QString& folder : folders)
+        QVERIFY(fixture.env.drive.createFolder(QStringLiteral("Music/") + folder));
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), files));
+    Form1& form = fixture.form();
     const QString hostFolder = fixture.env.drive.host(QStringLiteral("Music"));
     const QStringList contentsBefore =
         contentsIn(fixture.env.drive, QStringLiteral("Music"), spelledEntries(hostFolder));
 
-    auto* button = form.findChild<QRadioButton*>(QStringLiteral("Option%1").arg(option));
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
-    QVERIFY(button->isChecked());
-    form.Text1->setText(inputs.at(0));
-    form.Text3->setText(inputs.at(1));
-    form.Text4->setText(inputs.at(2));
-    fixture.selectAll();
-    if (!error.isEmpty())
-        fixture.env.messages.expect(MessageBox::Ok);
-    QTest::mouseClick(form.Command1, Qt::LeftButton);
-
-    QCOMPARE(fixture.env.messages.pending(), 0);
+    QVERIFY(fixture.runBatch(Method(option), {inputs.at(0), inputs.at(1), inputs.at(2)}, !error.isEmpty()));
     if (error.isEmpty()) {
         QCOMPARE(fixture.env.messages.shown().size(), 0);
     } else {
@@ -252,11 +231,12 @@ void TestVolumes::renameDialogApply()
     USE_VOLUME(volume);
 
     MainWindowFixture fixture;
-    Form1& form = startOn(fixture, {"song.mp3", "Other.mp3"}, {});
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"song.mp3", "Other.mp3"}));
+    Form1& form = fixture.form();
     const QString hostFolder = fixture.env.drive.host(QStringLiteral("Music"));
-    fixture.clickEntry(QStringLiteral("song.mp3"));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("song.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     dialog.Text1->setText(typed);
     if (existsBox)
         fixture.env.messages.expect(MessageBox::Ok);
@@ -268,7 +248,7 @@ void TestVolumes::renameDialogApply()
     if (existsBox)
         QCOMPARE(fixture.env.messages.shown().first().prompt, QStringLiteral("Filename already exists"));
     QCOMPARE(spelledEntries(hostFolder), after);
-    QCOMPARE(contentsIn(fixture.env.drive, QStringLiteral("Music"), after), (QStringList{"Other.mp3", "song.mp3"}));
+    QCOMPARE(contentsIn(fixture.env.drive, QStringLiteral("Music"), after), (QStringList{"Music/Other.mp3", "Music/song.mp3"}));
     QCOMPARE(form.form2Exists(), !renamed); // a done rename closes the dialog
     if (renamed)
         QVERIFY(fixture.entries().contains(typed));

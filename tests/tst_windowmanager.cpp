@@ -27,14 +27,6 @@ bool windowManagerGiven()
     return !qEnvironmentVariableIsEmpty("QV_TEST_WM_DISPLAY");
 }
 
-Form1& startOnMusic(MainWindowFixture& fixture)
-{
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
-    return fixture.start();
-}
-
 bool framed(const QWidget& window)
 {
     return !WindowPlacement::frameMargins(&window).isNull();
@@ -44,6 +36,7 @@ bool framed(const QWidget& window)
 class TestWindowManager : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void initTestCase();
     void mainWindowCentredFrameIncluded();
     void minimisedSmallWindowsComeBack();
@@ -76,10 +69,11 @@ void TestWindowManager::mainWindowCentredFrameIncluded()
 void TestWindowManager::minimisedSmallWindowsComeBack()
 {
     MainWindowFixture fixture;
-    Form1& form = startOnMusic(fixture);
-    fixture.clickEntry(QStringLiteral("a.mp3"));
-    QTest::keyClick(form.File1, Qt::Key_Return);
-    Form2& dialog = form.form2();
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form1& form = fixture.form();
+    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
+    QVERIFY(opened);
+    Form2& dialog = *opened;
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.windowHandle()->showMinimized(); // what the window manager's minimise box asks
     QTRY_VERIFY(dialog.isMinimized());
@@ -105,9 +99,9 @@ void TestWindowManager::takenNameGivesTheFocusBackToTheDialog()
 {
     // The real box, the main window's child, answered as soon as it is up.
     MainWindowFixture fixture;
-    fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"});
-    fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music"));
-    fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3"));
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")));
     QtMessageBox box;
     Platform platform = fixture.env.platform();
     Form1 form(Platform{platform.drives, platform.files, platform.settings, platform.pictures, box, platform.program});

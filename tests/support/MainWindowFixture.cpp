@@ -2,13 +2,19 @@
 
 #include "MainWindowFixture.h"
 
+#include "DirListBox.h"
 #include "FileListBox.h"
+#include "Form2.h"
 #include "ResultText.h"
 #include "Settings.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 MainWindowFixture::MainWindowFixture()
@@ -23,9 +29,12 @@ MainWindowFixture::~MainWindowFixture()
     QDir::setCurrent(m_previousFolder);
 }
 
-void MainWindowFixture::storeSetting(const QString& key, const QString& value)
+bool MainWindowFixture::storeSetting(const QString& key, const QString& value)
 {
-    QCOMPARE(env.settings.store(Settings::organisation, Settings::section, key, value), Result<>());
+    if (env.settings.store(Settings::organisation, Settings::section, key, value).ok())
+        return true;
+    qWarning("setting %s could not be stored", qPrintable(key));
+    return false;
 }
 
 QString MainWindowFixture::storedSetting(const QString& key)
@@ -46,6 +55,33 @@ Form1& MainWindowFixture::start(FileSystem* files)
     return *m_form;
 }
 
+bool MainWindowFixture::startIn(const QString& folder, const QString& filter, const QStringList& names,
+                                FileSystem* files)
+{
+    QStringList paths;
+    for (const QString& name : names)
+        paths << (folder.isEmpty() ? name : folder + QLatin1Char('/') + name);
+    if (!env.drive.createFolder(folder) || !env.drive.createFiles(paths))
+        return false;
+    if (!storeSetting(Settings::lastFolder, TestDrive::drivePath(folder)) || !storeSetting(Settings::fileType, filter))
+        return false;
+    start(files);
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        return false;
+    if (m_form->Dir1->path() != TestDrive::drivePath(folder)) {
+        qWarning("the window shows %s, not %s", qPrintable(m_form->Dir1->path()),
+                 qPrintable(TestDrive::drivePath(folder)));
+        return false;
+    }
+    return true;
+}
+
+Form1& MainWindowFixture::activate()
+{
+    QApplication::setActiveWindow(m_form.get());
+    return *m_form;
+}
+
 void MainWindowFixture::typeFilter(const QString& text)
 {
     QLineEdit* edit = m_form->Combo1->lineEdit();
@@ -54,22 +90,28 @@ void MainWindowFixture::typeFilter(const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-void MainWindowFixture::selectEntries(const QStringList& names)
+bool MainWindowFixture::selectEntries(const QStringList& names)
 {
     FileListBox* list = m_form->File1;
     bool first = true;
+    int found = 0;
     for (int i = 0; i < list->count(); ++i) {
         if (!names.contains(list->entry(i)))
             continue;
+        ++found;
         const QModelIndex index = list->model()->index(i, 0);
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
                           list->visualRect(index).center());
         first = false;
     }
+    if (found == names.size())
+        return true;
+    qWarning("only %d of the %d entries to select are listed", found, int(names.size()));
+    return false;
 }
 
-void MainWindowFixture::clickEntry(const QString& name, Qt::KeyboardModifiers modifiers)
+bool MainWindowFixture::clickEntry(const QString& name, Qt::KeyboardModifiers modifiers)
 {
     FileListBox* list = m_form->File1;
     for (int i = 0; i < list->count(); ++i) {
@@ -78,9 +120,10 @@ void MainWindowFixture::clickEntry(const QString& name, Qt::KeyboardModifiers mo
         const QModelIndex index = list->model()->index(i, 0);
         list->scrollTo(index);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualRect(index).center());
-        return;
+        return true;
     }
-    QFAIL(qPrintable(QStringLiteral("no entry ") + name));
+    qWarning("no entry %s", qPrintable(readableName(name)));
+    return false;
 }
 
 void MainWindowFixture::selectAll()
@@ -89,12 +132,88 @@ void MainWindowFixture::selectAll()
     m_form->File1->selectAll();
 }
 
+Form2* MainWindowFixture::openRenameDialog(const QString& entry)
+{
+    if (!clickEntry(entry))
+        return nullptr;
+    QTest::keyClick(m_form->File1, Qt::Key_Return);
+    if (m_form->form2Exists() && m_form->form2().isVisible())
+        return &m_form->form2();
+    qWarning("Enter on %s opened no Rename File dialog", qPrintable(readableName(entry)));
+    return nullptr;
+}
+
 QStringList MainWindowFixture::entries() const
 {
     QStringList names;
     for (int i = 0; i < m_form->File1->count(); ++i)
         names << m_form->File1->entry(i);
     return names;
+}
+
+bool MainWindowFixture::runBatch(Method method, const MethodInputs& inputs, bool report)
+{
+    auto* option = m_form->findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
+    QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+    if (!option->isChecked()) {
+        qWarning("%s is not taken", qPrintable(option->objectName()));
+        return false;
+    }
+    m_form->Text1->setText(inputs.prefix);
+    m_form->Text3->setText(inputs.from);
+    m_form->Text4->setText(inputs.to);
+    m_form->Check2->setChecked(false);
+    selectAll();
+    if (report)
+        env.messages.expect(MessageBox::Ok);
+    QTest::mouseClick(m_form->Command1, Qt::LeftButton);
+    if (env.messages.pending() == 0)
+        return true;
+    qWarning("%d queued answers left unused", env.messages.pending());
+    return false;
+}
+
+bool MainWindowFixture::reportedOnly(const QString& description) const
+{
+    const QList<ScriptedMessageBox::Shown>& shown = env.messages.shown();
+    if (shown.size() != 1) {
+        qWarning("%d boxes came, not the report alone", int(shown.size()));
+        return false;
+    }
+    const ScriptedMessageBox::Shown& box = shown.first();
+    const QString expected = batchReport(description);
+    if (box.prompt != expected)
+        qWarning("the box says \"%s\", not \"%s\"", qPrintable(readableName(box.prompt)),
+                 qPrintable(readableName(expected)));
+    if (box.buttons != MessageBox::Buttons::Ok || box.icon != MessageBox::Icon::Information)
+        qWarning("the report's buttons or icon are not OK and Information");
+    if (box.title != QLatin1String("QuorVane - Error"))
+        qWarning("the report's title is \"%s\"", qPrintable(box.title));
+    return box.prompt == expected && box.buttons == MessageBox::Buttons::Ok &&
+           box.icon == MessageBox::Icon::Information && box.title == QLatin1String("QuorVane - Error");
+}
+
+bool MainWindowFixture::driveIs(const DriveSnapshot& expected) const
+{
+    const DriveSnapshot now = snapshot();
+    if (now == expected)
+        return true;
+    qWarning("drive C is not as expected:\n%s", qPrintable(expected.difference(now)));
+    return false;
+}
+
+bool MainWindowFixture::nothingLeftOpen()
+{
+    const bool closed = QTest::qWaitFor([] { return QApplication::topLevelWidgets().isEmpty(); });
+    if (!closed) {
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            qWarning("left open: %s \"%s\"%s", window->metaObject()->className(), qPrintable(window->objectName()),
+                     window->isVisible() ? " (visible)" : "");
+    }
+    const int unused = ScriptedMessageBox::takeUnusedAnswers();
+    if (unused > 0)
+        qWarning("%d scripted answers were never asked for", unused);
+    return closed && unused == 0;
 }
 
 QString MainWindowFixture::batchReport(const QString& description)

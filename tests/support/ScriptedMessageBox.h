@@ -8,11 +8,18 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 // A message box for tests: records every box and answers from a queue. A box that comes when
 // no answer is queued fails the current test (and answers No, so the program takes the safe way).
+// An answer still queued when the box goes is counted, for the suite's cleanup() to report.
 class ScriptedMessageBox final : public MessageBox {
 public:
+    ScriptedMessageBox() = default;
+    ScriptedMessageBox(const ScriptedMessageBox&) = delete;
+    ScriptedMessageBox& operator=(const ScriptedMessageBox&) = delete;
+    ~ScriptedMessageBox() override { s_unusedAnswers += int(m_answers.size()); }
+
     struct Shown {
         QString prompt;
         Buttons buttons;
@@ -36,7 +43,11 @@ public:
         m_answers.clear();
     }
 
+    // The answers queued in boxes gone since the last call and never asked for.
+    static int takeUnusedAnswers() { return std::exchange(s_unusedAnswers, 0); }
+
 private:
+    static inline int s_unusedAnswers = 0;
     QList<Answer> m_answers;
     QList<Shown> m_shown;
 };

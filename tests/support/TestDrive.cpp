@@ -34,24 +34,32 @@ QString TestDrive::drivePath(const QString& relative)
     return path;
 }
 
-void TestDrive::createFile(const QString& relative, const QByteArray& content)
+bool TestDrive::createFile(const QString& relative, const QByteArray& content)
 {
     const QString path = host(relative);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(content);
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
+        return true;
+    qWarning("cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+    return false;
 }
 
-void TestDrive::createFiles(const QStringList& relativePaths)
+bool TestDrive::createFiles(const QStringList& relativePaths)
 {
-    for (const QString& relative : relativePaths)
-        createFile(relative, relative.toUtf8());
+    for (const QString& relative : relativePaths) {
+        if (!createFile(relative, relative.toUtf8()))
+            return false;
+    }
+    return true;
 }
 
-void TestDrive::createFolder(const QString& relative)
+bool TestDrive::createFolder(const QString& relative)
 {
-    QVERIFY(QDir().mkpath(host(relative)));
+    if (QDir().mkpath(host(relative)))
+        return true;
+    qWarning("cannot make the folder %s", qPrintable(host(relative)));
+    return false;
 }
 
 QStringList TestDrive::filesIn(const QString& relative) const

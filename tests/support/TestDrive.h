@@ -30,10 +30,11 @@ public:
     // The drive-letter path of a drive-relative path ("Music" gives "C:\Music", "" gives "C:\").
     static QString drivePath(const QString& relative);
 
-    // Creates files (with their names as content unless given) and the folders they need.
-    void createFiles(const QStringList& relativePaths);
-    void createFile(const QString& relative, const QByteArray& content);
-    void createFolder(const QString& relative);
+    // Creates files (with their names as content unless given) and the folders they need; false,
+    // with a warning, when one cannot be made. The caller checks: QVERIFY(drive.createFolder("Music")).
+    [[nodiscard]] bool createFiles(const QStringList& relativePaths);
+    [[nodiscard]] bool createFile(const QString& relative, const QByteArray& content);
+    [[nodiscard]] bool createFolder(const QString& relative);
     // The names of the plain files in a folder, sorted bytewise.
     QStringList filesIn(const QString& relative = QString()) const;
     QByteArray content(const QString& relative) const;
