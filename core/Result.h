@@ -10,8 +10,7 @@
 
 // What an operation that can fail gives back: its value, or the error that stopped it. Shaped
 // like std::expected<T, FileError>, so that it can become one; true means success.
-template<class T = void>
-class [[nodiscard]] Result {
+template<class T = void> class [[nodiscard]] Result {
 public:
     Result(const T& value)
         : m_state(std::in_place_index<0>, value)
@@ -53,8 +52,7 @@ private:
 };
 
 // The outcome of an operation that gives nothing back but can fail.
-template<>
-class [[nodiscard]] Result<void> {
+template<> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(const FileError& error)
@@ -80,7 +78,4 @@ private:
 
 // For the callers that go on the same way whether the step worked or not; each says at the call
 // why its failure changes nothing for it.
-template<class T>
-void ignoreFailure(const Result<T>&)
-{
-}
+template<class T> void ignoreFailure(const Result<T>&) {}

@@ -126,16 +126,12 @@ void checkMapped(const DrivePath& path)
         return part.contains(QChar(0)) || QFile::decodeName(QFile::encodeName(part)) != part;
     });
     if (unwritable) {
-        QV_FUZZ_CHECK(!mapped &&
-                          mapped.error().number == ErrorNumber::BadFileName,
-                      "path %s", where.constData());
+        QV_FUZZ_CHECK(!mapped && mapped.error().number == ErrorNumber::BadFileName, "path %s", where.constData());
         return;
     }
     const Drive* drive = table.find(path.drive);
     if (!drive || !drive->mounted) {
-        QV_FUZZ_CHECK(!mapped &&
-                          mapped.error().number == ErrorNumber::DeviceUnavailable,
-                      "path %s", where.constData());
+        QV_FUZZ_CHECK(!mapped && mapped.error().number == ErrorNumber::DeviceUnavailable, "path %s", where.constData());
         return;
     }
     QV_FUZZ_CHECK(mapped.ok(), "path %s", where.constData());
@@ -192,10 +188,9 @@ void checkFromHost(const QString& hostPath)
                           part != QLatin1String(".."),
                       "host %s gives %s", where.constData(), shownPath(*path).constData());
     const auto mapped = table.toHost(*path);
-    QV_FUZZ_CHECK(mapped.ok(), "host %s gives %s", where.constData(),
+    QV_FUZZ_CHECK(mapped.ok(), "host %s gives %s", where.constData(), shownPath(*path).constData());
+    QV_FUZZ_CHECK(hostNames(QFile::decodeName(*mapped)) == hostNames(hostPath), "host %s gives %s", where.constData(),
                   shownPath(*path).constData());
-    QV_FUZZ_CHECK(hostNames(QFile::decodeName(*mapped)) == hostNames(hostPath), "host %s gives %s",
-                  where.constData(), shownPath(*path).constData());
 }
 } // namespace
 

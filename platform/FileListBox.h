@@ -2,9 +2,9 @@
 
 #pragma once
 
-#include "Result.h"
 #include "FileListModel.h"
 #include "FilePattern.h"
+#include "Result.h"
 
 #include <QListView>
 

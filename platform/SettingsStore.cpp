@@ -541,7 +541,7 @@ QString QtSettingsStore::read(const QString& organisation, const QString& sectio
 }
 
 Result<> QtSettingsStore::store(const QString& organisation, const QString& section, const QString& key,
-                               const QString& value)
+                                const QString& value)
 {
     const QString fileName = fileFor(organisation);
     const Result<Contents> contents = readFile(fileName, false);

@@ -14,7 +14,7 @@ public:
                          const QString& defaultValue) = 0;
     // Written through to the store at once; a refusal (unwritable, corrupt) is a failure.
     virtual Result<> store(const QString& organisation, const QString& section, const QString& key,
-                          const QString& value) = 0;
+                           const QString& value) = 0;
 };
 
 // The file QSettings keeps for the user in its native format, one per organisation
@@ -36,7 +36,7 @@ public:
     QString read(const QString& organisation, const QString& section, const QString& key,
                  const QString& defaultValue) override;
     Result<> store(const QString& organisation, const QString& section, const QString& key,
-                  const QString& value) override;
+                   const QString& value) override;
 
 private:
     QString fileFor(const QString& organisation) const;

@@ -157,14 +157,26 @@ void TestDrivePath::neighbours_data()
     QTest::addColumn<QString>("child");
     QTest::addColumn<QString>("entry"); // what the file list hands on for the name
 
-    QTest::newRow("in a root") << "C:\\" << "a.mp3" << true << "C:\\" << "C:\\a.mp3" << "C:\\\\a.mp3";
-    QTest::newRow("in a folder") << "C:\\Music" << "a.mp3" << false << "C:\\" << "C:\\Music\\a.mp3"
+    QTest::newRow("in a root") << "C:\\"
+                               << "a.mp3" << true << "C:\\"
+                               << "C:\\a.mp3"
+                               << "C:\\\\a.mp3";
+    QTest::newRow("in a folder") << "C:\\Music"
+                                 << "a.mp3" << false << "C:\\"
+                                 << "C:\\Music\\a.mp3"
                                  << "C:\\Music\\a.mp3";
-    QTest::newRow("two down, blanks kept") << "d:\\Music\\Rock" << " b c.mp3 " << false << "D:\\Music"
-                                           << "D:\\Music\\Rock\\ b c.mp3 " << "D:\\Music\\Rock\\ b c.mp3 ";
+    QTest::newRow("two down, blanks kept") << "d:\\Music\\Rock"
+                                           << " b c.mp3 " << false << "D:\\Music"
+                                           << "D:\\Music\\Rock\\ b c.mp3 "
+                                           << "D:\\Music\\Rock\\ b c.mp3 ";
     // No entry chosen: the name is empty and the path ends in a separator.
-    QTest::newRow("no name in a root") << "C:\\" << "" << true << "C:\\" << "C:\\" << "C:\\\\";
-    QTest::newRow("no name in a folder") << "C:\\Music" << "" << false << "C:\\" << "C:\\Music\\"
+    QTest::newRow("no name in a root") << "C:\\"
+                                       << "" << true << "C:\\"
+                                       << "C:\\"
+                                       << "C:\\\\";
+    QTest::newRow("no name in a folder") << "C:\\Music"
+                                         << "" << false << "C:\\"
+                                         << "C:\\Music\\"
                                          << "C:\\Music\\";
 }
 

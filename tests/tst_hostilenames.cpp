@@ -346,8 +346,8 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
     QCOMPARE(after.fileContents(), before.fileContents());
     DriveModel model(before);
     // The model fails the rename for the same reason the program reported.
-    const Result<> predicted =
-        model.rename(pathIn(folder, "song.mp3"), pathIn(folder, predictedName(Method(method), "song.mp3", {prefix, ".", to})));
+    const Result<> predicted = model.rename(
+        pathIn(folder, "song.mp3"), pathIn(folder, predictedName(Method(method), "song.mp3", {prefix, ".", to})));
     QCOMPARE(predicted.ok() ? QString() : predicted.error().description, error);
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     form.close();

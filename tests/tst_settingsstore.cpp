@@ -404,8 +404,9 @@ void TestSettingsStore::pipeIsNeitherOpenedNorReplaced()
     const Result<> stored = store.store(application, section, "FileType", "*.mp3");
     QVERIFY(!stored);
     QCOMPARE(stored.error().number, 75);
-    QCOMPARE(stored.error().description, QStringLiteral("Path/File access error (") + folder.filePath("Peltomark.conf") +
-                                       QStringLiteral(" is not a regular file)"));
+    QCOMPARE(stored.error().description, QStringLiteral("Path/File access error (") +
+                                             folder.filePath("Peltomark.conf") +
+                                             QStringLiteral(" is not a regular file)"));
     QVERIFY(!pipe.wasOpened());
     struct stat status;
     QVERIFY(::lstat(QFile::encodeName(folder.filePath("Peltomark.conf")).constData(), &status) == 0 &&
@@ -440,7 +441,7 @@ void TestSettingsStore::reportShowsTheFileNameFaithfully()
     const Result<> stored = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
     QVERIFY(!stored);
     QCOMPARE(stored.error().description, QStringLiteral("Path/File access error (") + temporary.path() +
-                                       QStringLiteral("/gnittes<U+202E>/Peltomark.conf is a folder)"));
+                                             QStringLiteral("/gnittes<U+202E>/Peltomark.conf is a folder)"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

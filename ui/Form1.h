@@ -2,8 +2,8 @@
 
 #pragma once
 
-#include "Result.h"
 #include "Platform.h"
+#include "Result.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -45,8 +45,8 @@ void Form1::File1_Click()
     // A click reports nothing: a file that holds no readable picture leaves the preview as it was.
     Label4->setText(QStringLiteral(" "));
     if (previewsPictures(trimBlanks(Combo1->currentText()), File1->count())) {
-        const Result<QImage> loaded =
-            m_platform.pictures.load(Dir1->folder().entryText(File1->fileName()), Form3::pictureSize(devicePixelRatioF()));
+        const Result<QImage> loaded = m_platform.pictures.load(Dir1->folder().entryText(File1->fileName()),
+                                                               Form3::pictureSize(devicePixelRatioF()));
         if (loaded)
             form3().setPicture(*loaded);
     }

@@ -15,8 +15,7 @@ inline char* toString(const Result<>& result)
 }
 
 // The error number of a result, 0 for success: what a table of cases lists for each row.
-template<class T>
-int errorNumberOf(const Result<T>& result)
+template<class T> int errorNumberOf(const Result<T>& result)
 {
     return result.ok() ? 0 : result.error().number;
 }
