@@ -245,10 +245,10 @@ BenchPlatform::BenchPlatform(const QString& existingRoot)
 
 bool BenchPlatform::storeSetting(const QString& key, const QString& value)
 {
-    const Failure failure = settings.store(Settings::organisation, Settings::section, key, value);
-    if (failure)
-        std::fprintf(stderr, "cannot store %s: %s\n", qPrintable(key), qPrintable(failure->description));
-    return !failure;
+    const Result<> stored = settings.store(Settings::organisation, Settings::section, key, value);
+    if (!stored)
+        std::fprintf(stderr, "cannot store %s: %s\n", qPrintable(key), qPrintable(stored.error().description));
+    return stored.ok();
 }
 
 bool waitExposed(QWidget* window, int timeoutMs)

@@ -42,7 +42,7 @@ public:
         : m_inner(inner)
     {
     }
-    Failure rename(const QString& oldPath, const QString& newPath) override
+    Result<> rename(const QString& oldPath, const QString& newPath) override
     {
         renames.emplace_back(oldPath, newPath);
         return m_inner.rename(oldPath, newPath);
@@ -58,7 +58,7 @@ public:
                 , m_folder(folder + QLatin1Char('\\'))
             {
             }
-            Failure rename(const QString& oldName, const QString& newName) override
+            Result<> rename(const QString& oldName, const QString& newName) override
             {
                 m_files.renames.emplace_back(m_folder + oldName, m_folder + newName);
                 return m_inner->rename(oldName, newName);
@@ -71,10 +71,10 @@ public:
         };
         return std::make_unique<Recording>(*this, m_inner.beginBatch(folderPath), folderPath);
     }
-    Failure remove(const QString& path) override { return m_inner.remove(path); }
-    FolderListing listFiles(const QString& folderPath) override { return m_inner.listFiles(folderPath); }
-    FolderListing listFolders(const QString& folderPath) override { return m_inner.listFolders(folderPath); }
-    Failure checkFolder(const QString& folderPath) override { return m_inner.checkFolder(folderPath); }
+    Result<> remove(const QString& path) override { return m_inner.remove(path); }
+    Result<FolderListing> listFiles(const QString& folderPath) override { return m_inner.listFiles(folderPath); }
+    Result<FolderListing> listFolders(const QString& folderPath) override { return m_inner.listFolders(folderPath); }
+    Result<> checkFolder(const QString& folderPath) override { return m_inner.checkFolder(folderPath); }
 
     std::vector<std::pair<QString, QString>> renames;
 
@@ -256,7 +256,7 @@ int main(int argc, char* argv[])
                 const std::unique_ptr<RenameBatch> session =
                     env.files.beginBatch(bench::BenchDrive::drivePath(filesFolder));
                 for (const auto& [from, to] : renamedNames) {
-                    if (session->rename(from, to))
+                    if (!session->rename(from, to))
                         ++failures;
                 }
             }));

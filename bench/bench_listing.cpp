@@ -205,13 +205,13 @@ int main(int argc, char* argv[])
     const QByteArray bare = QFile::encodeName(env.drive.host(QStringLiteral("bare")));
 
     FileListBox list(env.files);
-    list.setPattern(pattern); // no folder yet: lists nothing
+    ignoreFailure(list.setPattern(pattern)); // no folder yet: lists nothing, and nothing can fail
     const QString folder = bench::BenchDrive::drivePath(QStringLiteral("program"));
     const QString other = bench::BenchDrive::drivePath(QStringLiteral("program2"));
 
     // The lists must agree, or the figures compare different work.
-    if (Failure failure = list.setPath(folder))
-        report.fail(QStringLiteral("listing failed: ") + failure->description);
+    if (const Result<> listed = list.setPath(folder); !listed)
+        report.fail(QStringLiteral("listing failed: ") + listed.error().description);
     const std::vector<QString> program = entriesOf(list);
     const std::vector<std::string> plain = plainScan(bare);
     std::vector<QString> plainNames;
@@ -230,7 +230,7 @@ int main(int argc, char* argv[])
         const auto timeProgram = [&] {
             const QString& next = list.path() == folder ? other : folder;
             programMs.push_back(bench::timeMs([&] {
-                (void)list.setPath(next);
+                ignoreFailure(list.setPath(next)); // only the time counts here; the listing was checked above
                 bench::keep(list.entry(0).size());
             }));
             bench::keep(list.count());

@@ -111,8 +111,12 @@ int main(int argc, char* argv[])
     const QStringList programArguments{QStringLiteral("--child"), QStringLiteral("program"), drive.hostRoot(),
                                        QString::number(count)};
     const QStringList emptyArguments{QStringLiteral("--child"), QStringLiteral("empty")};
-    // One untimed round first, so that both find the same warm caches.
-    (void)runChild(emptyArguments, report);
+    // One untimed round first, so that both find the same warm caches. A child that fails here
+    // would fail in the timed rounds too; the report already says why.
+    if (!runChild(emptyArguments, report)) {
+        report.print();
+        return 1;
+    }
     std::vector<double> programPeak, emptyPeak, programFinal, emptyFinal;
     for (int run = 0; run < bench::runs(); ++run) {
         const auto program = [&] {

@@ -111,9 +111,10 @@ bool timeStartUp(bench::Report& report, int count, double targetRatio, double ta
         return false;
     }
     QtSettingsStore settings(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
-    if (settings.store(Settings::organisation, Settings::section, Settings::lastDrive, DriveTable::driveText(*drive)) ||
-        settings.store(Settings::organisation, Settings::section, Settings::lastFolder, lastFolder->text()) ||
-        settings.store(Settings::organisation, Settings::section, Settings::fileType, QStringLiteral(" *.mp3")))
+    if (!settings.store(Settings::organisation, Settings::section, Settings::lastDrive,
+                        DriveTable::driveText(*drive)) ||
+        !settings.store(Settings::organisation, Settings::section, Settings::lastFolder, lastFolder->text()) ||
+        !settings.store(Settings::organisation, Settings::section, Settings::fileType, QStringLiteral(" *.mp3")))
         return false;
 
     const QByteArray here = QFile::encodeName(QCoreApplication::applicationDirPath());

@@ -27,6 +27,26 @@ QString DrivePath::text() const
     return result;
 }
 
+DrivePath DrivePath::child(const QString& name) const
+{
+    DrivePath path = *this;
+    path.parts.append(name);
+    return path;
+}
+
+DrivePath DrivePath::parent() const
+{
+    DrivePath path = *this;
+    if (!path.parts.isEmpty())
+        path.parts.removeLast();
+    return path;
+}
+
+QString DrivePath::entryText(const QString& name) const
+{
+    return text() + QLatin1Char('\\') + name;
+}
+
 std::optional<DrivePath> parseDrivePath(const QString& text)
 {
     // "c:" and "c: [label]" are drive texts, and "c:music" would mean a drive's current folder,

@@ -16,6 +16,15 @@ struct DrivePath {
     // "C:\Music\a.mp3"; "C:\" for the root. No trailing separator except at the root.
     QString text() const;
 
+    bool isRoot() const { return parts.isEmpty(); }
+    // The entry `name` of this folder, the name taken as a listing gives it: not split or resolved.
+    DrivePath child(const QString& name) const;
+    // The folder that holds this one; a root is its own parent.
+    DrivePath parent() const;
+    // The path the file lists hand on for their entry `name`: this folder's text, a backslash and
+    // the name, so "C:\\a.mp3" in a root. The file operations read the doubled separator as one.
+    QString entryText(const QString& name) const;
+
     friend bool operator==(const DrivePath&, const DrivePath&) = default;
 };
 

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <optional>
-
 // The failure of a file or platform operation: a number the program can test and a text it shows.
 struct FileError {
     int number = 0;
@@ -16,9 +14,6 @@ struct FileError {
 
     friend bool operator==(const FileError&, const FileError&) = default;
 };
-
-// The outcome of an operation that returns nothing: empty on success.
-using Failure = std::optional<FileError>;
 
 namespace ErrorNumber {
 inline constexpr int Overflow = 6;

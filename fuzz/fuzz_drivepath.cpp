@@ -126,20 +126,16 @@ void checkMapped(const DrivePath& path)
         return part.contains(QChar(0)) || QFile::decodeName(QFile::encodeName(part)) != part;
     });
     if (unwritable) {
-        QV_FUZZ_CHECK(std::holds_alternative<FileError>(mapped) &&
-                          std::get<FileError>(mapped).number == ErrorNumber::BadFileName,
-                      "path %s", where.constData());
+        QV_FUZZ_CHECK(!mapped && mapped.error().number == ErrorNumber::BadFileName, "path %s", where.constData());
         return;
     }
     const Drive* drive = table.find(path.drive);
     if (!drive || !drive->mounted) {
-        QV_FUZZ_CHECK(std::holds_alternative<FileError>(mapped) &&
-                          std::get<FileError>(mapped).number == ErrorNumber::DeviceUnavailable,
-                      "path %s", where.constData());
+        QV_FUZZ_CHECK(!mapped && mapped.error().number == ErrorNumber::DeviceUnavailable, "path %s", where.constData());
         return;
     }
-    QV_FUZZ_CHECK(std::holds_alternative<QByteArray>(mapped), "path %s", where.constData());
-    const QByteArray host = std::get<QByteArray>(mapped);
+    QV_FUZZ_CHECK(mapped.ok(), "path %s", where.constData());
+    const QByteArray host = *mapped;
 
     // Inside the drive's folder, one host name per part, none of them "." or "..".
     QByteArray root = QFile::encodeName(drive->hostRoot);
@@ -192,10 +188,9 @@ void checkFromHost(const QString& hostPath)
                           part != QLatin1String(".."),
                       "host %s gives %s", where.constData(), shownPath(*path).constData());
     const auto mapped = table.toHost(*path);
-    QV_FUZZ_CHECK(std::holds_alternative<QByteArray>(mapped), "host %s gives %s", where.constData(),
+    QV_FUZZ_CHECK(mapped.ok(), "host %s gives %s", where.constData(), shownPath(*path).constData());
+    QV_FUZZ_CHECK(hostNames(QFile::decodeName(*mapped)) == hostNames(hostPath), "host %s gives %s", where.constData(),
                   shownPath(*path).constData());
-    QV_FUZZ_CHECK(hostNames(QFile::decodeName(std::get<QByteArray>(mapped))) == hostNames(hostPath), "host %s gives %s",
-                  where.constData(), shownPath(*path).constData());
 }
 } // namespace
 
@@ -220,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<DrivePath> path = parseDrivePath(text);
     const bool isPath = text.size() >= 3 && isAsciiLetter(text[0]) && text[1] == u':' && isSeparator(text[2]);
     QV_FUZZ_CHECK(path.has_value() == isPath, "text %s", shown(text).constData());
-    using Mapped = std::variant<QByteArray, FileError>;
+    using Mapped = Result<QByteArray>;
     const Mapped expected = path ? fixture->table.toHost(*path) : Mapped(FileError::of(ErrorNumber::BadFileName));
     QV_FUZZ_CHECK(fixture->table.toHost(text) == expected, "text %s", shown(text).constData());
     if (path) {

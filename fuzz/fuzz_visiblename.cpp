@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkShown(second);
     QV_FUZZ_CHECK((visibleName(first) == visibleName(second)) == (first == second), "names %s and %s",
                   shown(first).constData(), shown(second).constData());
-    // Whatever a user leaves in the name box reads back without failing.
-    (void)nameFromVisible(first);
+    // Whatever a user leaves in the name box reads back as a name that is shown and read back alike.
+    checkShown(nameFromVisible(first));
     return 0;
 }

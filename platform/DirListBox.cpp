@@ -70,11 +70,11 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     setIconSize(QSize(16, 16));
 
     // The process's current folder, else the root of the first drive.
-    if (const auto current = m_drives.fromHost(QDir::currentPath()); current && !showFolder(*current))
+    if (const auto current = m_drives.fromHost(QDir::currentPath()); current && showFolder(*current))
         return;
     if (!m_drives.drives().empty()) {
         const DrivePath root{m_drives.drives().front().letter, {}};
-        if (showFolder(root)) {
+        if (!showFolder(root)) {
             // An unreadable root still shows itself, so that the list names where it stands.
             m_current = root;
             m_lastShown.insert(root.drive, root);
@@ -88,7 +88,7 @@ QString DirListBox::path() const
     return m_current.text();
 }
 
-Failure DirListBox::setPath(const QString& text)
+Result<> DirListBox::setPath(const QString& text)
 {
     const std::optional<DrivePath> folder = parseDrivePath(text);
     if (!folder && !isDriveText(text))
@@ -105,7 +105,7 @@ Failure DirListBox::setPath(const QString& text)
 DrivePath DirListBox::currentFolderOf(QChar letter)
 {
     // A remembered folder may have gone since; the next choice then stands in for it.
-    const auto readable = [this](const DrivePath& folder) { return !m_files.checkFolder(folder.text()); };
+    const auto readable = [this](const DrivePath& folder) { return m_files.checkFolder(folder.text()).ok(); };
     if (const auto last = m_lastShown.constFind(letter); last != m_lastShown.constEnd() && readable(*last))
         return *last;
     if (const auto current = m_drives.fromHost(QDir::currentPath());
@@ -114,21 +114,21 @@ DrivePath DirListBox::currentFolderOf(QChar letter)
     return DrivePath{letter, {}};
 }
 
-Failure DirListBox::showFolder(const DrivePath& folder)
+Result<> DirListBox::showFolder(const DrivePath& folder)
 {
-    if (Failure failure = m_files.checkFolder(folder.text()))
-        return failure;
-    FolderListing listing = m_files.listFolders(folder.text());
-    if (listing.failure)
-        return listing.failure;
+    if (Result<> checked = m_files.checkFolder(folder.text()); !checked)
+        return checked;
+    const Result<FolderListing> listing = m_files.listFolders(folder.text());
+    if (!listing)
+        return listing.error();
 
     const bool moved = folder != m_current;
     m_current = folder;
     m_lastShown.insert(folder.drive, folder);
-    fill(QStringList(listing.names.begin(), listing.names.end()));
+    fill(QStringList(listing->names.begin(), listing->names.end()));
     if (moved)
         emit changed();
-    return std::nullopt;
+    return {};
 }
 
 void DirListBox::fill(const QStringList& subfolders)
@@ -152,7 +152,7 @@ void DirListBox::fill(const QStringList& subfolders)
     DrivePath ancestor{m_current.drive, {}};
     m_model->appendRow(entry(openIcon, ancestor.text(), ancestor, 0));
     for (const QString& name : m_current.parts) {
-        ancestor.parts.append(name);
+        ancestor = ancestor.child(name);
         m_model->appendRow(entry(openIcon, name, ancestor, int(ancestor.parts.size())));
     }
     const int currentRow = m_model->rowCount() - 1;
@@ -161,11 +161,8 @@ void DirListBox::fill(const QStringList& subfolders)
     std::sort(sorted.begin(), sorted.end(),
               [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
     const int level = int(m_current.parts.size()) + 1;
-    for (const QString& name : sorted) {
-        DrivePath child = m_current;
-        child.parts.append(name);
-        m_model->appendRow(entry(closedIcon, name, child, level));
-    }
+    for (const QString& name : sorted)
+        m_model->appendRow(entry(closedIcon, name, m_current.child(name), level));
 
     const QModelIndex current = m_model->index(currentRow, 0);
     setCurrentIndex(current);
@@ -177,9 +174,9 @@ void DirListBox::open(const QModelIndex& index)
     if (!index.isValid())
         return;
     // A folder that has vanished since the list was filled is not opened; reading the current folder
-    // again drops it from the list.
-    if (setPath(index.data(FolderPathRole).toString()))
-        showFolder(m_current);
+    // again drops it from the list. Should that read fail too, the list stays as it was.
+    if (!setPath(index.data(FolderPathRole).toString()))
+        ignoreFailure(showFolder(m_current));
 }
 
 void DirListBox::keyPressEvent(QKeyEvent* event)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DrivePath.h"
-#include "FileError.h"
+#include "Result.h"
 
 #include <QHash>
 #include <QIcon>
@@ -28,11 +28,12 @@ public:
 
     // The current folder: "C:\Music", "C:\" at a root.
     QString path() const;
+    const DrivePath& folder() const { return m_current; }
     // A folder path, or a drive text ("c:", "d: [label]"), which shows that drive's current folder:
     // the one last shown on it in this run, else the process's current folder when it lies on that
     // drive, else its root. Fails with 68 for a drive that is not ready, 76 for a missing folder.
     // A change of folder raises changed() before it returns.
-    Failure setPath(const QString& text);
+    Result<> setPath(const QString& text);
 
 signals:
     void changed();
@@ -45,7 +46,7 @@ private:
     QIcon m_openIcon;
     QIcon m_closedIcon;
     DrivePath currentFolderOf(QChar letter);
-    Failure showFolder(const DrivePath& folder);
+    Result<> showFolder(const DrivePath& folder);
     void fill(const QStringList& subfolders);
     void open(const QModelIndex& index);
 

@@ -40,14 +40,14 @@ QString DriveListBox::drive() const
     return currentData(DriveTextRole).toString();
 }
 
-Failure DriveListBox::setDrive(const QString& text)
+Result<> DriveListBox::setDrive(const QString& text)
 {
     const auto letter = driveLetterOf(text);
     const int index = letter ? indexOfLetter(*letter) : -1;
     if (index < 0)
         return FileError::of(ErrorNumber::DeviceUnavailable);
     setCurrentIndex(index); // raises changed() at once when the drive is another one
-    return std::nullopt;
+    return {};
 }
 
 int DriveListBox::indexOfLetter(QChar letter) const

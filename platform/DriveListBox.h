@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "FileError.h"
+#include "Result.h"
 
 #include <QComboBox>
 
@@ -18,7 +18,7 @@ public:
     QString drive() const;
     // Selects the drive named by the first letter of `text` ("c:\", a stored drive text). An
     // unknown letter fails with 68 and changes nothing. A change raises changed() before it returns.
-    Failure setDrive(const QString& text);
+    Result<> setDrive(const QString& text);
 
 signals:
     // The current drive changed, by the user or by setDrive.

@@ -82,7 +82,7 @@ bool DriveTable::isReady(const Drive& drive) const
     return ::access(root.constData(), R_OK | X_OK) == 0;
 }
 
-std::variant<QByteArray, FileError> DriveTable::toHost(const QString& path) const
+Result<QByteArray> DriveTable::toHost(const QString& path) const
 {
     const std::optional<DrivePath> parsed = parseDrivePath(path);
     if (!parsed)
@@ -90,7 +90,7 @@ std::variant<QByteArray, FileError> DriveTable::toHost(const QString& path) cons
     return toHost(*parsed);
 }
 
-std::variant<QByteArray, FileError> DriveTable::toHost(const DrivePath& path, bool checkReady) const
+Result<QByteArray> DriveTable::toHost(const DrivePath& path, bool checkReady) const
 {
     // A path made by hand may break what parsing guarantees; ".." must never climb out of a drive.
     for (const QString& part : path.parts) {

@@ -3,14 +3,13 @@
 #pragma once
 
 #include "DrivePath.h"
-#include "FileError.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QChar>
 #include <QString>
 
 #include <optional>
-#include <variant>
 #include <vector>
 
 // One drive as the user sees it: a letter standing for a folder of the host.
@@ -42,10 +41,10 @@ public:
 
     // The host path of a drive-letter path: 68 when the drive is unknown or not ready,
     // 52 when the text is no drive-letter path.
-    std::variant<QByteArray, FileError> toHost(const QString& path) const;
+    Result<QByteArray> toHost(const QString& path) const;
     // `checkReady` false skips looking at the drive's root (a volume listed as not mounted is
     // refused all the same), for callers that look only when the host call fails.
-    std::variant<QByteArray, FileError> toHost(const DrivePath& path, bool checkReady = true) const;
+    Result<QByteArray> toHost(const DrivePath& path, bool checkReady = true) const;
 
     // The drive-letter path of a host path: the drive whose root holds it most closely,
     // nullopt when none does or a name cannot be carried by the drive-letter form.

@@ -51,15 +51,15 @@ QString FileListBox::path() const
     return m_path;
 }
 
-Failure FileListBox::setPath(const QString& folderPath)
+Result<> FileListBox::setPath(const QString& folderPath)
 {
     const QString path = normalised(folderPath);
     const bool moved = path != m_path;
     m_path = path;
-    Failure failure = read();
+    Result<> shown = read();
     if (moved)
         emit folderChanged();
-    return failure;
+    return shown;
 }
 
 QString FileListBox::pattern() const
@@ -67,13 +67,13 @@ QString FileListBox::pattern() const
     return m_pattern.text();
 }
 
-Failure FileListBox::setPattern(const QString& pattern)
+Result<> FileListBox::setPattern(const QString& pattern)
 {
     m_pattern = FilePattern(pattern);
     return read();
 }
 
-Failure FileListBox::refresh()
+Result<> FileListBox::refresh()
 {
     return read();
 }
@@ -109,9 +109,9 @@ bool FileListBox::heldNamesAreCurrent() const
     return m_watch && m_readPath == m_path && m_watch->unchanged();
 }
 
-Failure FileListBox::read()
+Result<> FileListBox::read()
 {
-    Failure failure;
+    Result<> shown;
     m_model->reset([&] {
         if (heldNamesAreCurrent()) {
             if (m_pattern.text() == m_shownPattern)
@@ -128,10 +128,12 @@ Failure FileListBox::read()
         if (large)
             returnFreedMemory();
         // No folder yet: nothing to list, and nothing has failed.
-        FolderListing listing = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
-        failure = listing.failure;
-        if (failure)
-            listing = FolderListing{}; // no stale entries from the folder shown before
+        Result<FolderListing> listed = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
+        FolderListing listing; // no stale entries from the folder shown before when the read fails
+        if (listed)
+            listing = *std::move(listed);
+        else
+            shown = listed.error();
         m_readPath = m_path;
         m_watch = std::move(listing.watch);
         m_model->setNames(std::move(listing.names), m_pattern);
@@ -140,7 +142,7 @@ Failure FileListBox::read()
     if (count() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
     scrollToTop();
-    return failure;
+    return shown;
 }
 
 void FileListBox::selectAll()

@@ -2,9 +2,9 @@
 
 #pragma once
 
-#include "FileError.h"
 #include "FileListModel.h"
 #include "FilePattern.h"
+#include "Result.h"
 
 #include <QListView>
 
@@ -26,12 +26,12 @@ public:
     // not changed since the names held were read, in which case they are shown as a read would.
     // Raises folderChanged() when the folder changed. A folder that cannot be read leaves the list
     // empty and returns the failure.
-    Failure setPath(const QString& folderPath);
+    Result<> setPath(const QString& folderPath);
 
     QString pattern() const;
-    Failure setPattern(const QString& pattern);
+    Result<> setPattern(const QString& pattern);
 
-    Failure refresh();
+    Result<> refresh();
 
     // Inline: a batch reads these once per entry of lists of a million.
     int count() const { return m_model->count(); }
@@ -72,7 +72,7 @@ protected:
 private:
     // A new path or a refresh reads the folder again unless it is known not to have changed; a
     // new pattern filters the names held. Either way nothing is selected afterwards.
-    Failure read();
+    Result<> read();
     bool heldNamesAreCurrent() const;
 
     FileSystem& m_files;

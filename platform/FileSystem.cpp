@@ -10,7 +10,7 @@ public:
         , m_folder(folderPath + QLatin1Char('\\'))
     {
     }
-    Failure rename(const QString& oldName, const QString& newName) override
+    Result<> rename(const QString& oldName, const QString& newName) override
     {
         return m_files.rename(m_folder + oldName, m_folder + newName);
     }

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "FileError.h"
+#include "Result.h"
 
 #include <QString>
 
@@ -82,10 +82,9 @@ public:
     virtual bool unchanged() = 0;
 };
 
-// Names read from one folder, or the failure that stopped the reading.
+// Names read from one folder.
 struct FolderListing {
     NameList names;
-    Failure failure;
     // Set when the file system can tell later that a new read would give the same names; a
     // listing without one must be read again every time.
     std::shared_ptr<FolderWatch> watch;
@@ -96,7 +95,7 @@ struct FolderListing {
 class RenameBatch {
 public:
     virtual ~RenameBatch() = default;
-    virtual Failure rename(const QString& oldName, const QString& newName) = 0;
+    virtual Result<> rename(const QString& oldName, const QString& newName) = 0;
 };
 
 // The file operations the program performs, on drive-letter paths. An interface so that tests
@@ -110,7 +109,7 @@ public:
     // file under another letter case, or the identical path: succeeds. Another folder of the same
     // drive: a move. Another drive or host file system: 74. Files only: a folder or an empty name
     // as the old path gives 53. A new name with a character a drive-letter system refuses: 52.
-    virtual Failure rename(const QString& oldPath, const QString& newPath) = 0;
+    virtual Result<> rename(const QString& oldPath, const QString& newPath) = 0;
 
     // The renames of a batch in one folder (as the folder list shows its path). The real one holds
     // the folder open and an index of its names for the whole batch; this default one renames by
@@ -118,17 +117,17 @@ public:
     virtual std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath);
 
     // Removes one file; refuses one the user may not write, a folder or a missing file.
-    virtual Failure remove(const QString& path) = 0;
+    virtual Result<> remove(const QString& path) = 0;
 
     // Names of the files of a folder that the drive-letter form can carry: regular files and
     // links to them, hidden ones included; no folders, devices, sockets or pipes. Unordered.
     // Right after listFolders of the same folder, the host answers from that same pass.
-    virtual FolderListing listFiles(const QString& folderPath) = 0;
+    virtual Result<FolderListing> listFiles(const QString& folderPath) = 0;
 
     // Names of the subfolders of a folder (links to folders included), hidden ones included,
     // except "." and "..". Unordered.
-    virtual FolderListing listFolders(const QString& folderPath) = 0;
+    virtual Result<FolderListing> listFolders(const QString& folderPath) = 0;
 
     // Whether the path names an existing folder that can be read: 68, 76 or 70 when not.
-    virtual Failure checkFolder(const QString& folderPath) = 0;
+    virtual Result<> checkFolder(const QString& folderPath) = 0;
 };

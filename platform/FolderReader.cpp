@@ -176,7 +176,7 @@ std::shared_ptr<FolderWatch> FolderWatches::watch(int folder, const QByteArray& 
 
 namespace {
 
-Failure fail(int number)
+Result<> fail(int number)
 {
     return FileError::of(number);
 }
@@ -223,34 +223,29 @@ FolderReader::FolderReader(const DriveTable& drives)
 
 FolderReader::~FolderReader() = default;
 
-FolderReader::Pass FolderReader::read(const QString& folderPath)
+Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
 {
-    Pass pass;
-    auto host = m_drives.toHost(folderPath);
-    if (auto* error = std::get_if<FileError>(&host)) {
-        pass.files.failure = pass.folders.failure = *error;
-        return pass;
-    }
-    const QByteArray& folder = std::get<QByteArray>(host);
+    const Result<QByteArray> host = m_drives.toHost(folderPath);
+    if (!host)
+        return host.error();
+    const QByteArray& folder = *host;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
-        pass.files.failure = pass.folders.failure = fail(folderError(errno));
+        const FileError error = FileError::of(folderError(errno));
         if (fd >= 0)
             ::close(fd);
-        return pass;
+        return error;
     }
+    Pass pass;
+    bool readFailed = false;
     // Before the first entry is read: a change made while reading shows in the watch.
     std::shared_ptr<FolderWatch> watch = m_watches->watch(fd, folder);
     for (;;) {
         errno = 0;
         const struct dirent* entry = ::readdir(dir);
         if (!entry) {
-            if (errno != 0) {
-                pass = Pass{};
-                pass.files.failure = pass.folders.failure = fail(ErrorNumber::PathFileAccess);
-                watch = nullptr;
-            }
+            readFailed = errno != 0;
             break;
         }
         const char* rawName = entry->d_name;
@@ -276,35 +271,42 @@ FolderReader::Pass FolderReader::read(const QString& folderPath)
         appendCarriedName(rawName, std::strlen(rawName), (isFile ? pass.files : pass.folders).names);
     }
     ::closedir(dir);
+    if (readFailed)
+        return FileError::of(ErrorNumber::PathFileAccess);
     pass.files.watch = pass.folders.watch = watch;
     return pass;
 }
 
-FolderListing FolderReader::files(const QString& folderPath)
+Result<FolderListing> FolderReader::files(const QString& folderPath)
 {
     std::optional<Kept> kept = std::exchange(m_kept, std::nullopt);
     if (kept && kept->folderPath == folderPath && kept->files.watch && kept->files.watch->unchanged())
         return std::move(kept->files);
     kept.reset(); // before the new pass, so the names are not held twice
-    return read(folderPath).files;
+    Result<Pass> pass = read(folderPath);
+    if (!pass)
+        return pass.error();
+    return std::move(pass->files);
 }
 
-FolderListing FolderReader::folders(const QString& folderPath)
+Result<FolderListing> FolderReader::folders(const QString& folderPath)
 {
     m_kept.reset();
-    Pass pass = read(folderPath);
+    Result<Pass> pass = read(folderPath);
+    if (!pass)
+        return pass.error();
     // Without a watch nobody could tell that the files are still the folder's.
-    if (pass.files.watch)
-        m_kept = Kept{folderPath, std::move(pass.files)};
-    return std::move(pass.folders);
+    if (pass->files.watch)
+        m_kept = Kept{folderPath, std::move(pass->files)};
+    return std::move(pass->folders);
 }
 
-Failure FolderReader::check(const QString& folderPath)
+Result<> FolderReader::check(const QString& folderPath)
 {
-    auto host = m_drives.toHost(folderPath);
-    if (auto* error = std::get_if<FileError>(&host))
-        return *error;
-    const QByteArray& folder = std::get<QByteArray>(host);
+    const Result<QByteArray> host = m_drives.toHost(folderPath);
+    if (!host)
+        return host.error();
+    const QByteArray& folder = *host;
     struct stat info;
     if (::stat(folder.constData(), &info) != 0)
         return fail(folderError(errno));
@@ -314,5 +316,5 @@ Failure FolderReader::check(const QString& folderPath)
     if (!dir)
         return fail(folderError(errno));
     ::closedir(dir);
-    return std::nullopt;
+    return {};
 }

@@ -24,16 +24,16 @@ public:
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
-    FolderListing files(const QString& folderPath);
-    FolderListing folders(const QString& folderPath);
-    Failure check(const QString& folderPath);
+    Result<FolderListing> files(const QString& folderPath);
+    Result<FolderListing> folders(const QString& folderPath);
+    Result<> check(const QString& folderPath);
 
 private:
     struct Pass {
         FolderListing files;
         FolderListing folders;
     };
-    Pass read(const QString& folderPath);
+    Result<Pass> read(const QString& folderPath);
 
     const DriveTable& m_drives;
     std::shared_ptr<FolderWatches> m_watches;

@@ -22,9 +22,14 @@
 #include <unistd.h>
 
 namespace {
-Failure fail(int number)
+Result<> fail(int number)
 {
     return FileError::of(number);
+}
+
+bool failedWith(const Result<>& result, int number)
+{
+    return !result && result.error().number == number;
 }
 
 // The entry name as written: what follows the last separator. Parsing resolves "." and ".."
@@ -52,8 +57,8 @@ struct EntryPath {
 // Errors of naming an entry: `badName` for an empty or dotted last name (53 for an old path,
 // which would name a folder, 52 for a new one). With `sameDriveAs`, a path on another drive is
 // 74, and the drive, already found ready, is not looked at again.
-std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QString& text, int badName,
-                                            QChar sameDriveAs = QChar(), bool checkReady = true)
+Result<EntryPath> mapEntry(const DriveTable& drives, const QString& text, int badName, QChar sameDriveAs = QChar(),
+                           bool checkReady = true)
 {
     std::optional<DrivePath> parsed = parseDrivePath(text);
     if (!parsed)
@@ -61,12 +66,12 @@ std::variant<EntryPath, FileError> mapEntry(const DriveTable& drives, const QStr
     if (!sameDriveAs.isNull() && parsed->drive != sameDriveAs)
         return FileError::of(ErrorNumber::DifferentDrive);
     const QStringView name = writtenName(text);
-    if (name.isEmpty() || isDotName(name) || parsed->parts.isEmpty())
+    if (name.isEmpty() || isDotName(name) || parsed->isRoot())
         return FileError::of(badName);
-    auto host = drives.toHost(*parsed, checkReady && sameDriveAs.isNull());
-    if (auto* error = std::get_if<FileError>(&host))
-        return *error;
-    return EntryPath{std::move(*parsed), std::get<QByteArray>(std::move(host))};
+    Result<QByteArray> host = drives.toHost(*parsed, checkReady && sameDriveAs.isNull());
+    if (!host)
+        return host.error();
+    return EntryPath{std::move(*parsed), *std::move(host)};
 }
 
 QByteArray parentOf(const QByteArray& host)
@@ -155,34 +160,34 @@ struct At {
 // and refuse link() (EPERM, EOPNOTSUPP, ENOSYS). No atomic way is left there, so the new name is
 // looked at with lstat and the rename follows at once: a file another program creates between
 // those two calls is the one thing that can still be replaced, and only on such volumes.
-int renameNoReplace(At from, At to)
+Result<> renameNoReplace(At from, At to)
 {
     if (::renameat2(from.dir, from.name, to.dir, to.name, RENAME_NOREPLACE) == 0)
-        return 0;
+        return {};
     const int error = errno;
     if (error != EINVAL && error != ENOSYS)
-        return entryChangeError(error);
+        return fail(entryChangeError(error));
 
     if (::linkat(from.dir, from.name, to.dir, to.name, 0) == 0) {
         if (::unlinkat(from.dir, from.name, 0) != 0) {
             const int unlinkError = errno;
             ::unlinkat(to.dir, to.name, 0); // leave things as they were
-            return entryChangeError(unlinkError);
+            return fail(entryChangeError(unlinkError));
         }
-        return 0;
+        return {};
     }
     const int linkError = errno;
     if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != ENOSYS)
-        return entryChangeError(linkError);
+        return fail(entryChangeError(linkError));
 
     struct stat taken;
     if (::fstatat(to.dir, to.name, &taken, AT_SYMLINK_NOFOLLOW) == 0)
-        return ErrorNumber::FileAlreadyExists;
+        return fail(ErrorNumber::FileAlreadyExists);
     if (errno != ENOENT)
-        return entryChangeError(errno);
+        return fail(entryChangeError(errno));
     if (::renameat(from.dir, from.name, to.dir, to.name) != 0)
-        return entryChangeError(errno);
-    return 0;
+        return fail(entryChangeError(errno));
+    return {};
 }
 
 // A folder to work in: held open (`dir`, names alone) or by its host path (AT_FDCWD, full paths).
@@ -246,26 +251,29 @@ bool holdsExactly(const Folder& folder, const QByteArray& name)
 // inode as done and changes nothing. So the file goes through a free temporary name of the same
 // folder, no-replace at both steps, back to its old name if the second step fails; and the folder
 // must show the new spelling at the end, or it is a failure, never a quiet success.
-int renameCaseOnly(const Folder& folder, const QByteArray& oldName, const QByteArray& newName)
+Result<> renameCaseOnly(const Folder& folder, const QByteArray& oldName, const QByteArray& newName)
 {
     if (holdsExactly(folder, newName))
-        return ErrorNumber::FileAlreadyExists; // another entry, on a volume that tells case apart
+        return fail(ErrorNumber::FileAlreadyExists); // another entry, on a volume that tells case apart
     const QByteArray oldPath = folder.path(oldName);
     const QByteArray newPath = folder.path(newName);
     QByteArray temporary;
-    int error = ErrorNumber::FileAlreadyExists;
-    for (int attempt = 0; attempt < 16 && error == ErrorNumber::FileAlreadyExists; ++attempt) {
+    Result<> moved = fail(ErrorNumber::FileAlreadyExists);
+    for (int attempt = 0; attempt < 16 && failedWith(moved, ErrorNumber::FileAlreadyExists); ++attempt) {
         temporary = folder.path(".qv-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(attempt) + ".tmp");
-        error = renameNoReplace({folder.dir, oldPath.constData()}, {folder.dir, temporary.constData()});
+        moved = renameNoReplace({folder.dir, oldPath.constData()}, {folder.dir, temporary.constData()});
     }
-    if (error)
-        return error;
-    error = renameNoReplace({folder.dir, temporary.constData()}, {folder.dir, newPath.constData()});
-    if (error) {
-        renameNoReplace({folder.dir, temporary.constData()}, {folder.dir, oldPath.constData()});
-        return error;
+    if (!moved)
+        return moved;
+    moved = renameNoReplace({folder.dir, temporary.constData()}, {folder.dir, newPath.constData()});
+    if (!moved) {
+        // Back to where it was; if even that fails, the error of the step that mattered is the one told.
+        ignoreFailure(renameNoReplace({folder.dir, temporary.constData()}, {folder.dir, oldPath.constData()}));
+        return moved;
     }
-    return holdsExactly(folder, newName) ? 0 : ErrorNumber::PathFileAccess;
+    if (!holdsExactly(folder, newName))
+        return fail(ErrorNumber::PathFileAccess);
+    return {};
 }
 
 // The names of a folder by letter case folded, counted: what a batch asks whether a new name is
@@ -372,22 +380,22 @@ HostFileSystem::HostFileSystem(const DriveTable& drives)
 {
 }
 
-Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath)
+Result<> HostFileSystem::rename(const QString& oldPath, const QString& newPath)
 {
     // The drive's root is looked at only when the host refuses: a batch renames thousands of
     // files, and a drive whose medium went away fails the calls below anyway.
-    auto oldMapped = mapEntry(m_drives, oldPath, ErrorNumber::FileNotFound, QChar(), false);
-    if (auto* error = std::get_if<FileError>(&oldMapped))
-        return *error;
-    const EntryPath& from = std::get<EntryPath>(oldMapped);
+    const Result<EntryPath> oldMapped = mapEntry(m_drives, oldPath, ErrorNumber::FileNotFound, QChar(), false);
+    if (!oldMapped)
+        return oldMapped.error();
+    const EntryPath& from = *oldMapped;
     // Checked before anything is looked at or renamed: no FAT, exFAT, NTFS or SMB volume can hold
     // such a name, and the program never makes one.
     if (hasRefusedCharacter(writtenName(newPath)))
         return fail(ErrorNumber::BadFileName);
-    auto newMapped = mapEntry(m_drives, newPath, ErrorNumber::BadFileName, from.path.drive);
-    if (auto* error = std::get_if<FileError>(&newMapped))
-        return *error;
-    const EntryPath& to = std::get<EntryPath>(newMapped);
+    const Result<EntryPath> newMapped = mapEntry(m_drives, newPath, ErrorNumber::BadFileName, from.path.drive);
+    if (!newMapped)
+        return newMapped.error();
+    const EntryPath& to = *newMapped;
 
     const auto notReady = [&] {
         const Drive* drive = m_drives.find(from.path.drive);
@@ -405,31 +413,31 @@ Failure HostFileSystem::rename(const QString& oldPath, const QString& newPath)
 
     const QString& oldName = from.path.parts.last();
     const QString& newName = to.path.parts.last();
-    const bool inPlace = parentOf(from.host) == parentOf(to.host);
+    const bool inPlace = from.path.parent() == to.path.parent(); // both on one drive, checked above
     const Folder target = hostFolder(parentOf(to.host));
     if (!(inPlace && oldName == newName) && takenInOtherCase(target, newName, inPlace ? &oldName : nullptr))
         return fail(ErrorNumber::FileAlreadyExists);
 
     // The common case costs the one call; only a taken name asks whether it is the old entry.
-    int error = renameNoReplace({AT_FDCWD, from.host.constData()}, {AT_FDCWD, to.host.constData()});
-    if (error == ErrorNumber::FileAlreadyExists && inPlace && differsInCaseOnly(oldName, newName)) {
-        error = renameCaseOnly(target, nameOf(from.host), nameOf(to.host));
-    } else if (error == ErrorNumber::FileAlreadyExists && sameEntry(from.host, oldInfo, to.host)) {
+    Result<> renamed = renameNoReplace({AT_FDCWD, from.host.constData()}, {AT_FDCWD, to.host.constData()});
+    if (failedWith(renamed, ErrorNumber::FileAlreadyExists) && inPlace && differsInCaseOnly(oldName, newName)) {
+        renamed = renameCaseOnly(target, nameOf(from.host), nameOf(to.host));
+    } else if (failedWith(renamed, ErrorNumber::FileAlreadyExists) && sameEntry(from.host, oldInfo, to.host)) {
         // The new path is the old entry itself written another way, so nothing can be replaced.
         if (::rename(from.host.constData(), to.host.constData()) != 0)
             return fail(entryChangeError(errno));
-        return std::nullopt;
+        return {};
     }
-    if (error) {
+    if (!renamed) {
         if (notReady())
             return fail(ErrorNumber::DeviceUnavailable);
         // ENOENT means either end is missing: the old file may have gone since it was looked at.
         struct stat again;
-        if (error == ErrorNumber::PathNotFound && ::lstat(from.host.constData(), &again) != 0)
+        if (failedWith(renamed, ErrorNumber::PathNotFound) && ::lstat(from.host.constData(), &again) != 0)
             return fail(ErrorNumber::FileNotFound);
-        return fail(error);
+        return renamed;
     }
-    return std::nullopt;
+    return {};
 }
 
 namespace {
@@ -461,10 +469,10 @@ public:
         : m_files(files)
         , m_folderText(folderPath + QLatin1Char('\\'))
     {
-        auto host = drives.toHost(folderPath);
-        if (std::get_if<FileError>(&host))
+        Result<QByteArray> host = drives.toHost(folderPath);
+        if (!host)
             return;
-        m_host = std::get<QByteArray>(std::move(host));
+        m_host = *std::move(host);
         m_fd = ::open(m_host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0)
             return;
@@ -482,7 +490,7 @@ public:
             ::close(m_fd);
     }
 
-    Failure rename(const QString& oldName, const QString& newName) override
+    Result<> rename(const QString& oldName, const QString& newName) override
     {
         const bool oldPlain = isPlainName(oldName);
         const bool newPlain = isPlainName(newName);
@@ -497,24 +505,24 @@ public:
         if (::fstatat(m_fd, oldBytes.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
             return afterFailure(oldName, newName); // gone or a folder: the full-path way says which
         if (oldName == newName)
-            return std::nullopt;
+            return {};
         const CaseIndex::Key oldKey = CaseIndex::keyOf(oldName);
         const CaseIndex::Key newKey = CaseIndex::keyOf(newName);
         if (m_index.takenBesides(newKey, oldKey))
             return FileError::of(ErrorNumber::FileAlreadyExists);
 
-        int error = renameNoReplace({m_fd, oldBytes.constData()}, {m_fd, newBytes.constData()});
-        if (error == ErrorNumber::FileAlreadyExists && differsInCaseOnly(oldName, newName))
-            error = renameCaseOnly(Folder{m_fd, QByteArray()}, oldBytes, newBytes);
-        if (error)
+        Result<> renamed = renameNoReplace({m_fd, oldBytes.constData()}, {m_fd, newBytes.constData()});
+        if (failedWith(renamed, ErrorNumber::FileAlreadyExists) && differsInCaseOnly(oldName, newName))
+            renamed = renameCaseOnly(Folder{m_fd, QByteArray()}, oldBytes, newBytes);
+        if (!renamed)
             return afterFailure(oldName, newName);
         m_index.remove(oldKey);
         m_index.add(newKey);
-        return std::nullopt;
+        return {};
     }
 
 private:
-    Failure afterFailure(const QString& oldName, const QString& newName)
+    Result<> afterFailure(const QString& oldName, const QString& newName)
     {
         // Never on to a folder that now stands at the path in place of this one.
         struct stat now;
@@ -523,16 +531,16 @@ private:
         return byPath(oldName, newName, true, true);
     }
 
-    Failure byPath(const QString& oldName, const QString& newName, bool oldPlain, bool newPlain)
+    Result<> byPath(const QString& oldName, const QString& newName, bool oldPlain, bool newPlain)
     {
-        Failure failure = m_files.rename(m_folderText + oldName, m_folderText + newName);
-        if (!failure && m_fd >= 0) {
+        Result<> renamed = m_files.rename(m_folderText + oldName, m_folderText + newName);
+        if (renamed && m_fd >= 0) {
             if (oldPlain)
                 m_index.remove(CaseIndex::keyOf(oldName));
             if (newPlain)
                 m_index.add(CaseIndex::keyOf(newName));
         }
-        return failure;
+        return renamed;
     }
 
     FileSystem& m_files;
@@ -549,12 +557,12 @@ std::unique_ptr<RenameBatch> HostFileSystem::beginBatch(const QString& folderPat
     return std::make_unique<HostRenameBatch>(*this, m_drives, folderPath);
 }
 
-Failure HostFileSystem::remove(const QString& path)
+Result<> HostFileSystem::remove(const QString& path)
 {
-    auto mapped = mapEntry(m_drives, path, ErrorNumber::FileNotFound);
-    if (auto* error = std::get_if<FileError>(&mapped))
-        return *error;
-    const QByteArray& host = std::get<EntryPath>(mapped).host;
+    const Result<EntryPath> mapped = mapEntry(m_drives, path, ErrorNumber::FileNotFound);
+    if (!mapped)
+        return mapped.error();
+    const QByteArray& host = mapped->host;
 
     struct stat info;
     if (::lstat(host.constData(), &info) != 0)
@@ -575,20 +583,20 @@ Failure HostFileSystem::remove(const QString& path)
         const int error = errno;
         return fail(error == ENOENT ? ErrorNumber::FileNotFound : entryChangeError(error));
     }
-    return std::nullopt;
+    return {};
 }
 
-FolderListing HostFileSystem::listFiles(const QString& folderPath)
+Result<FolderListing> HostFileSystem::listFiles(const QString& folderPath)
 {
     return m_reader.files(folderPath);
 }
 
-FolderListing HostFileSystem::listFolders(const QString& folderPath)
+Result<FolderListing> HostFileSystem::listFolders(const QString& folderPath)
 {
     return m_reader.folders(folderPath);
 }
 
-Failure HostFileSystem::checkFolder(const QString& folderPath)
+Result<> HostFileSystem::checkFolder(const QString& folderPath)
 {
     return m_reader.check(folderPath);
 }

@@ -12,12 +12,12 @@ class HostFileSystem final : public FileSystem {
 public:
     explicit HostFileSystem(const DriveTable& drives);
 
-    Failure rename(const QString& oldPath, const QString& newPath) override;
+    Result<> rename(const QString& oldPath, const QString& newPath) override;
     std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) override;
-    Failure remove(const QString& path) override;
-    FolderListing listFiles(const QString& folderPath) override;
-    FolderListing listFolders(const QString& folderPath) override;
-    Failure checkFolder(const QString& folderPath) override;
+    Result<> remove(const QString& path) override;
+    Result<FolderListing> listFiles(const QString& folderPath) override;
+    Result<FolderListing> listFolders(const QString& folderPath) override;
+    Result<> checkFolder(const QString& folderPath) override;
 
 private:
     const DriveTable& m_drives;

@@ -103,12 +103,12 @@ HostPictureLoader::HostPictureLoader(const DriveTable& drives)
 {
 }
 
-std::variant<QImage, FileError> HostPictureLoader::load(const QString& path, QSize frame)
+Result<QImage> HostPictureLoader::load(const QString& path, QSize frame)
 {
-    auto host = m_drives.toHost(path);
-    if (auto* error = std::get_if<FileError>(&host))
-        return *error;
-    const QByteArray& hostPath = std::get<QByteArray>(host);
+    const Result<QByteArray> host = m_drives.toHost(path);
+    if (!host)
+        return host.error();
+    const QByteArray& hostPath = *host;
 
     // A pipe, device or folder is no picture. Looked at before opening, since opening some devices
     // acts on them; and again on the open descriptor, since the name may have changed in between.

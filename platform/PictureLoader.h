@@ -2,13 +2,11 @@
 
 #pragma once
 
-#include "FileError.h"
+#include "Result.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
-
-#include <variant>
 
 class DriveTable;
 
@@ -18,7 +16,7 @@ public:
     virtual ~PictureLoader() = default;
     // `frame` is the size in device pixels the picture is shown at: a larger picture is decoded
     // at about that size, so a camera photo of any size is shown in little memory.
-    virtual std::variant<QImage, FileError> load(const QString& path, QSize frame) = 0;
+    virtual Result<QImage> load(const QString& path, QSize frame) = 0;
 };
 
 // Reads regular files only, through one descriptor, so that a pipe or device in a picture's place
@@ -30,7 +28,7 @@ public:
 class HostPictureLoader final : public PictureLoader {
 public:
     explicit HostPictureLoader(const DriveTable& drives);
-    std::variant<QImage, FileError> load(const QString& path, QSize frame) override;
+    Result<QImage> load(const QString& path, QSize frame) override;
 
 private:
     const DriveTable& m_drives;

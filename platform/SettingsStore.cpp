@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <optional>
-#include <variant>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,7 +55,7 @@ struct Contents {
 
 // The file's bytes when a regular file stands there (absent: empty, exists false), else why not.
 // Neither a pipe nor a device is opened: a pipe would wait for a writer for ever.
-std::variant<Contents, FileError> readFile(const QString& fileName, bool followLink)
+Result<Contents> readFile(const QString& fileName, bool followLink)
 {
     const QByteArray path = QFile::encodeName(fileName);
     struct stat status;
@@ -480,7 +479,7 @@ QByteArray withValue(const QByteArray& data, const Place& place, const QString& 
 
 // Writes a new file beside the old one and renames it over: a failure leaves the old one whole,
 // and the name itself is replaced, never a file it might lead to.
-Failure replaceFile(const QString& fileName, const QByteArray& bytes, std::optional<mode_t> mode)
+Result<> replaceFile(const QString& fileName, const QByteArray& bytes, std::optional<mode_t> mode)
 {
     const QFileInfo info(fileName);
     QByteArray temporary;
@@ -509,7 +508,7 @@ Failure replaceFile(const QString& fileName, const QByteArray& bytes, std::optio
         ::unlink(temporary.constData());
         return notWritten(fileName);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace
@@ -531,8 +530,7 @@ QString QtSettingsStore::read(const QString& organisation, const QString& sectio
                               const QString& defaultValue)
 {
     // Anything but a readable settings file gives the default; storing reports what is wrong.
-    const auto contents = readFile(fileFor(organisation), true);
-    const Contents* file = std::get_if<Contents>(&contents);
+    const Result<Contents> file = readFile(fileFor(organisation), true);
     if (!file || !file->exists)
         return defaultValue;
     const std::optional<Place> place = find(file->bytes, section, key);
@@ -542,14 +540,14 @@ QString QtSettingsStore::read(const QString& organisation, const QString& sectio
     return value ? *value : defaultValue;
 }
 
-Failure QtSettingsStore::store(const QString& organisation, const QString& section, const QString& key,
-                               const QString& value)
+Result<> QtSettingsStore::store(const QString& organisation, const QString& section, const QString& key,
+                                const QString& value)
 {
     const QString fileName = fileFor(organisation);
-    auto contents = readFile(fileName, false);
-    if (const FileError* error = std::get_if<FileError>(&contents))
-        return *error;
-    const Contents& file = std::get<Contents>(contents);
+    const Result<Contents> contents = readFile(fileName, false);
+    if (!contents)
+        return contents.error();
+    const Contents& file = *contents;
     if (file.exists && ::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
         return unwritable(fileName); // read-only on purpose: a rename would get round it
 
@@ -559,10 +557,10 @@ Failure QtSettingsStore::store(const QString& organisation, const QString& secti
     if (!place || place->unclosed)
         return damaged(fileName);
     if (place->keyLine && rawValue(file.bytes, *place->keyLine) == escapedValue(value))
-        return std::nullopt; // the line stays as the user wrote it
+        return {}; // the line stays as the user wrote it
     const QByteArray bytes = withValue(file.bytes, *place, section, key, value);
     if (file.exists && bytes == file.bytes)
-        return std::nullopt;
+        return {};
     // A first start may find no config folder yet; it is made, as QSettings makes it.
     if (const QString folder = QFileInfo(fileName).absolutePath(); !file.exists && !QDir().mkpath(folder))
         return notWritten(fileName);

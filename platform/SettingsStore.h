@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "FileError.h"
+#include "Result.h"
 
 #include <QString>
 
@@ -13,8 +13,8 @@ public:
     virtual QString read(const QString& organisation, const QString& section, const QString& key,
                          const QString& defaultValue) = 0;
     // Written through to the store at once; a refusal (unwritable, corrupt) is a failure.
-    virtual Failure store(const QString& organisation, const QString& section, const QString& key,
-                          const QString& value) = 0;
+    virtual Result<> store(const QString& organisation, const QString& section, const QString& key,
+                           const QString& value) = 0;
 };
 
 // The file QSettings keeps for the user in its native format, one per organisation
@@ -35,8 +35,8 @@ public:
     explicit QtSettingsStore(QString folder = QString());
     QString read(const QString& organisation, const QString& section, const QString& key,
                  const QString& defaultValue) override;
-    Failure store(const QString& organisation, const QString& section, const QString& key,
-                  const QString& value) override;
+    Result<> store(const QString& organisation, const QString& section, const QString& key,
+                   const QString& value) override;
 
 private:
     QString fileFor(const QString& organisation) const;

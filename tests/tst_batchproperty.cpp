@@ -11,6 +11,7 @@
 #include "Form2.h"
 #include "MainWindowFixture.h"
 #include "NamingOracle.h"
+#include "ResultText.h"
 #include "Settings.h"
 #include "Text.h"
 #include "VisibleName.h"
@@ -583,7 +584,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             }
             if (selected.at(i)) {
                 nameOther = nameOther || namesOtherFolder(target);
-                if (const int error = model.rename(folder + entries.at(i), folder + target)) {
+                if (const int error = errorNumberOf(model.rename(folder + entries.at(i), folder + target))) {
                     boxes.append(reportBox(error));
                     fixture.env.messages.expect(MessageBox::Ok);
                     tally(QStringLiteral("error %1 after %2 renamed").arg(error).arg(renamed > 0 ? "some" : "none"));
@@ -696,7 +697,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
         description += QStringLiteral("\nattempt %1 typed \"%2\"").arg(attempt + 1).arg(readableName(typed));
         const QString newName = trimBlanks(typed);
         nameOther = nameOther || namesOtherFolder(newName);
-        const int error = model.rename(folder + current, folder + newName);
+        const int error = errorNumberOf(model.rename(folder + current, folder + newName));
         tally(error ? QStringLiteral("error %1").arg(error) : QStringLiteral("renamed"));
         if (error == 58)
             fixture.env.messages.expect(MessageBox::Ok);
@@ -777,7 +778,7 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
         if (yes) {
             // At a drive's root the folder is cut to the drive: "C:" and a single separator.
             const QString base = layout.folder.isEmpty() ? QStringLiteral("C:") : folderDrivePath(layout);
-            const int error = model.remove(base + QLatin1Char('\\') + chosen);
+            const int error = errorNumberOf(model.remove(base + QLatin1Char('\\') + chosen));
             tally(error ? QStringLiteral("refused %1").arg(error) : QStringLiteral("removed"));
         } else {
             tally(QStringLiteral("declined"));

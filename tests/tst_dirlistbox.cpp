@@ -4,6 +4,7 @@
 #include "DriveTable.h"
 #include "HostFileSystem.h"
 #include "MainWindowFixture.h"
+#include "ResultText.h"
 #include "TestDrive.h"
 
 #include <QApplication>
@@ -71,7 +72,7 @@ struct MusicList : MusicFolders {
     {
         list.resize(200, 300);
         list.show();
-        return made && QTest::qWaitForWindowExposed(&list) && list.setPath("C:\\Music") == Failure();
+        return made && QTest::qWaitForWindowExposed(&list) && list.setPath("C:\\Music").ok();
     }
 };
 } // namespace
@@ -104,10 +105,10 @@ private slots:
                 heights << list.visualRect(list.model()->index(row, 0)).height();
             return heights;
         };
-        QVERIFY(!list.setPath("C:\\Music"));
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         const QList<int> withSubfolders = rowHeights();
         QCOMPARE(withSubfolders.size(), 4); // C:\, Music, Jazz, Rock
-        QVERIFY(!list.setPath("C:\\Music\\Jazz"));
+        QCOMPARE(list.setPath("C:\\Music\\Jazz"), Result<>());
         const QList<int> without = rowHeights();
         QCOMPARE(without.size(), 3);
         QCOMPARE(without, QList<int>(3, withSubfolders.first()));
@@ -147,7 +148,7 @@ private slots:
         QVERIFY(drive.createFolder("Music/Rock/.hidden"));
         QVERIFY(drive.createFiles({"Music/Rock/song.mp3", "Music/top.mp3"}));
         DirListBox list(drive.drives(), files);
-        QCOMPARE(list.setPath("C:\\Music\\Rock"), Failure());
+        QCOMPARE(list.setPath("C:\\Music\\Rock"), Result<>());
 
         const QStringList texts = entryTexts(list);
         QCOMPARE(texts.mid(0, 3), (QStringList{"C:\\", "Music", "Rock"}));
@@ -175,7 +176,7 @@ private slots:
         HostFileSystem files(drive.drives());
         QVERIFY(drive.createFolder("Music"));
         DirListBox list(drive.drives(), files);
-        QCOMPARE(list.setPath("c:/Music/.."), Failure());
+        QCOMPARE(list.setPath("c:/Music/.."), Result<>());
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
         QCOMPARE(entryTexts(list), (QStringList{"C:\\", "Music"}));
         QCOMPARE(list.currentIndex().row(), 0);
@@ -204,7 +205,7 @@ private slots:
         HostFileSystem files(drive.drives());
         QVERIFY(drive.createFolder("Music/Rock"));
         DirListBox list(drive.drives(), files);
-        QCOMPARE(list.setPath(text), Failure());
+        QCOMPARE(list.setPath(text), Result<>());
         QCOMPARE(list.path(), expected);
     }
 
@@ -229,13 +230,12 @@ private slots:
         HostFileSystem files(drive.drives());
         QVERIFY(drive.createFiles({"Music/song.mp3", "Music/Rock/a.mp3"}));
         DirListBox list(drive.drives(), files);
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         const QStringList before = entryTexts(list);
 
         QSignalSpy changed(&list, &DirListBox::changed);
-        const Failure failure = list.setPath(text);
-        QVERIFY(failure);
-        QCOMPARE(failure->number, error);
+        const Result<> shown = list.setPath(text);
+        QCOMPARE(errorNumberOf(shown), error);
         QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
         QCOMPARE(entryTexts(list), before);
         QCOMPARE(changed.count(), 0);
@@ -247,18 +247,18 @@ private slots:
         HostFileSystem files(drive.drives());
         QVERIFY(drive.createFolder("Music/Rock"));
         DirListBox list(drive.drives(), files);
-        QCOMPARE(list.setPath("C:\\"), Failure());
+        QCOMPARE(list.setPath("C:\\"), Result<>());
 
         QSignalSpy changed(&list, &DirListBox::changed);
         QStringList seenInHandler;
         connect(&list, &DirListBox::changed, &list, [&] { seenInHandler << list.path(); });
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(list.setPath("c:\\Music\\"), Failure()); // the same folder
+        QCOMPARE(list.setPath("c:\\Music\\"), Result<>()); // the same folder
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(list.setPath("c:"), Failure()); // the drive's current folder is this one
+        QCOMPARE(list.setPath("c:"), Result<>()); // the drive's current folder is this one
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(list.setPath("C:\\Music\\Rock"), Failure());
+        QCOMPARE(list.setPath("C:\\Music\\Rock"), Result<>());
         QCOMPARE(seenInHandler, (QStringList{"C:\\Music", "C:\\Music\\Rock"}));
     }
 
@@ -273,21 +273,21 @@ private slots:
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
 
         // Never shown, the process's folder elsewhere: the root.
-        QCOMPARE(list.setPath("e: [Data]"), Failure());
+        QCOMPARE(list.setPath("e: [Data]"), Result<>());
         QCOMPARE(list.path(), QStringLiteral("E:\\"));
-        QCOMPARE(list.setPath("E:\\Photos\\2024"), Failure());
-        QCOMPARE(list.setPath("c:"), Failure());
+        QCOMPARE(list.setPath("E:\\Photos\\2024"), Result<>());
+        QCOMPARE(list.setPath("c:"), Result<>());
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         // Each drive keeps the folder it showed last.
-        QCOMPARE(list.setPath("e: [Data]"), Failure());
+        QCOMPARE(list.setPath("e: [Data]"), Result<>());
         QCOMPARE(list.path(), QStringLiteral("E:\\Photos\\2024"));
-        QCOMPARE(list.setPath("C:"), Failure());
+        QCOMPARE(list.setPath("C:"), Result<>());
         QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
 
         // A remembered folder that has gone gives way to the drive's root.
         QVERIFY(QDir(drives.e.path() + "/Photos").removeRecursively());
-        QCOMPARE(list.setPath("e:"), Failure());
+        QCOMPARE(list.setPath("e:"), Result<>());
         QCOMPARE(list.path(), QStringLiteral("E:\\"));
     }
 
@@ -299,10 +299,10 @@ private slots:
         QVERIFY(QDir::setCurrent(outside.path()));
         DirListBox list(drives.table, drives.files);
         QVERIFY(QDir::setCurrent(drives.e.path() + "/Photos"));
-        QCOMPARE(list.setPath("e:"), Failure());
+        QCOMPARE(list.setPath("e:"), Result<>());
         QCOMPARE(list.path(), QStringLiteral("E:\\Photos"));
         // Not on drive C: C shows what it showed last.
-        QCOMPARE(list.setPath("c:"), Failure());
+        QCOMPARE(list.setPath("c:"), Result<>());
         QCOMPARE(list.path(), QStringLiteral("C:\\"));
     }
 

@@ -3,6 +3,7 @@
 #include "DriveListBox.h"
 #include "DriveTable.h"
 #include "MainWindowFixture.h"
+#include "ResultText.h"
 #include "TestDrive.h"
 
 #include <QApplication>
@@ -105,9 +106,9 @@ private slots:
         QSignalSpy changed(&list, &DriveListBox::changed);
         QStringList seenInHandler;
         connect(&list, &DriveListBox::changed, &list, [&] { seenInHandler << list.drive(); });
-        const Failure failure = list.setDrive(text);
+        const Result<> selected = list.setDrive(text);
 
-        QCOMPARE(failure ? failure->number : 0, error);
+        QCOMPARE(errorNumberOf(selected), error);
         QCOMPARE(list.drive(), expected);
         // Raised before setDrive returns, with the new drive already in place.
         QCOMPARE(changed.count(), events);
@@ -126,7 +127,7 @@ private slots:
         DriveListBox list(table);
         QCOMPARE(list.itemText(1), QStringLiteral("e: [Photos]"));
         QCOMPARE(list.itemText(2), QStringLiteral("f: [Photos<U+200B><U+202E>]"));
-        QVERIFY(!list.setDrive(QStringLiteral("f:")));
+        QCOMPARE(list.setDrive(QStringLiteral("f:")), Result<>());
         QCOMPARE(list.currentText(), QStringLiteral("f: [Photos<U+200B><U+202E>]"));
         QCOMPARE(list.drive(), QStringLiteral("f: [Photos\u200b\u202e]"));
     }

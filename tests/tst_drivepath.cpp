@@ -15,6 +15,8 @@ private slots:
     void notAPath();
     void driveLetter_data();
     void driveLetter();
+    void neighbours_data();
+    void neighbours();
     void randomTextsKeepTheInvariants();
 };
 
@@ -146,6 +148,57 @@ void TestDrivePath::driveLetter()
 
 // Texts built from the characters that matter to the parser: whatever comes in, a result keeps
 // the promised form and survives its own text.
+void TestDrivePath::neighbours_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("root");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<QString>("entry"); // what the file list hands on for the name
+
+    QTest::newRow("in a root") << "C:\\"
+                               << "a.mp3" << true << "C:\\"
+                               << "C:\\a.mp3"
+                               << "C:\\\\a.mp3";
+    QTest::newRow("in a folder") << "C:\\Music"
+                                 << "a.mp3" << false << "C:\\"
+                                 << "C:\\Music\\a.mp3"
+                                 << "C:\\Music\\a.mp3";
+    QTest::newRow("two down, blanks kept") << "d:\\Music\\Rock"
+                                           << " b c.mp3 " << false << "D:\\Music"
+                                           << "D:\\Music\\Rock\\ b c.mp3 "
+                                           << "D:\\Music\\Rock\\ b c.mp3 ";
+    // No entry chosen: the name is empty and the path ends in a separator.
+    QTest::newRow("no name in a root") << "C:\\"
+                                       << "" << true << "C:\\"
+                                       << "C:\\"
+                                       << "C:\\\\";
+    QTest::newRow("no name in a folder") << "C:\\Music"
+                                         << "" << false << "C:\\"
+                                         << "C:\\Music\\"
+                                         << "C:\\Music\\";
+}
+
+void TestDrivePath::neighbours()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, root);
+    QFETCH(QString, parent);
+    QFETCH(QString, child);
+    QFETCH(QString, entry);
+    const std::optional<DrivePath> path = parseDrivePath(folder);
+    QVERIFY(path);
+    QCOMPARE(path->isRoot(), root);
+    QCOMPARE(path->parent().text(), parent);
+    QCOMPARE(path->child(name).text(), child);
+    QCOMPARE(path->entryText(name), entry);
+    // A folder's entry has the folder as its parent, whatever the name.
+    QCOMPARE(path->child(name).parent(), *path);
+    QVERIFY(!path->child(name).isRoot());
+}
+
 void TestDrivePath::randomTextsKeepTheInvariants()
 {
     const QString alphabet = QString::fromUtf8("Cc:\\\\//..a é") + QChar(0) + QChar(0xD800);

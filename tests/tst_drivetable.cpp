@@ -15,11 +15,11 @@
 
 namespace {
 // The host path or the error number of a mapping, for comparing both in one go.
-QString described(const std::variant<QByteArray, FileError>& result)
+QString described(const Result<QByteArray>& result)
 {
-    if (const auto* error = std::get_if<FileError>(&result))
-        return QStringLiteral("error %1").arg(error->number);
-    return QFile::decodeName(std::get<QByteArray>(result));
+    if (!result)
+        return QStringLiteral("error %1").arg(result.error().number);
+    return QFile::decodeName(*result);
 }
 
 QString textOf(const std::optional<DrivePath>& path)
@@ -301,9 +301,9 @@ void TestDriveTable::listedNamesRoundTrip()
         const QByteArray host = QFile::encodeName(it.next());
         const std::optional<DrivePath> path = drive.drives().fromHost(QFile::decodeName(host));
         QVERIFY2(path, host.constData());
-        const auto back = drive.drives().toHost(path->text());
-        QVERIFY2(std::holds_alternative<QByteArray>(back), host.constData());
-        QCOMPARE(std::get<QByteArray>(back), host);
+        const Result<QByteArray> back = drive.drives().toHost(path->text());
+        QVERIFY2(back, host.constData());
+        QCOMPARE(*back, host);
         ++checked;
     }
     QCOMPARE(checked, 6);

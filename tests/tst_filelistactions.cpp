@@ -8,6 +8,7 @@
 #include "HostFileSystem.h"
 #include "MainWindowFixture.h"
 #include "Pictures.h"
+#include "ResultText.h"
 #include "Settings.h"
 
 #include <QComboBox>
@@ -15,26 +16,32 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
-// The real file operations, with the paths of every delete noted.
+// The real file operations, with the paths of every rename and delete noted.
 class NotingFileSystem final : public FileSystem {
 public:
     explicit NotingFileSystem(FileSystem& real)
         : m_real(real)
     {
     }
+    QStringList renamed; // "old path -> new path"
     QStringList removed;
-    Failure rename(const QString& oldPath, const QString& newPath) override { return m_real.rename(oldPath, newPath); }
-    Failure remove(const QString& path) override
+    Result<> rename(const QString& oldPath, const QString& newPath) override
+    {
+        renamed << oldPath + QStringLiteral(" -> ") + newPath;
+        return m_real.rename(oldPath, newPath);
+    }
+    Result<> remove(const QString& path) override
     {
         removed << path;
         return m_real.remove(path);
     }
-    FolderListing listFiles(const QString& folder) override { return m_real.listFiles(folder); }
-    FolderListing listFolders(const QString& folder) override { return m_real.listFolders(folder); }
-    Failure checkFolder(const QString& folder) override { return m_real.checkFolder(folder); }
+    Result<FolderListing> listFiles(const QString& folder) override { return m_real.listFiles(folder); }
+    Result<FolderListing> listFolders(const QString& folder) override { return m_real.listFolders(folder); }
+    Result<> checkFolder(const QString& folder) override { return m_real.checkFolder(folder); }
 
 private:
     FileSystem& m_real;
@@ -56,6 +63,8 @@ private slots:
     void rightButtonShowsMenuOnlyOnSelectedCurrent();
     void menuRenameOpensTheDialog();
     void deleteAnsweredNoTouchesNothing();
+    void renameDialogHandsOnTheListedPaths_data();
+    void renameDialogHandsOnTheListedPaths();
     void deleteRemovesAndReReads_data();
     void deleteRemovesAndReReads();
     void deleteReadOnlyFileStaysSilently();
@@ -128,7 +137,7 @@ void TestFileListActions::unreadablePictureKeepsThePrevious()
     // A filter that previews nothing leaves the picture too.
     form.Combo1->setEditText(QStringLiteral(" *.mp3"));
     QVERIFY(fixture.env.drive.createFiles({"Pictures/s.mp3"}));
-    QVERIFY(!form.File1->refresh());
+    QCOMPARE(form.File1->refresh(), Result<>());
     QVERIFY(fixture.clickEntry(QStringLiteral("s.mp3")));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     QVERIFY(fixture.env.messages.shown().isEmpty());
@@ -241,6 +250,33 @@ void TestFileListActions::deleteAnsweredNoTouchesNothing()
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"a.mp3", "b.mp3"}));
     QCOMPARE(form.File1->count(), 1);
     form.close();
+}
+
+void TestFileListActions::renameDialogHandsOnTheListedPaths_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("renamed");
+    QTest::newRow("folder") << "Music"
+                            << "C:\\Music\\b.mp3 -> C:\\Music\\z.mp3";
+    // The folder's text already ends in a separator at a root, and one more follows it.
+    QTest::newRow("root folder") << ""
+                                 << "C:\\\\b.mp3 -> C:\\\\z.mp3";
+}
+
+void TestFileListActions::renameDialogHandsOnTheListedPaths()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, renamed);
+    MainWindowFixture fixture;
+    NotingFileSystem noting(fixture.env.files);
+    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, &noting));
+    Form2* dialog = fixture.openRenameDialog(QStringLiteral("b.mp3"));
+    QVERIFY(dialog);
+    dialog->Text1->setText(QStringLiteral("z.mp3"));
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
+    QCOMPARE(noting.renamed, QStringList{renamed});
+    QCOMPARE(fixture.env.drive.filesIn(folder), (QStringList{"a.mp3", "z.mp3"}));
+    fixture.form().close();
 }
 
 void TestFileListActions::deleteRemovesAndReReads_data()

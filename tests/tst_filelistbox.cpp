@@ -4,6 +4,7 @@
 #include "FileListBox.h"
 #include "MainWindowFixture.h"
 #include "HostFileSystem.h"
+#include "ResultText.h"
 #include "TestDrive.h"
 
 #include <QApplication>
@@ -146,8 +147,8 @@ private slots:
 
         FileListBox list(files);
         if (!pattern.isNull())
-            QCOMPARE(list.setPattern(pattern), Failure());
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+            QCOMPARE(list.setPattern(pattern), Result<>());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(list.pattern(), pattern);
 
         QStringList listed = entries(list);
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(drive.createFiles({"Music/track10.mp3", "Music/track2.mp3", "Music/Track1.mp3", "Music/beta.mp3",
                                    "Music/Alpha.mp3", "Music/track2.MP3"}));
         FileListBox list(files);
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         const QStringList listed = entries(list);
         QCOMPARE(listed.mid(0, 3), (QStringList{"Alpha.mp3", "beta.mp3", "Track1.mp3"}));
         // The two names that differ in case alone stand together, in either order.
@@ -204,7 +205,7 @@ private slots:
         for (const QString& name : shuffled)
             QVERIFY(drive.createFile(QStringLiteral("Music/") + name, ""));
         FileListBox list(files);
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(entries(list), expected);
     }
 
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(shown.made);
         QVERIFY(shown.drive.createFiles({"Other/x.mp3", "Other/y.mp3"}));
         FileListBox& list = shown.list;
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         list.setEntrySelected(1, true);
         list.setEntrySelected(3, true);
         list.setListIndex(4);
@@ -231,16 +232,16 @@ private slots:
         QCOMPARE(list.listIndex(), 4);
         QCOMPARE(list.fileName(), QStringLiteral("e.mp3"));
 
-        Failure failure;
+        Result<> reread;
         if (how == "refresh")
-            failure = list.refresh();
+            reread = list.refresh();
         else if (how == "pattern")
-            failure = list.setPattern("*.mp3");
+            reread = list.setPattern("*.mp3");
         else if (how == "same path")
-            failure = list.setPath("C:\\Music");
+            reread = list.setPath("C:\\Music");
         else
-            failure = list.setPath("C:\\Other");
-        QCOMPARE(failure, Failure());
+            reread = list.setPath("C:\\Other");
+        QCOMPARE(reread, Result<>());
 
         QVERIFY(list.count() > 0);
         QCOMPARE(selectedEntries(list), QList<int>{});
@@ -257,7 +258,7 @@ private slots:
         FileListBox list(files);
         QCOMPARE(list.count(), 0);
         QCOMPARE(list.listIndex(), -1);
-        QCOMPARE(list.setPath("C:\\Empty"), Failure());
+        QCOMPARE(list.setPath("C:\\Empty"), Result<>());
         QCOMPARE(list.count(), 0);
         QCOMPARE(list.listIndex(), -1);
         QCOMPARE(list.fileName(), QString());
@@ -271,7 +272,7 @@ private slots:
         QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QWidget* viewport = list.viewport();
 
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
@@ -317,22 +318,22 @@ private slots:
         QList<int> countsInHandler;
         connect(&list, &FileListBox::folderChanged, &list, [&] { countsInHandler << list.count(); });
 
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(folderChanged.count(), 1);
         QCOMPARE(list.path(), QStringLiteral("C:\\Music"));
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
-        QCOMPARE(list.setPath("c:/Music/"), Failure()); // the same folder written otherwise
-        QCOMPARE(list.setPattern("*.mp3"), Failure());
-        QCOMPARE(list.refresh(), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
+        QCOMPARE(list.setPath("c:/Music/"), Result<>()); // the same folder written otherwise
+        QCOMPARE(list.setPattern("*.mp3"), Result<>());
+        QCOMPARE(list.refresh(), Result<>());
         QCOMPARE(folderChanged.count(), 1);
-        QCOMPARE(list.setPath("C:\\Other"), Failure());
+        QCOMPARE(list.setPath("C:\\Other"), Result<>());
         QCOMPARE(folderChanged.count(), 2);
         // The handler runs inside setPath and sees the entries already read.
         QCOMPARE(countsInHandler, (QList<int>{2, 1}));
 
         // A folder that cannot be read is still another folder: the event comes, the list is empty.
-        const Failure failure = list.setPath("C:\\Missing");
-        QVERIFY(failure);
+        const Result<> shown = list.setPath("C:\\Missing");
+        QVERIFY(!shown);
         QCOMPARE(folderChanged.count(), 3);
         QCOMPARE(countsInHandler.last(), 0);
     }
@@ -343,14 +344,14 @@ private slots:
         HostFileSystem files(drive.drives());
         QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
         FileListBox list(files);
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(list.count(), 2);
         list.setEntrySelected(1, true);
 
         QVERIFY(QDir(drive.host("Music")).removeRecursively());
         QCOMPARE(list.count(), 2); // nothing changes until the list reads again
-        const Failure failure = list.refresh();
-        QVERIFY(failure);
+        const Result<> shown = list.refresh();
+        QVERIFY(!shown);
         QCOMPARE(list.count(), 0);
         QCOMPARE(list.listIndex(), -1);
         QCOMPARE(list.fileName(), QString());
@@ -364,7 +365,7 @@ private slots:
         QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QSignalSpy clicked(&list, &FileListBox::entryClicked);
         QSignalSpy doubleClicked(&list, &FileListBox::entryDoubleClicked);
         QSignalSpy released(&list, &FileListBox::mouseReleased);
@@ -408,7 +409,7 @@ private slots:
         QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QWidget* viewport = list.viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
         QSignalSpy clicked(&list, &FileListBox::entryClicked);
@@ -451,7 +452,7 @@ private slots:
         QVERIFY(shown.made);
         FileListBox& list = shown.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QSignalSpy pressed(&list, &FileListBox::keyPressed);
         QList<int> currentInHandler;
         connect(&list, &FileListBox::keyPressed, &list, [&] { currentInHandler << list.listIndex(); });
@@ -501,8 +502,8 @@ private slots:
         HostFileSystem files(drive.drives());
         QVERIFY(drive.createFiles({"Box/Music/a.mp3", "Box/Music/b.mp3", "Box/Music/c.mp3"}));
         FileListBox list(files);
-        QCOMPARE(list.setPattern("*.mp3"), Failure());
-        QCOMPARE(list.setPath("C:\\Box\\Music"), Failure());
+        QCOMPARE(list.setPattern("*.mp3"), Result<>());
+        QCOMPARE(list.setPath("C:\\Box\\Music"), Result<>());
         QCOMPARE(entries(list), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
 
         // Plain system calls, as any other program makes them.
@@ -532,11 +533,11 @@ private slots:
         list.setEntrySelected(1, true);
         list.setListIndex(1);
         if (reread == QLatin1String("refresh"))
-            QCOMPARE(list.refresh(), Failure());
+            QCOMPARE(list.refresh(), Result<>());
         else if (reread == QLatin1String("same path"))
-            QCOMPARE(list.setPath("C:\\Box\\Music"), Failure());
+            QCOMPARE(list.setPath("C:\\Box\\Music"), Result<>());
         else
-            QCOMPARE(list.setPattern("*.MP3"), Failure());
+            QCOMPARE(list.setPattern("*.MP3"), Result<>());
         QCOMPARE(entries(list), expected);
         QCOMPARE(selectedEntries(list), QList<int>());
         QCOMPARE(list.listIndex(), 0);
@@ -551,22 +552,22 @@ private slots:
         FaultyFileSystem files(host); // counts the reads
         QVERIFY(drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"}));
         FileListBox list(files);
-        QCOMPARE(list.setPattern("*.mp3"), Failure());
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPattern("*.mp3"), Result<>());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 1);
         QCOMPARE(entries(list), (QStringList{"a.mp3", "C.MP3", "track9.mp3", "track10.mp3"}));
 
         list.selectAll();
         list.setListIndex(2);
         QCOMPARE(list.selectedCount(), 4);
-        QCOMPARE(list.setPattern("*.txt"), Failure());
+        QCOMPARE(list.setPattern("*.txt"), Result<>());
         QCOMPARE(entries(list), QStringList{"b.txt"});
         QCOMPARE(list.selectedCount(), 0);
-        QCOMPARE(list.setPattern("T*"), Failure());
+        QCOMPARE(list.setPattern("T*"), Result<>());
         QCOMPARE(entries(list), (QStringList{"track9.mp3", "track10.mp3"}));
         list.selectAll();
-        QCOMPARE(list.refresh(), Failure());
-        QCOMPARE(list.setPath("c:\\Music\\"), Failure());
+        QCOMPARE(list.refresh(), Result<>());
+        QCOMPARE(list.setPath("c:\\Music\\"), Result<>());
         QCOMPARE(entries(list), (QStringList{"track9.mp3", "track10.mp3"}));
         QCOMPARE(list.selectedCount(), 0);
         QCOMPARE(selectedEntries(list), QList<int>());
@@ -574,7 +575,7 @@ private slots:
         QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 1);
 
         QVERIFY(drive.createFiles({"Music/track1.mp3"}));
-        QCOMPARE(list.refresh(), Failure());
+        QCOMPARE(list.refresh(), Result<>());
         QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 2);
         QCOMPARE(entries(list), (QStringList{"track1.mp3", "track9.mp3", "track10.mp3"}));
     }
@@ -585,7 +586,7 @@ private slots:
         ShownList shown;
         QVERIFY(shown.made);
         FileListBox& list = shown.list;
-        QCOMPARE(list.setPath("C:\\Music"), Failure());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QCOMPARE(list.selectedCount(), 0);
         list.selectAll();
         QCOMPARE(list.selectedCount(), 5);
@@ -616,11 +617,11 @@ private slots:
         list.resize(200, 300);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPattern("*.mp3"), Failure());
+        QCOMPARE(list.setPattern("*.mp3"), Result<>());
 
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(list.setPath("C:\\Many"), Failure());
+        QCOMPARE(list.setPath("C:\\Many"), Result<>());
         const qint64 listed = timer.elapsed();
         QCoreApplication::processEvents(); // lay out and paint the first page
         const qint64 shownFirst = timer.elapsed();

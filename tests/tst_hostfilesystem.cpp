@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "HostFileSystem.h"
+#include "ResultText.h"
 #include "TestDrive.h"
 
 #include <QDirIterator>
@@ -45,9 +46,12 @@ QStringList sorted(const NameList& names)
     return list;
 }
 
-int errorOf(const Failure& failure)
+// A listing's names sorted; a failed listing as its error, so that it never passes for an empty one.
+QStringList sorted(const Result<FolderListing>& listing)
 {
-    return failure ? failure->number : 0;
+    if (!listing)
+        return {QStringLiteral("error %1").arg(listing.error().number)};
+    return sorted(listing->names);
 }
 
 bool makeReadOnly(const QString& hostPath)
@@ -189,10 +193,10 @@ void TestHostFileSystem::rename()
         QVERIFY(drive.createFolder(folder));
     HostFileSystem fs(drive.drives());
 
-    const Failure failure = fs.rename(oldPath, newPath);
-    QCOMPARE(errorOf(failure), error);
-    if (failure)
-        QCOMPARE(failure->description, FileError::of(error).description);
+    const Result<> renamed = fs.rename(oldPath, newPath);
+    QCOMPARE(errorNumberOf(renamed), error);
+    if (!renamed)
+        QCOMPARE(renamed.error().description, FileError::of(error).description);
     after.sort();
     QCOMPARE(driveState(drive), after);
 }
@@ -204,19 +208,19 @@ void TestHostFileSystem::renameActsOnALinkItself()
     QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
     HostFileSystem fs(drive.drives());
 
-    QVERIFY(!fs.rename("C:\\link.mp3", "C:\\moved.mp3"));
+    QCOMPARE(fs.rename("C:\\link.mp3", "C:\\moved.mp3"), Result<>());
     QCOMPARE(QFileInfo(drive.host("moved.mp3")).symLinkTarget(), drive.host("a.mp3"));
     QCOMPARE(drive.content("a.mp3"), QByteArray("a.mp3"));
 
     // A dangling link is still an entry of its own that can be renamed.
     QVERIFY(QFile::remove(drive.host("a.mp3")));
-    QVERIFY(!fs.rename("C:\\moved.mp3", "C:\\dangling.mp3"));
+    QCOMPARE(fs.rename("C:\\moved.mp3", "C:\\dangling.mp3"), Result<>());
     QVERIFY(QFileInfo(drive.host("dangling.mp3")).isSymLink());
 
     // A link to the old file is another entry: taken.
     QVERIFY(drive.createFiles({"b.mp3"}));
     QVERIFY(QFile::link(drive.host("b.mp3"), drive.host("to-b.mp3")));
-    QCOMPARE(errorOf(fs.rename("C:\\b.mp3", "C:\\to-b.mp3")), 58);
+    QCOMPARE(errorNumberOf(fs.rename("C:\\b.mp3", "C:\\to-b.mp3")), 58);
     QCOMPARE(drive.content("b.mp3"), QByteArray("b.mp3"));
 }
 
@@ -230,11 +234,11 @@ void TestHostFileSystem::renameDoesNotMergeHardLinks()
         ::link(QFile::encodeName(drive.host("a.mp3")).constData(), QFile::encodeName(drive.host("b.mp3")).constData()),
         0);
     HostFileSystem fs(drive.drives());
-    QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "C:\\b.mp3")), 58);
-    QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "C:\\A.MP3")), 0);
+    QCOMPARE(errorNumberOf(fs.rename("C:\\a.mp3", "C:\\b.mp3")), 58);
+    QCOMPARE(errorNumberOf(fs.rename("C:\\a.mp3", "C:\\A.MP3")), 0);
     QCOMPARE(drive.filesIn(), (QStringList{"A.MP3", "b.mp3"}));
     // The identical path still succeeds and changes nothing.
-    QCOMPARE(errorOf(fs.rename("C:\\b.mp3", "C:\\b.mp3")), 0);
+    QCOMPARE(errorNumberOf(fs.rename("C:\\b.mp3", "C:\\b.mp3")), 0);
     QCOMPARE(drive.filesIn(), (QStringList{"A.MP3", "b.mp3"}));
 }
 
@@ -249,7 +253,7 @@ void TestHostFileSystem::renameToAnotherReadyDrive()
     file.close();
     HostFileSystem fs(drives);
 
-    QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "e:\\a.mp3")), 74);
+    QCOMPARE(errorNumberOf(fs.rename("C:\\a.mp3", "e:\\a.mp3")), 74);
     QVERIFY(QFile::exists(c.filePath("a.mp3")));
     QVERIFY(!QFile::exists(e.filePath("a.mp3")));
 }
@@ -268,7 +272,7 @@ void TestHostFileSystem::renameAcrossHostFileSystems()
     QVERIFY(QFile::link(other.path(), drive.host("Elsewhere")));
     HostFileSystem fs(drive.drives());
 
-    QCOMPARE(errorOf(fs.rename("C:\\a.mp3", "C:\\Elsewhere\\a.mp3")), 74);
+    QCOMPARE(errorNumberOf(fs.rename("C:\\a.mp3", "C:\\Elsewhere\\a.mp3")), 74);
     QCOMPARE(drive.content("a.mp3"), QByteArray("a.mp3"));
     QVERIFY(QDir(other.path()).isEmpty());
 }
@@ -281,7 +285,7 @@ void TestHostFileSystem::renameInReadOnlyFolder()
     QVERIFY(drive.createFiles({"Locked/a.mp3"}));
     QVERIFY(QFile::setPermissions(drive.host("Locked"), QFile::ReadOwner | QFile::ExeOwner));
     HostFileSystem fs(drive.drives());
-    const int error = errorOf(fs.rename("C:\\Locked\\a.mp3", "C:\\Locked\\b.mp3"));
+    const int error = errorNumberOf(fs.rename("C:\\Locked\\a.mp3", "C:\\Locked\\b.mp3"));
     QFile::setPermissions(drive.host("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(error, 70);
     QCOMPARE(drive.filesIn("Locked"), QStringList{"a.mp3"});
@@ -294,16 +298,16 @@ void TestHostFileSystem::batchKeepsItsIndexCurrent()
     HostFileSystem fs(drive.drives());
     const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music");
 
-    QCOMPARE(errorOf(batch->rename("a.mp3", "x.mp3")), 0);
+    QCOMPARE(errorNumberOf(batch->rename("a.mp3", "x.mp3")), 0);
     // The name the batch itself just gave is taken in every case; the name it freed is free.
-    QCOMPARE(errorOf(batch->rename("b.mp3", "X.MP3")), 58);
-    QCOMPARE(errorOf(batch->rename("c.mp3", "A.MP3")), 0);
+    QCOMPARE(errorNumberOf(batch->rename("b.mp3", "X.MP3")), 58);
+    QCOMPARE(errorNumberOf(batch->rename("c.mp3", "A.MP3")), 0);
     // A name holding a separator moves the file the full-path way; the name it leaves is free.
-    QCOMPARE(errorOf(batch->rename("b.mp3", "Sub\\B.mp3")), 0);
-    QCOMPARE(errorOf(batch->rename("x.mp3", "b.MP3")), 0);
+    QCOMPARE(errorNumberOf(batch->rename("b.mp3", "Sub\\B.mp3")), 0);
+    QCOMPARE(errorNumberOf(batch->rename("x.mp3", "b.MP3")), 0);
     // Another program's file of the exact new name is still caught by the host.
     QVERIFY(drive.createFile("Music/late.mp3", "late"));
-    QCOMPARE(errorOf(batch->rename("A.MP3", "late.mp3")), 58);
+    QCOMPARE(errorNumberOf(batch->rename("A.MP3", "late.mp3")), 58);
     QCOMPARE(drive.filesIn("Music"), (QStringList{"A.MP3", "b.MP3", "late.mp3"}));
     QCOMPARE(drive.filesIn("Music/Sub"), (QStringList{"B.mp3", "x.txt"}));
     QCOMPARE(drive.content("Music/A.MP3"), QByteArray("Music/c.mp3"));
@@ -351,10 +355,10 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses()
     const QStringList before = driveState(drive);
     HostFileSystem fs(drive.drives());
 
-    const Failure failure = fs.beginBatch("C:\\Music")->rename(oldName, newName);
-    QCOMPARE(errorOf(failure), error);
-    if (failure) {
-        QCOMPARE(failure->description, FileError::of(error).description);
+    const Result<> renamed = fs.beginBatch("C:\\Music")->rename(oldName, newName);
+    QCOMPARE(errorNumberOf(renamed), error);
+    if (!renamed) {
+        QCOMPARE(renamed.error().description, FileError::of(error).description);
         QCOMPARE(driveState(drive), before);
     }
 }
@@ -405,7 +409,7 @@ void TestHostFileSystem::remove()
         QVERIFY(makeReadOnly(drive.host(file)));
     HostFileSystem fs(drive.drives());
 
-    QCOMPARE(errorOf(fs.remove(path)), error);
+    QCOMPARE(errorNumberOf(fs.remove(path)), error);
     after.sort();
     QCOMPARE(driveState(drive), after);
 }
@@ -416,13 +420,13 @@ void TestHostFileSystem::removeActsOnALinkItself()
     QVERIFY(drive.createFiles({"a.mp3"}));
     QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
     HostFileSystem fs(drive.drives());
-    QVERIFY(!fs.remove("C:\\link.mp3"));
+    QCOMPARE(fs.remove("C:\\link.mp3"), Result<>());
     QCOMPARE(drive.filesIn(), QStringList{"a.mp3"});
 
     // The target's read-only mark belongs to the target, not to the link.
     QVERIFY(QFile::link(drive.host("a.mp3"), drive.host("link.mp3")));
     QVERIFY(makeReadOnly(drive.host("a.mp3")));
-    QVERIFY(!fs.remove("C:\\link.mp3"));
+    QCOMPARE(fs.remove("C:\\link.mp3"), Result<>());
     QCOMPARE(drive.filesIn(), QStringList{"a.mp3"});
 }
 
@@ -450,18 +454,18 @@ void TestHostFileSystem::listsWhatTheDriveLetterFormCanCarry()
 
     HostFileSystem fs(drive.drives());
     for (const QString& root : {QStringLiteral("C:\\"), QStringLiteral("c:/.")}) {
-        const FolderListing files = fs.listFiles(root);
-        QVERIFY(!files.failure);
-        QCOMPARE(sorted(files.names), (QStringList{".hidden", "a.mp3", "to-file.mp3"}));
+        const Result<FolderListing> files = fs.listFiles(root);
+        QVERIFY(files);
+        QCOMPARE(sorted(files->names), (QStringList{".hidden", "a.mp3", "to-file.mp3"}));
 
-        const FolderListing folders = fs.listFolders(root);
-        QVERIFY(!folders.failure);
-        QCOMPARE(sorted(folders.names), (QStringList{".config", "Music", "to-folder"}));
+        const Result<FolderListing> folders = fs.listFolders(root);
+        QVERIFY(folders);
+        QCOMPARE(sorted(folders->names), (QStringList{".config", "Music", "to-folder"}));
     }
-    const FolderListing inner = fs.listFiles("C:\\to-folder");
-    QVERIFY(!inner.failure);
-    QCOMPARE(sorted(inner.names), QStringList{"inner.mp3"});
-    QVERIFY(fs.listFolders("C:\\Music").names.empty());
+    const Result<FolderListing> inner = fs.listFiles("C:\\to-folder");
+    QVERIFY(inner);
+    QCOMPARE(sorted(inner->names), QStringList{"inner.mp3"});
+    QCOMPARE(sorted(fs.listFolders("C:\\Music")), QStringList{});
 }
 
 void TestHostFileSystem::filesOfTheFolderPassAreCurrent()
@@ -471,32 +475,32 @@ void TestHostFileSystem::filesOfTheFolderPassAreCurrent()
     TestDrive drive;
     QVERIFY(drive.createFiles({"Music/a.mp3", "Music/Sub/b.mp3"}));
     HostFileSystem fs(drive.drives());
-    QCOMPARE(sorted(fs.listFolders("C:\\Music").names), QStringList{"Sub"});
-    QCOMPARE(sorted(fs.listFiles("C:\\Music").names), QStringList{"a.mp3"});
+    QCOMPARE(sorted(fs.listFolders("C:\\Music")), QStringList{"Sub"});
+    QCOMPARE(sorted(fs.listFiles("C:\\Music")), QStringList{"a.mp3"});
 
-    QCOMPARE(sorted(fs.listFolders("C:\\Music").names), QStringList{"Sub"});
+    QCOMPARE(sorted(fs.listFolders("C:\\Music")), QStringList{"Sub"});
     QVERIFY(drive.createFiles({"Music/new.mp3"}));
     QVERIFY(QFile::remove(drive.host("Music/a.mp3")));
-    const FolderListing files = fs.listFiles("C:\\Music");
-    QVERIFY(!files.failure);
-    QCOMPARE(sorted(files.names), QStringList{"new.mp3"});
+    const Result<FolderListing> files = fs.listFiles("C:\\Music");
+    QVERIFY(files);
+    QCOMPARE(sorted(files->names), QStringList{"new.mp3"});
 
     // Another folder's pass is no answer for this one.
-    QVERIFY(fs.listFolders("C:\\Music\\Sub").names.empty());
-    QCOMPARE(sorted(fs.listFiles("C:\\Music").names), QStringList{"new.mp3"});
+    QCOMPARE(sorted(fs.listFolders("C:\\Music\\Sub")), QStringList{});
+    QCOMPARE(sorted(fs.listFiles("C:\\Music")), QStringList{"new.mp3"});
 
     // A listing's watch tells a change apart from none; a link's target can change unseen, so a
     // folder holding a link gets none.
-    const FolderListing watched = fs.listFiles("C:\\Music");
-    QVERIFY(watched.watch);
-    QVERIFY(watched.watch->unchanged());
-    QVERIFY(watched.watch->unchanged());
+    const Result<FolderListing> watched = fs.listFiles("C:\\Music");
+    QVERIFY(watched && watched->watch);
+    QVERIFY(watched->watch->unchanged());
+    QVERIFY(watched->watch->unchanged());
     QVERIFY(drive.createFiles({"Music/later.mp3"}));
-    QVERIFY(!watched.watch->unchanged());
+    QVERIFY(!watched->watch->unchanged());
     QVERIFY(QFile::link(drive.host("Music/later.mp3"), drive.host("Music/link.mp3")));
-    const FolderListing linked = fs.listFiles("C:\\Music");
-    QCOMPARE(sorted(linked.names), (QStringList{"later.mp3", "link.mp3", "new.mp3"}));
-    QVERIFY(!linked.watch);
+    const Result<FolderListing> linked = fs.listFiles("C:\\Music");
+    QCOMPARE(sorted(linked), (QStringList{"later.mp3", "link.mp3", "new.mp3"}));
+    QVERIFY(linked && !linked->watch);
 }
 
 void TestHostFileSystem::listsNamesOfOtherScripts()
@@ -508,9 +512,9 @@ void TestHostFileSystem::listsNamesOfOtherScripts()
     HostFileSystem fs(drive.drives());
     QStringList expected = names;
     expected.sort();
-    QCOMPARE(sorted(fs.listFiles("C:\\").names), expected);
+    QCOMPARE(sorted(fs.listFiles("C:\\")), expected);
     // The listed name reaches the same file again.
-    QVERIFY(!fs.rename("C:\\Müller.mp3", "C:\\MÜLLER.mp3"));
+    QCOMPARE(fs.rename("C:\\Müller.mp3", "C:\\MÜLLER.mp3"), Result<>());
     QCOMPARE(drive.content(QStringLiteral("MÜLLER.mp3")), QStringLiteral("Müller.mp3").toUtf8());
 }
 
@@ -539,11 +543,12 @@ void TestHostFileSystem::folderFailures()
     QVERIFY(QFile::link(drive.host("gone"), drive.host("dangling")));
     HostFileSystem fs(drive.drives());
 
-    QCOMPARE(errorOf(fs.checkFolder(path)), error);
-    const FolderListing files = fs.listFiles(path);
-    QCOMPARE(errorOf(files.failure), error);
-    QCOMPARE(files.names.empty(), error != 0);
-    QCOMPARE(errorOf(fs.listFolders(path).failure), error);
+    QCOMPARE(errorNumberOf(fs.checkFolder(path)), error);
+    const Result<FolderListing> files = fs.listFiles(path);
+    QCOMPARE(errorNumberOf(files), error);
+    if (files)
+        QVERIFY(!files->names.empty());
+    QCOMPARE(errorNumberOf(fs.listFolders(path)), error);
 }
 
 void TestHostFileSystem::unreadableFolder()
@@ -554,8 +559,8 @@ void TestHostFileSystem::unreadableFolder()
     QVERIFY(drive.createFiles({"Locked/a.mp3"}));
     QVERIFY(QFile::setPermissions(drive.host("Locked"), QFile::WriteOwner | QFile::ExeOwner));
     HostFileSystem fs(drive.drives());
-    const int checked = errorOf(fs.checkFolder("C:\\Locked"));
-    const int listed = errorOf(fs.listFiles("C:\\Locked").failure);
+    const int checked = errorNumberOf(fs.checkFolder("C:\\Locked"));
+    const int listed = errorNumberOf(fs.listFiles("C:\\Locked"));
     QFile::setPermissions(drive.host("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(checked, 70);
     QCOMPARE(listed, 70);
@@ -591,10 +596,10 @@ void TestHostFileSystem::listsAHugeFolderQuickly()
         QCOMPARE(entries, count + 2);
 
         timer.restart();
-        const FolderListing listing = fs.listFiles("C:\\Big");
+        const Result<FolderListing> listing = fs.listFiles("C:\\Big");
         bestListing = std::min(bestListing, timer.nsecsElapsed());
-        QVERIFY(!listing.failure);
-        QCOMPARE(int(listing.names.size()), count);
+        QVERIFY(listing);
+        QCOMPARE(int(listing->names.size()), count);
     }
     qInfo("%d files listed in %lld ms; reading the folder alone takes %lld ms", count, bestListing / 1000000,
           bestReading / 1000000);

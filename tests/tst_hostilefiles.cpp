@@ -10,6 +10,7 @@
 #include "HostilePictures.h"
 #include "MainWindowFixture.h"
 #include "Pictures.h"
+#include "ResultText.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -242,7 +243,7 @@ void TestHostileFiles::sharedSettingsKeepEveryOtherLine()
     QVERIFY(fixture.env.drive.createFolder("Music"));
     Form1& form = fixture.start();
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.txt"));
-    QVERIFY(!form.Dir1->setPath(TestDrive::drivePath("Music")));
+    QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Music")), Result<>());
     form.close();
     QCOMPARE(fixture.env.messages.shown().size(), 0);
     QCOMPARE(QString::fromUtf8(contentOf(file)), QStringLiteral("; Settings of the Peltomark programs\n"

@@ -8,6 +8,7 @@
 #include "Form2.h"
 #include "MainWindowFixture.h"
 #include "NamingOracle.h"
+#include "ResultText.h"
 #include "Settings.h"
 
 #include <QAction>
@@ -63,14 +64,16 @@ QString pathIn(const QString& relativeFolder, const QString& name)
 }
 
 // The model's prediction of renaming every listed entry of `folder` in list order, up to the
-// first failure; returns that failure's number or 0.
-int predictBatch(DriveModel& model, const QStringList& entries, Method method, const MethodInputs& inputs)
+// first failure, which it returns.
+Result<> predictBatch(DriveModel& model, const QStringList& entries, Method method, const MethodInputs& inputs)
 {
     for (const QString& entry : entries) {
-        if (const int error = model.rename(pathIn(folder, entry), pathIn(folder, predictedName(method, entry, inputs))))
-            return error;
+        const Result<> renamed =
+            model.rename(pathIn(folder, entry), pathIn(folder, predictedName(method, entry, inputs)));
+        if (!renamed)
+            return renamed;
     }
-    return 0;
+    return {};
 }
 
 QString listing(const QStringList& names)
@@ -142,7 +145,7 @@ void TestHostileNames::uncarriedNamesAreNeitherListedNorTouched()
 
     // Upper case over every entry touches the listed files alone, under their exact names.
     DriveModel model(before);
-    QCOMPARE(predictBatch(model, listed, Method::Upper, {}), 0);
+    QCOMPARE(predictBatch(model, listed, Method::Upper, {}), Result<>());
     QVERIFY(fixture.runBatch(Method::Upper, {}, false));
     QCOMPARE(reported(fixture), QString());
     QVERIFY(fixture.driveIs(model.state()));
@@ -226,7 +229,7 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
 
     DriveModel model(before);
     const MethodInputs inputs{prefix, from, to};
-    QCOMPARE(predictBatch(model, fixture.entries(), Method(method), inputs), 0);
+    QCOMPARE(predictBatch(model, fixture.entries(), Method(method), inputs), Result<>());
     QVERIFY(fixture.runBatch(Method(method), inputs, false));
     QCOMPARE(reported(fixture), QString());
     QVERIFY(fixture.driveIs(model.state()));
@@ -262,7 +265,7 @@ void TestHostileNames::newNameTooLongStopsTheBatch()
     Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), names.size());
     DriveModel model(before);
-    QCOMPARE(predictBatch(model, fixture.entries(), Method(method), {prefix, {}, {}}), 52);
+    QCOMPARE(errorNumberOf(predictBatch(model, fixture.entries(), Method(method), {prefix, {}, {}})), 52);
     const QString labelBefore = form.Label4->text();
 
     QVERIFY(fixture.runBatch(Method(method), {prefix, {}, {}}, true));
@@ -342,8 +345,10 @@ void TestHostileNames::separatorsInTheNewNameStayOnTheDrive()
     QCOMPARE(fixture.env.drive.content("Work/Sibling/song.mp3"), QByteArray("the sibling's song"));
     QCOMPARE(after.fileContents(), before.fileContents());
     DriveModel model(before);
-    (void)model.rename(pathIn(folder, "song.mp3"),
-                       pathIn(folder, predictedName(Method(method), "song.mp3", {prefix, ".", to})));
+    // The model fails the rename for the same reason the program reported.
+    const Result<> predicted = model.rename(
+        pathIn(folder, "song.mp3"), pathIn(folder, predictedName(Method(method), "song.mp3", {prefix, ".", to})));
+    QCOMPARE(predicted.ok() ? QString() : predicted.error().description, error);
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     form.close();
 }
@@ -508,7 +513,7 @@ void TestHostileNames::linksAreActedOnThemselves()
     QVERIFY(fixture.runBatch(Method::Upper, {}, false));
     QCOMPARE(reported(fixture), QString());
     DriveModel model(before);
-    QCOMPARE(predictBatch(model, {"far.mp3", "near.mp3", "plain.mp3"}, Method::Upper, {}), 0);
+    QCOMPARE(predictBatch(model, {"far.mp3", "near.mp3", "plain.mp3"}, Method::Upper, {}), Result<>());
     DriveSnapshot after = fixture.snapshot();
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     QCOMPARE(QFileInfo(elsewhere.filePath("outside.mp3")).size(), 0);
@@ -520,7 +525,7 @@ void TestHostileNames::linksAreActedOnThemselves()
     QVERIFY(QFileInfo::exists(elsewhere.filePath("outside.mp3")));
     QCOMPARE(fixture.entries(), (QStringList{"NEAR.MP3", "PLAIN.MP3"}));
     after = fixture.snapshot();
-    QCOMPARE(model.remove(pathIn(folder, "FAR.MP3")), 0);
+    QCOMPARE(model.remove(pathIn(folder, "FAR.MP3")), Result<>());
     QVERIFY2(after == model.state(), qPrintable(model.state().difference(after)));
     form.close();
 }

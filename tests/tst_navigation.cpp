@@ -6,6 +6,7 @@
 #include "FaultyFileSystem.h"
 #include "FileListBox.h"
 #include "MainWindowFixture.h"
+#include "ResultText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -47,7 +48,7 @@ void TestNavigation::handlersNestInsideTheSetting()
             [&] { order << QStringLiteral("file list, Command1 %1").arg(form.Command1->isEnabled()); });
     connect(form.Dir1, &DirListBox::changed, &form, [&] { order << QStringLiteral("folder"); });
 
-    QVERIFY(!form.Dir1->setPath(TestDrive::drivePath("Music")));
+    QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Music")), Result<>());
     QCOMPARE(order, (QStringList{"file list, Command1 1", "folder"}));
     QCOMPARE(form.File1->path(), TestDrive::drivePath("Music"));
     QCOMPARE(form.File1->count(), 1);
@@ -124,11 +125,11 @@ void TestNavigation::renameButtonFollowsTheList()
     QVERIFY(fixture.env.drive.createFolder("Empty"));
     Form1& form = fixture.start();
     form.Combo1->setEditText(filter);
-    QVERIFY(!form.Dir1->setPath(TestDrive::drivePath(folder)));
+    QCOMPARE(form.Dir1->setPath(TestDrive::drivePath(folder)), Result<>());
     QCOMPARE(form.Command1->isEnabled(), enabled);
     // And back: moving to the folder with matching files under a matching filter enables it.
     form.Combo1->setEditText(QStringLiteral(" *.mp3"));
-    QVERIFY(!form.Dir1->setPath(TestDrive::drivePath("Music")));
+    QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Music")), Result<>());
     QVERIFY(form.Command1->isEnabled());
     form.close();
 }

@@ -3,6 +3,7 @@
 #include "FileWatch.h"
 #include "HostilePictures.h"
 #include "PictureLoader.h"
+#include "ResultText.h"
 #include "TestDrive.h"
 
 #include <QBuffer>
@@ -76,9 +77,9 @@ void TestPictureLoader::loads()
     HostPictureLoader loader(drive.drives());
 
     const auto loaded = loader.load(TestDrive::drivePath(name), QSize());
-    if (const auto* error = std::get_if<FileError>(&loaded))
-        QFAIL(qPrintable(QStringLiteral("%1 %2").arg(error->number).arg(error->description)));
-    const QImage image = std::get<QImage>(loaded);
+    if (!loaded)
+        QFAIL(qPrintable(QStringLiteral("%1 %2").arg(loaded.error().number).arg(loaded.error().description)));
+    const QImage image = *loaded;
     QCOMPARE(image.size(), original.size());
     for (const QPoint at : {QPoint(0, 0), QPoint(7, 0), QPoint(0, 5), QPoint(7, 5)})
         QVERIFY2(near(image.pixelColor(at), original.pixelColor(at), tolerance),
@@ -112,8 +113,7 @@ void TestPictureLoader::fails()
     HostPictureLoader loader(drive.drives());
 
     const auto loaded = loader.load(path, QSize());
-    QVERIFY(std::holds_alternative<FileError>(loaded));
-    QCOMPARE(std::get<FileError>(loaded).number, error);
+    QCOMPARE(errorNumberOf(loaded), error);
 }
 
 void TestPictureLoader::hugePictureFailsWithinTheAllocationLimit()
@@ -137,8 +137,7 @@ void TestPictureLoader::hugePictureFailsWithinTheAllocationLimit()
     }
     HostPictureLoader loader(drive.drives());
     const auto loaded = loader.load("C:\\huge.png", QSize(212, 155));
-    QVERIFY(std::holds_alternative<FileError>(loaded));
-    QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::InvalidPicture);
+    QCOMPARE(errorNumberOf(loaded), ErrorNumber::InvalidPicture);
 }
 
 void TestPictureLoader::cameraPhotoIsDecodedAtTheFrameSize()
@@ -154,15 +153,15 @@ void TestPictureLoader::cameraPhotoIsDecodedAtTheFrameSize()
     }
     HostPictureLoader loader(drive.drives());
     const auto loaded = loader.load("C:\\photo.jpg", QSize(212, 155));
-    if (const auto* error = std::get_if<FileError>(&loaded))
-        QFAIL(qPrintable(QStringLiteral("%1 %2").arg(error->number).arg(error->description)));
-    const QImage image = std::get<QImage>(loaded);
+    if (!loaded)
+        QFAIL(qPrintable(QStringLiteral("%1 %2").arg(loaded.error().number).arg(loaded.error().description)));
+    const QImage image = *loaded;
     QCOMPARE(image.size(), QSize(212, 155));
     QVERIFY2(near(image.pixelColor(5, 77), QColor(200, 30, 40), 40), qPrintable(image.pixelColor(5, 77).name()));
     QVERIFY2(near(image.pixelColor(206, 77), QColor(20, 60, 220), 40), qPrintable(image.pixelColor(206, 77).name()));
 
     // Decoded whole, it is past the limit: the limit is still in force.
-    QVERIFY(std::holds_alternative<FileError>(loader.load("C:\\photo.jpg", QSize())));
+    QVERIFY(!loader.load("C:\\photo.jpg", QSize()));
 }
 
 void TestPictureLoader::craftedHeaderFails()
@@ -179,8 +178,7 @@ void TestPictureLoader::craftedHeaderFails()
     HostPictureLoader loader(drive.drives());
     for (const QSize frame : {QSize(212, 155), QSize(424, 310), QSize()}) {
         const auto loaded = loader.load("C:\\crafted.jpg", frame);
-        QVERIFY(std::holds_alternative<FileError>(loaded));
-        QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::InvalidPicture);
+        QCOMPARE(errorNumberOf(loaded), ErrorNumber::InvalidPicture);
     }
 }
 
@@ -229,8 +227,7 @@ void TestPictureLoader::documentsUnderPictureNamesAreRefused()
 
     HostPictureLoader loader(drive.drives());
     const auto loaded = loader.load(TestDrive::drivePath(name), QSize(212, 155));
-    QVERIFY(std::holds_alternative<FileError>(loaded));
-    QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::InvalidPicture);
+    QCOMPARE(errorNumberOf(loaded), ErrorNumber::InvalidPicture);
     QVERIFY(!secretOpened.wasOpened());
     QVERIFY(!pipe.wasOpened());
 }
@@ -242,8 +239,7 @@ void TestPictureLoader::pipeInAPicturesPlaceIsNotOpened()
     QVERIFY(pipe.created());
     HostPictureLoader loader(drive.drives());
     const auto loaded = loader.load("C:\\a.jpg", QSize(212, 155));
-    QVERIFY(std::holds_alternative<FileError>(loaded));
-    QCOMPARE(std::get<FileError>(loaded).number, ErrorNumber::PathFileAccess);
+    QCOMPARE(errorNumberOf(loaded), ErrorNumber::PathFileAccess);
     QVERIFY(!pipe.wasOpened());
 }
 
@@ -260,8 +256,10 @@ void TestPictureLoader::damagedPicturesLogNothing()
     HostPictureLoader loader(drive.drives());
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     for (const char* name : {"cut.jpg", "crafted.jpg", "garbled.jpg"}) {
-        (void)loader.load(QStringLiteral("C:\\") + QLatin1String(name), QSize(212, 155));
-        (void)loader.load(QStringLiteral("C:\\") + QLatin1String(name), QSize());
+        // Whether a broken file gives a picture or a failure is the decoder's affair; what counts
+        // here is that it says nothing.
+        ignoreFailure(loader.load(QStringLiteral("C:\\") + QLatin1String(name), QSize(212, 155)));
+        ignoreFailure(loader.load(QStringLiteral("C:\\") + QLatin1String(name), QSize()));
     }
     // Messages of the program's other parts still reach the terminal.
     QTest::ignoreMessage(QtWarningMsg, "still heard");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "FileWatch.h"
+#include "ResultText.h"
 #include "SettingsStore.h"
 
 #include <QDir>
@@ -104,7 +105,7 @@ void TestSettingsStore::storedValuesReadBack()
 {
     QFETCH(QString, value);
     QTemporaryDir folder;
-    QVERIFY(!QtSettingsStore(folder.path()).store(application, section, "LastFolder", value));
+    QCOMPARE(QtSettingsStore(folder.path()).store(application, section, "LastFolder", value), Result<>());
     QVERIFY(QFile::exists(folder.filePath("Peltomark.conf")));
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastFolder", "default"), value);
     // Written as QSettings writes it: other programs of the same maker read the same value.
@@ -117,7 +118,7 @@ void TestSettingsStore::missingFolderIsMade()
     // A first start on a new account: no config folder yet.
     QTemporaryDir temporary;
     const QString folder = temporary.filePath("config/sub");
-    QVERIFY(!QtSettingsStore(folder).store(application, section, "FileType", "*.mp3"));
+    QCOMPARE(QtSettingsStore(folder).store(application, section, "FileType", "*.mp3"), Result<>());
     QCOMPARE(contentOf(folder + "/Peltomark.conf"), QByteArray("[Quorvane]\nFileType=*.mp3\n"));
 }
 
@@ -126,9 +127,9 @@ void TestSettingsStore::storeKeepsTheOtherValues()
     QTemporaryDir folder;
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), "[Other]\nKey=kept\n"));
     QtSettingsStore store(folder.path());
-    QVERIFY(!store.store(application, section, "LastDrive", "e:"));
-    QVERIFY(!store.store(application, section, "FileType", "*.jpg"));
-    QVERIFY(!store.store(application, section, "LastDrive", "c:"));
+    QCOMPARE(store.store(application, section, "LastDrive", "e:"), Result<>());
+    QCOMPARE(store.store(application, section, "FileType", "*.jpg"), Result<>());
+    QCOMPARE(store.store(application, section, "LastDrive", "c:"), Result<>());
 
     QtSettingsStore again(folder.path());
     QCOMPARE(again.read(application, "Other", "Key", ""), QStringLiteral("kept"));
@@ -141,7 +142,7 @@ void TestSettingsStore::storeKeepsTheOtherValues()
 void TestSettingsStore::userStoreLivesInTheConfigFolder()
 {
     QtSettingsStore store;
-    QVERIFY(!store.store(application, section, "FileType", "*.mp3"));
+    QCOMPARE(store.store(application, section, "FileType", "*.mp3"), Result<>());
     // Where QSettings keeps the user's file in its native format.
     QCOMPARE(QSettings(QSettings::NativeFormat, QSettings::UserScope, application).fileName(),
              m_config.filePath("Peltomark.conf"));
@@ -176,12 +177,12 @@ void TestSettingsStore::refusalIsReported()
         QVERIFY(writeFile(temporary.filePath(blocker), "kept"));
     const QString where = folder.isEmpty() ? temporary.path() : temporary.filePath(folder);
 
-    const Failure failure = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
-    QVERIFY(failure);
-    QCOMPARE(failure->number, 75);
-    QVERIFY2(failure->description.startsWith(FileError::of(75).description) &&
-                 failure->description.contains("Peltomark.conf") && failure->description.contains(reason),
-             qPrintable(failure->description));
+    const Result<> stored = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().number, 75);
+    QVERIFY2(stored.error().description.startsWith(FileError::of(75).description) &&
+                 stored.error().description.contains("Peltomark.conf") && stored.error().description.contains(reason),
+             qPrintable(stored.error().description));
     // Nothing was written in its place.
     const QDir top(temporary.path());
     QCOMPARE(top.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -208,10 +209,10 @@ void TestSettingsStore::damagedFileIsReportedAndKept()
     QTemporaryDir folder;
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), damaged));
     QtSettingsStore store(folder.path());
-    const Failure failure = store.store(application, section, "LastDrive", "c:");
-    QVERIFY(failure);
-    QCOMPARE(failure->number, 75);
-    QVERIFY2(failure->description.contains("damaged"), qPrintable(failure->description));
+    const Result<> stored = store.store(application, section, "LastDrive", "c:");
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().number, 75);
+    QVERIFY2(stored.error().description.contains("damaged"), qPrintable(stored.error().description));
     QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), damaged);
 }
 
@@ -223,10 +224,10 @@ void TestSettingsStore::readOnlyFileIsReported()
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), "[Quorvane]\nLastDrive=e:\n"));
     QVERIFY(QFile::setPermissions(folder.filePath("Peltomark.conf"), QFile::ReadOwner));
     QtSettingsStore store(folder.path());
-    QVERIFY(store.store(application, section, "FileType", "*.mp3"));
-    const Failure failure = store.store(application, section, "LastDrive", "c:");
-    QVERIFY(failure);
-    QCOMPARE(failure->number, 70);
+    QVERIFY(!store.store(application, section, "FileType", "*.mp3"));
+    const Result<> stored = store.store(application, section, "LastDrive", "c:");
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().number, 70);
     QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), QByteArray("[Quorvane]\nLastDrive=e:\n"));
     // Reading in this process still gives what the file holds, not the refused value.
     QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastDrive", ""), QStringLiteral("e:"));
@@ -304,7 +305,7 @@ void TestSettingsStore::storeChangesOnlyItsKey()
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), before));
     QtSettingsStore store(folder.path());
     QCOMPARE(store.read(application, section, key, "-"), readBefore);
-    QVERIFY(!store.store(application, section, key, value));
+    QCOMPARE(store.store(application, section, key, value), Result<>());
     QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), after);
     QCOMPARE(store.read(application, section, key, "-"), value);
     QCOMPARE(QSettings(folder.filePath("Peltomark.conf"), QSettings::IniFormat).value(section + '/' + key),
@@ -373,9 +374,9 @@ void TestSettingsStore::agreesWithQSettings()
 
         const QString key = pick({"FileType", "LastDrive", "LastFolder"});
         const QString value = pick(stored);
-        if (const Failure failure = store.store(application, section, key, value)) {
+        if (const Result<> stored = store.store(application, section, key, value); !stored) {
             // Refused only as damaged (a quote never closed), and then kept as it was.
-            QVERIFY2(failure->description.endsWith(QStringLiteral("is damaged)")), qPrintable(context));
+            QVERIFY2(stored.error().description.endsWith(QStringLiteral("is damaged)")), qPrintable(context));
             QCOMPARE(contentOf(file), text.toUtf8());
             continue;
         }
@@ -400,11 +401,12 @@ void TestSettingsStore::pipeIsNeitherOpenedNorReplaced()
     QVERIFY(pipe.created());
     QtSettingsStore store(folder.path());
     QCOMPARE(store.read(application, section, "FileType", "Mp3"), QStringLiteral("Mp3"));
-    const Failure failure = store.store(application, section, "FileType", "*.mp3");
-    QVERIFY(failure);
-    QCOMPARE(failure->number, 75);
-    QCOMPARE(failure->description, QStringLiteral("Path/File access error (") + folder.filePath("Peltomark.conf") +
-                                       QStringLiteral(" is not a regular file)"));
+    const Result<> stored = store.store(application, section, "FileType", "*.mp3");
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().number, 75);
+    QCOMPARE(stored.error().description, QStringLiteral("Path/File access error (") +
+                                             folder.filePath("Peltomark.conf") +
+                                             QStringLiteral(" is not a regular file)"));
     QVERIFY(!pipe.wasOpened());
     struct stat status;
     QVERIFY(::lstat(QFile::encodeName(folder.filePath("Peltomark.conf")).constData(), &status) == 0 &&
@@ -422,10 +424,10 @@ void TestSettingsStore::linkIsReadButNotWrittenThrough()
     QVERIFY(QFile::link(elsewhere.filePath("shared.conf"), folder.filePath("Peltomark.conf")));
     QtSettingsStore store(folder.path());
     QCOMPARE(store.read(application, section, "LastDrive", ""), QStringLiteral("e:"));
-    const Failure failure = store.store(application, section, "LastDrive", "c:");
-    QVERIFY(failure);
-    QCOMPARE(failure->number, 75);
-    QVERIFY2(failure->description.contains("is a symbolic link"), qPrintable(failure->description));
+    const Result<> stored = store.store(application, section, "LastDrive", "c:");
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().number, 75);
+    QVERIFY2(stored.error().description.contains("is a symbolic link"), qPrintable(stored.error().description));
     QCOMPARE(contentOf(elsewhere.filePath("shared.conf")), shared);
     QVERIFY(QFileInfo(folder.filePath("Peltomark.conf")).isSymLink());
 }
@@ -436,10 +438,10 @@ void TestSettingsStore::reportShowsTheFileNameFaithfully()
     QTemporaryDir temporary;
     const QString where = temporary.filePath(QStringLiteral("gnittes\u202e"));
     QVERIFY(QDir().mkpath(where + QStringLiteral("/Peltomark.conf")));
-    const Failure failure = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
-    QVERIFY(failure);
-    QCOMPARE(failure->description, QStringLiteral("Path/File access error (") + temporary.path() +
-                                       QStringLiteral("/gnittes<U+202E>/Peltomark.conf is a folder)"));
+    const Result<> stored = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().description, QStringLiteral("Path/File access error (") + temporary.path() +
+                                             QStringLiteral("/gnittes<U+202E>/Peltomark.conf is a folder)"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -136,7 +136,7 @@ void TestStartup::closeBoxStoresTheSameAsExit()
         if (!fixture.env.drive.createFiles({"Songs/a.mp3"}))
             return {QStringLiteral("file not made")};
         Form1& form = fixture.start();
-        if (form.Dir1->setPath(TestDrive::drivePath("Songs")))
+        if (!form.Dir1->setPath(TestDrive::drivePath("Songs")))
             return {QStringLiteral("folder not set")};
         form.Combo1->setEditText(QStringLiteral("  *.mp3"));
         if (useExit)

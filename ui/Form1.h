@@ -2,8 +2,8 @@
 
 #pragma once
 
-#include "FileError.h"
 #include "Platform.h"
+#include "Result.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,8 +27,8 @@ class BatchInputGuard;
 class CountLabel;
 enum class Method;
 
-// The main window. Its members are its controls, its methods the event handlers and the named
-// operations; the only state beside the controls is the five window variables.
+// The main window. Its members are its controls, its methods the event handlers and the steps
+// they share; beside the controls it keeps only the five values those steps hand each other.
 class Form1 : public QWidget {
     Q_OBJECT
 public:
@@ -40,18 +40,18 @@ public:
     // Shows the window centred on its screen with the focus in the prefix box.
     void showCentred();
 
-    // Named operations.
+    // The steps the handlers share: reading the folder, the filter's extension, the six methods.
     void SelectAllFile();
     void ChkExt();
     QString ProperCase(const QString& name) const;
     QString ReplaceStr(const QString& name) const;
     int ShowSelected() const;
-    Failure RenamePrefix();
-    Failure RenameIncrement();
-    Failure RenameUpper();
-    Failure RenameLower();
-    Failure RenameProper();
-    Failure RenameReplace();
+    Result<> RenamePrefix();
+    Result<> RenameIncrement();
+    Result<> RenameUpper();
+    Result<> RenameLower();
+    Result<> RenameProper();
+    Result<> RenameReplace();
 
     // The two small windows, created hidden and placed on first reference.
     Form2& form2();
@@ -60,7 +60,7 @@ public:
     bool form3Exists() const { return !m_form3.isNull(); }
     void closeForm2();
 
-    // Window variables.
+    // Set by ChkExt and the batch loop, read by the naming methods.
     int FileCount = 0;
     QString PadText;
     QString ExtText;
@@ -147,10 +147,10 @@ private:
     void Delete_Click();
 
     void applyFilter();
-    Failure runBatch(); // the steps of the Rename command between its questions and its lamp
+    Result<> runBatch(); // the steps of the Rename command between its questions and its lamp
     void askForPrefix();
     template<typename NewName, typename Renamed>
-    Failure renameSelected(Method method, NewName newName, Renamed renamedOne);
+    Result<> renameSelected(Method method, NewName newName, Renamed renamedOne);
     void showRenameDialog();
     void centreOnScreen();
 

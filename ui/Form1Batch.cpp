@@ -61,19 +61,19 @@ void Form1::Command1_Click()
     m_guard->hold(held);
     Label4->setPaced(true);
 
-    const Failure failure = runBatch();
+    const Result<> done = runBatch();
 
     m_guard->release();
     Label4->setPaced(false); // the last count reaches the screen
     if (m_platform.program.isEnding())
         return; // the program ended between two entries: no report, no further step
-    if (failure)
-        m_platform.messages.show(Prompts::batchError(failure->description), MessageBox::Buttons::Ok,
+    if (!done)
+        m_platform.messages.show(Prompts::batchError(done.error().description), MessageBox::Buttons::Ok,
                                  MessageBox::Icon::Information, Prompts::errorTitle);
     Image3->show();
 }
 
-Failure Form1::runBatch()
+Result<> Form1::runBatch()
 {
     // The options are tested one after the other, each after the previous method has finished;
     // once the program is ending, no further method runs.
@@ -81,13 +81,13 @@ Failure Form1::runBatch()
         if ((this->*method.button)->isChecked()) {
             if (method.asksForPrefix)
                 askForPrefix();
-            if (Failure failure = (this->*method.rename)())
-                return failure;
+            if (Result<> done = (this->*method.rename)(); !done)
+                return done;
         }
         if (m_platform.program.isEnding())
-            return std::nullopt;
+            return {};
     }
-    return std::nullopt;
+    return {};
 }
 
 void Form1::askForPrefix()
@@ -105,7 +105,7 @@ void Form1::askForPrefix()
 // no input while a batch runs, so its path is read once and the folder opened once for the whole loop, when the first
 // selected entry is reached.
 template<typename NewName, typename Renamed>
-Failure Form1::renameSelected(Method method, NewName newName, Renamed renamedOne)
+Result<> Form1::renameSelected(Method method, NewName newName, Renamed renamedOne)
 {
     FileCount = File1->count();
     int renamed = 0;
@@ -113,14 +113,14 @@ Failure Form1::renameSelected(Method method, NewName newName, Renamed renamedOne
     for (int i = 0; i < FileCount; ++i) {
         m_platform.program.handOff();
         if (m_platform.program.isEnding())
-            return std::nullopt;
+            return {};
         const QString entry = File1->entry(i);
         const QString target = newName(entry);
         if (File1->isEntrySelected(i)) {
             if (!batch)
                 batch = m_platform.files.beginBatch(Dir1->path());
-            if (Failure failure = batch->rename(entry, target))
-                return failure;
+            if (Result<> renamedThis = batch->rename(entry, target); !renamedThis)
+                return renamedThis;
             ++renamed;
             renamedOne();
         }
@@ -135,37 +135,37 @@ namespace {
 constexpr auto nothing = [] {};
 } // namespace
 
-Failure Form1::RenamePrefix()
+Result<> Form1::RenamePrefix()
 {
     return renameSelected(
         Method::Prefix, [this](const QString& entry) { return prefixedName(Text1->text(), entry); }, nothing);
 }
 
-Failure Form1::RenameUpper()
+Result<> Form1::RenameUpper()
 {
     return renameSelected(
         Method::Upper, [](const QString& entry) { return upperName(entry); }, nothing);
 }
 
-Failure Form1::RenameLower()
+Result<> Form1::RenameLower()
 {
     return renameSelected(
         Method::Lower, [](const QString& entry) { return lowerName(entry); }, nothing);
 }
 
-Failure Form1::RenameProper()
+Result<> Form1::RenameProper()
 {
     return renameSelected(
         Method::Proper, [this](const QString& entry) { return ProperCase(entry); }, nothing);
 }
 
-Failure Form1::RenameReplace()
+Result<> Form1::RenameReplace()
 {
     return renameSelected(
         Method::Replace, [this](const QString& entry) { return ReplaceStr(entry); }, nothing);
 }
 
-Failure Form1::RenameIncrement()
+Result<> Form1::RenameIncrement()
 {
     const StartNumber start = readStartNumber(Text2->text());
     if (start.overflow)

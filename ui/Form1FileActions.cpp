@@ -6,6 +6,7 @@
 
 #include "CountLabel.h"
 #include "DirListBox.h"
+#include "DrivePath.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
 #include "Form2.h"
@@ -41,13 +42,13 @@ bool previewsPictures(const QString& trimmedFilter, int entryCount)
 
 void Form1::File1_Click()
 {
-    // Every step that fails is skipped silently.
+    // A click reports nothing: a file that holds no readable picture leaves the preview as it was.
     Label4->setText(QStringLiteral(" "));
     if (previewsPictures(trimBlanks(Combo1->currentText()), File1->count())) {
-        const auto loaded = m_platform.pictures.load(Dir1->path() + QLatin1Char('\\') + File1->fileName(),
-                                                     Form3::pictureSize(devicePixelRatioF()));
-        if (const QImage* picture = std::get_if<QImage>(&loaded))
-            form3().setPicture(*picture);
+        const Result<QImage> loaded = m_platform.pictures.load(Dir1->folder().entryText(File1->fileName()),
+                                                               Form3::pictureSize(devicePixelRatioF()));
+        if (loaded)
+            form3().setPicture(*loaded);
     }
     if (form2().isShown())
         form2().setName(File1->fileName());
@@ -93,12 +94,11 @@ void Form1::Delete_Click()
     if (m_platform.messages.show(Prompts::deleteFile, MessageBox::Buttons::YesNo, MessageBox::Icon::Information,
                                  Prompts::deleteTitle) != MessageBox::Yes)
         return;
-    // At a drive's root the folder is cut to the drive, so the path holds a single separator.
-    QString base = Dir1->path();
-    if (const QString trimmed = trimBlanks(base); trimmed.size() < 4)
-        base = trimmed.left(2);
-    (void)m_platform.files.remove(base + QLatin1Char('\\') + File1->fileName());
-    (void)File1->refresh();
+    // Unlike the other paths of listed entries, this one holds a single separator at a drive's root.
+    // A file that cannot be deleted stays without a word; the list is read again all the same, and
+    // a folder that cannot be read leaves it empty.
+    ignoreFailure(m_platform.files.remove(Dir1->folder().child(File1->fileName()).text()));
+    ignoreFailure(File1->refresh());
 }
 
 void Form1::Check1_Click()

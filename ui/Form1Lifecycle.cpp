@@ -33,7 +33,8 @@ void addSorted(QComboBox* combo, const QString& text)
 
 void Form1::Form_Load()
 {
-    // Each step that fails is skipped; the control keeps what it showed and the next step runs.
+    // A remembered value that cannot be used leaves its control as it was; the rest are restored
+    // all the same, so a lost folder never keeps the program from starting.
     SettingsStore& store = m_platform.settings;
     const QString drive = store.read(Settings::organisation, Settings::section, Settings::lastDrive, QString());
     const QString folder = store.read(Settings::organisation, Settings::section, Settings::lastFolder, QString());
@@ -50,8 +51,9 @@ void Form1::Form_Load()
         m_filterEntry = Combo1->currentIndex();
     }
 
-    (void)Drive1->setDrive(drive);
-    (void)Dir1->setPath(folder);
+    // A remembered drive or folder that is gone leaves the lists on the ones they start with.
+    ignoreFailure(Drive1->setDrive(drive));
+    ignoreFailure(Dir1->setPath(folder));
     Combo1->setEditText(fileType);
     SelectAllFile();
 }
@@ -64,11 +66,11 @@ void Form1::Form_Unload()
         {Settings::fileType, Combo1->currentText()},
     };
     for (const auto& [key, value] : values) {
-        const Failure failure = m_platform.settings.store(Settings::organisation, Settings::section, key, value);
-        if (failure) {
+        const Result<> stored = m_platform.settings.store(Settings::organisation, Settings::section, key, value);
+        if (!stored) {
             // The values after a refused one are not stored; the program ends all the same.
-            m_platform.messages.show(Prompts::settingNotStored(key, failure->description), MessageBox::Buttons::Ok,
-                                     MessageBox::Icon::Exclamation);
+            m_platform.messages.show(Prompts::settingNotStored(key, stored.error().description),
+                                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
             break;
         }
     }

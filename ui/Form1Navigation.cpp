@@ -17,15 +17,16 @@ void Form1::SelectAllFile()
 {
     // A folder that cannot be read leaves the file list empty, so no batch can act on stale
     // entries; the failure itself is not reported.
-    (void)File1->setPath(Dir1->path());
+    ignoreFailure(File1->setPath(Dir1->path()));
 }
 
 void Form1::Drive1_Change()
 {
-    const Failure failure = Dir1->setPath(Drive1->drive());
-    if (failure && failure->number == ErrorNumber::DeviceUnavailable) {
+    const Result<> shown = Dir1->setPath(Drive1->drive());
+    if (!shown && shown.error().number == ErrorNumber::DeviceUnavailable) {
         m_platform.messages.show(Prompts::driveNotReady, MessageBox::Buttons::Ok, MessageBox::Icon::Information);
-        (void)Drive1->setDrive(QStringLiteral("c:\\"));
+        // Without a drive C the list stays on the drive it shows.
+        ignoreFailure(Drive1->setDrive(QStringLiteral("c:\\")));
     }
 }
 
@@ -41,7 +42,8 @@ void Form1::File1_PathChange()
 
 void Form1::applyFilter()
 {
-    (void)File1->setPattern(trimBlanks(Combo1->currentText()));
+    // A folder that cannot be read leaves the list empty, as SelectAllFile below does again.
+    ignoreFailure(File1->setPattern(trimBlanks(Combo1->currentText())));
     Command1->setEnabled(File1->count() != 0);
     ChkExt();
     SelectAllFile();

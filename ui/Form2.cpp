@@ -3,6 +3,7 @@
 #include "Form2.h"
 
 #include "DirListBox.h"
+#include "DrivePath.h"
 #include "FileListBox.h"
 #include "FileSystem.h"
 #include "Form1.h"
@@ -68,12 +69,12 @@ void Form2::setName(const QString& name)
 
 void Form2::Command2_Click()
 {
-    const QString folder = m_main.Dir1->path();
-    const QString oldPath = folder + QLatin1Char('\\') + m_main.File1->fileName();
-    const QString newPath = folder + QLatin1Char('\\') + nameFromVisible(trimBlanks(Text1->text()));
-    if (const Failure failure = m_main.platform().files.rename(oldPath, newPath)) {
+    const DrivePath& folder = m_main.Dir1->folder();
+    const QString oldPath = folder.entryText(m_main.File1->fileName());
+    const QString newPath = folder.entryText(nameFromVisible(trimBlanks(Text1->text())));
+    if (const Result<> renamed = m_main.platform().files.rename(oldPath, newPath); !renamed) {
         // The dialog stays as typed so the user can try another name.
-        if (failure->number == ErrorNumber::FileAlreadyExists) {
+        if (renamed.error().number == ErrorNumber::FileAlreadyExists) {
             m_main.platform().messages.show(Prompts::fileExists, MessageBox::Buttons::Ok,
                                             MessageBox::Icon::Information);
             // The box hands the focus to the main window, its parent; the user corrects the name
@@ -85,7 +86,7 @@ void Form2::Command2_Click()
         }
         return;
     }
-    if (m_main.File1->refresh())
+    if (!m_main.File1->refresh())
         return;
     close();
 }

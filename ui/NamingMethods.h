@@ -18,12 +18,12 @@ struct NamingMethod {
     QRadioButton* Form1::*button; // the button itself
     const char* caption;
     const char* toolTip;
-    std::array<bool, 4> boxes{};          // Text1 .. Text4 enabled by a click on the option, the others disabled
-    QLineEdit* Form1::*focus = nullptr;   // the box that then takes the focus; nullptr leaves the focus
-    bool needsExtension = false;          // offered only while the filter gives a usable extension
-    bool asksForPrefix = false;           // the Rename command first asks whether the typed prefix is wanted
-    bool typedCount = false;              // Label4 reads "0" before the first rename instead of nothing
-    Failure (Form1::*rename)() = nullptr; // runs the method over the file list
+    std::array<bool, 4> boxes{};           // Text1 .. Text4 enabled by a click on the option, the others disabled
+    QLineEdit* Form1::*focus = nullptr;    // the box that then takes the focus; nullptr leaves the focus
+    bool needsExtension = false;           // offered only while the filter gives a usable extension
+    bool asksForPrefix = false;            // the Rename command first asks whether the typed prefix is wanted
+    bool typedCount = false;               // Label4 reads "0" before the first rename instead of nothing
+    Result<> (Form1::*rename)() = nullptr; // runs the method over the file list
 };
 
 // In the order the Rename command tests the options.

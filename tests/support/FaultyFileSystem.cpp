@@ -57,10 +57,10 @@ private:
 };
 } // namespace
 
-FolderListing FaultyFileSystem::watched(FolderListing listing)
+Result<FolderListing> FaultyFileSystem::watched(Result<FolderListing> listing)
 {
-    if (listing.watch)
-        listing.watch = std::make_shared<RuleWatch>(std::move(listing.watch), m_ruleCount);
+    if (listing && listing->watch)
+        listing->watch = std::make_shared<RuleWatch>(std::move(listing->watch), m_ruleCount);
     return listing;
 }
 
@@ -69,7 +69,7 @@ int FaultyFileSystem::count(Op op) const
     return int(std::count_if(m_calls.begin(), m_calls.end(), [op](const Call& call) { return call.op == op; }));
 }
 
-Failure FaultyFileSystem::injected(Op op, const QString& path)
+Result<> FaultyFileSystem::injected(Op op, const QString& path)
 {
     const int number = count(op) + 1; // this call's place among the calls of its kind
     for (const Rule& rule : m_rules) {
@@ -78,10 +78,10 @@ Failure FaultyFileSystem::injected(Op op, const QString& path)
         if (rule.matches ? rule.matches(path) : rule.nth == number)
             return FileError::of(rule.number);
     }
-    return std::nullopt;
+    return {};
 }
 
-Failure FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPath)
+Result<> FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPath)
 {
     const auto newSplit = splitName(newPath);
     const auto oldSplit = splitName(oldPath);
@@ -90,64 +90,74 @@ Failure FaultyFileSystem::caseClash(const QString& oldPath, const QString& newPa
     const QString& oldName = oldSplit.second;
     const bool inPlace = sameFolder(newFolder, oldSplit.first);
     const QString folded = newName.toCaseFolded();
-    const auto clashes = [&](const NameList& names) {
-        return std::any_of(names.begin(), names.end(), [&](const QString& name) {
-            return name.toCaseFolded() == folded && !(inPlace && name == oldName);
-        });
+    // A folder that cannot be read holds no clashing name: the real rename then says what is wrong.
+    const auto clashes = [&](const Result<FolderListing>& listing) {
+        return listing && std::any_of(listing->names.begin(), listing->names.end(), [&](const QString& name) {
+                   return name.toCaseFolded() == folded && !(inPlace && name == oldName);
+               });
     };
-    if (clashes(m_real.listFiles(newFolder).names) || clashes(m_real.listFolders(newFolder).names))
+    if (clashes(m_real.listFiles(newFolder)) || clashes(m_real.listFolders(newFolder)))
         return FileError::of(ErrorNumber::FileAlreadyExists);
-    return std::nullopt;
+    return {};
 }
 
-Failure FaultyFileSystem::record(Op op, const QString& path, const QString& newPath, Failure result)
+void FaultyFileSystem::record(Op op, const QString& path, const QString& newPath, const Result<>& result)
 {
     m_calls.append({op, path, newPath, result});
+}
+
+Result<> FaultyFileSystem::rename(const QString& oldPath, const QString& newPath)
+{
+    Result<> result = injected(Op::Rename, oldPath);
+    if (result && m_caseInsensitive)
+        result = caseClash(oldPath, newPath);
+    if (result)
+        result = m_real.rename(oldPath, newPath);
+    record(Op::Rename, oldPath, newPath, result);
     return result;
 }
 
-Failure FaultyFileSystem::rename(const QString& oldPath, const QString& newPath)
+Result<> FaultyFileSystem::remove(const QString& path)
 {
-    Failure result = injected(Op::Rename, oldPath);
-    if (!result && m_caseInsensitive)
-        result = caseClash(oldPath, newPath);
-    if (!result)
-        result = m_real.rename(oldPath, newPath);
-    return record(Op::Rename, oldPath, newPath, result);
-}
-
-Failure FaultyFileSystem::remove(const QString& path)
-{
-    Failure result = injected(Op::Remove, path);
-    if (!result)
+    Result<> result = injected(Op::Remove, path);
+    if (result)
         result = m_real.remove(path);
-    return record(Op::Remove, path, QString(), result);
+    record(Op::Remove, path, QString(), result);
+    return result;
 }
 
-FolderListing FaultyFileSystem::listFiles(const QString& folderPath)
+namespace {
+Result<> outcomeOf(const Result<FolderListing>& listing)
 {
-    FolderListing listing;
-    listing.failure = injected(Op::ListFiles, folderPath);
-    if (!listing.failure)
-        listing = watched(m_real.listFiles(folderPath));
-    record(Op::ListFiles, folderPath, QString(), listing.failure);
+    if (!listing)
+        return listing.error();
+    return {};
+}
+} // namespace
+
+Result<FolderListing> FaultyFileSystem::listFiles(const QString& folderPath)
+{
+    const Result<> allowed = injected(Op::ListFiles, folderPath);
+    Result<FolderListing> listing =
+        allowed ? watched(m_real.listFiles(folderPath)) : Result<FolderListing>(allowed.error());
+    record(Op::ListFiles, folderPath, QString(), outcomeOf(listing));
     return listing;
 }
 
-FolderListing FaultyFileSystem::listFolders(const QString& folderPath)
+Result<FolderListing> FaultyFileSystem::listFolders(const QString& folderPath)
 {
-    FolderListing listing;
-    listing.failure = injected(Op::ListFolders, folderPath);
-    if (!listing.failure)
-        listing = watched(m_real.listFolders(folderPath));
-    record(Op::ListFolders, folderPath, QString(), listing.failure);
+    const Result<> allowed = injected(Op::ListFolders, folderPath);
+    Result<FolderListing> listing =
+        allowed ? watched(m_real.listFolders(folderPath)) : Result<FolderListing>(allowed.error());
+    record(Op::ListFolders, folderPath, QString(), outcomeOf(listing));
     return listing;
 }
 
-Failure FaultyFileSystem::checkFolder(const QString& folderPath)
+Result<> FaultyFileSystem::checkFolder(const QString& folderPath)
 {
-    Failure result = injected(Op::CheckFolder, folderPath);
-    if (!result)
+    Result<> result = injected(Op::CheckFolder, folderPath);
+    if (result)
         result = m_real.checkFolder(folderPath);
-    return record(Op::CheckFolder, folderPath, QString(), result);
+    record(Op::CheckFolder, folderPath, QString(), result);
+    return result;
 }

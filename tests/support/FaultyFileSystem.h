@@ -23,7 +23,7 @@ public:
         Op op;
         QString path;    // the old path for a rename
         QString newPath; // rename only
-        Failure result;
+        Result<> result;
     };
 
     explicit FaultyFileSystem(FileSystem& real)
@@ -42,11 +42,11 @@ public:
     const QList<Call>& calls() const { return m_calls; }
     int count(Op op) const;
 
-    Failure rename(const QString& oldPath, const QString& newPath) override;
-    Failure remove(const QString& path) override;
-    FolderListing listFiles(const QString& folderPath) override;
-    FolderListing listFolders(const QString& folderPath) override;
-    Failure checkFolder(const QString& folderPath) override;
+    Result<> rename(const QString& oldPath, const QString& newPath) override;
+    Result<> remove(const QString& path) override;
+    Result<FolderListing> listFiles(const QString& folderPath) override;
+    Result<FolderListing> listFolders(const QString& folderPath) override;
+    Result<> checkFolder(const QString& folderPath) override;
 
 private:
     struct Rule {
@@ -56,12 +56,12 @@ private:
         int number;
     };
 
-    Failure injected(Op op, const QString& path);
-    Failure caseClash(const QString& oldPath, const QString& newPath);
-    Failure record(Op op, const QString& path, const QString& newPath, Failure result);
+    Result<> injected(Op op, const QString& path);
+    Result<> caseClash(const QString& oldPath, const QString& newPath);
+    void record(Op op, const QString& path, const QString& newPath, const Result<>& result);
 
     // A listing that a new rule could turn into a failure is no longer known to be current.
-    FolderListing watched(FolderListing listing);
+    Result<FolderListing> watched(Result<FolderListing> listing);
 
     FileSystem& m_real;
     QList<Rule> m_rules;

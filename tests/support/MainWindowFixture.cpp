@@ -5,6 +5,7 @@
 #include "DirListBox.h"
 #include "FileListBox.h"
 #include "Form2.h"
+#include "ResultText.h"
 #include "Settings.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ MainWindowFixture::~MainWindowFixture()
 
 bool MainWindowFixture::storeSetting(const QString& key, const QString& value)
 {
-    if (!env.settings.store(Settings::organisation, Settings::section, key, value))
+    if (env.settings.store(Settings::organisation, Settings::section, key, value).ok())
         return true;
     qWarning("setting %s could not be stored", qPrintable(key));
     return false;

@@ -119,44 +119,44 @@ QByteArray DriveModel::hostPath(const QString& drivePath, bool* ok)
     return joined(resolved.parts, resolved.parts.size());
 }
 
-int DriveModel::walkParents(const QList<QByteArray>& parts) const
+Result<> DriveModel::walkParents(const QList<QByteArray>& parts) const
 {
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         if (parts.at(i).size() > nameMax)
-            return 52;
+            return FileError::of(52);
         const auto found = m_state.entries.find(joined(parts, i + 1));
         if (found == m_state.entries.end() || found->second.kind != DriveSnapshot::Kind::Folder)
-            return 76;
+            return FileError::of(76);
     }
-    return 0;
+    return {};
 }
 
-int DriveModel::rename(const QString& oldPath, const QString& newPath)
+Result<> DriveModel::rename(const QString& oldPath, const QString& newPath)
 {
     const Resolved from = resolve(oldPath);
     if (from.badWrittenName || from.parts.isEmpty())
-        return 53;
+        return FileError::of(53);
     if (from.hasNul)
-        return 52;
+        return FileError::of(52);
     const Resolved to = resolve(newPath);
     if (to.badWrittenName || to.refusedCharacter || to.parts.isEmpty() || to.hasNul || !to.carried)
-        return 52;
+        return FileError::of(52);
 
     // The old file, looked at first.
-    if (const int error = walkParents(from.parts))
-        return error == 76 ? 53 : error;
+    if (const Result<> reached = walkParents(from.parts); !reached)
+        return reached.error().number == 76 ? FileError::of(53) : reached.error();
     if (from.parts.last().size() > nameMax)
-        return 52;
+        return FileError::of(52);
     const QByteArray oldHost = joined(from.parts, from.parts.size());
     const auto old = m_state.entries.find(oldHost);
     if (old == m_state.entries.end() || old->second.kind == DriveSnapshot::Kind::Folder)
-        return 53;
+        return FileError::of(53);
 
     const QByteArray newHost = joined(to.parts, to.parts.size());
     if (newHost == oldHost)
-        return 0; // the same path, written another way
-    if (const int error = walkParents(to.parts))
-        return error;
+        return {}; // the same path, written another way
+    if (const Result<> reached = walkParents(to.parts); !reached)
+        return reached;
     // Names compare without regard to letter case (looked at before the host is asked, so also
     // before the host finds a name too long): another entry of the new folder that holds
     // the name in another case makes it taken; the old file itself may change its case.
@@ -169,33 +169,33 @@ int DriveModel::rename(const QString& oldPath, const QString& newPath)
         const QString text = QString::fromUtf8(name);
         // A name that is no UTF-8 is no spelling of any name the program can give.
         if (parent == newParent && path != oldHost && text.toUtf8() == name && text.toCaseFolded() == folded)
-            return 58;
+            return FileError::of(58);
     }
     if (to.parts.last().size() > nameMax)
-        return 52;
+        return FileError::of(52);
     if (m_state.entries.count(newHost))
-        return 58; // never replaced, whatever it is
+        return FileError::of(58); // never replaced, whatever it is
     const DriveSnapshot::Entry moved = old->second;
     m_state.entries.erase(old);
     m_state.entries[newHost] = moved;
-    return 0;
+    return {};
 }
 
-int DriveModel::remove(const QString& path)
+Result<> DriveModel::remove(const QString& path)
 {
     const Resolved resolved = resolve(path);
     if (resolved.badWrittenName || resolved.parts.isEmpty())
-        return 53;
+        return FileError::of(53);
     if (resolved.hasNul)
-        return 52;
-    if (const int error = walkParents(resolved.parts))
-        return error == 76 ? 53 : error;
+        return FileError::of(52);
+    if (const Result<> reached = walkParents(resolved.parts); !reached)
+        return reached.error().number == 76 ? FileError::of(53) : reached.error();
     const auto found = m_state.entries.find(joined(resolved.parts, resolved.parts.size()));
     if (found == m_state.entries.end() || found->second.kind == DriveSnapshot::Kind::Folder)
-        return 53;
+        return FileError::of(53);
     // Nobody may write it: what a read-only attribute means. A link's own mode says nothing.
     if (found->second.kind == DriveSnapshot::Kind::File && (found->second.mode & 0222) == 0)
-        return 75;
+        return FileError::of(75);
     m_state.entries.erase(found);
-    return 0;
+    return {};
 }

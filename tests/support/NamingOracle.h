@@ -4,6 +4,7 @@
 
 #include "DriveSnapshot.h"
 #include "NamingMethods.h"
+#include "Result.h"
 
 #include <QString>
 
@@ -35,9 +36,9 @@ public:
     {
     }
 
-    // 0 when the rename succeeds (the model then holds the moved file).
-    int rename(const QString& oldPath, const QString& newPath);
-    int remove(const QString& path);
+    // A rename that succeeds leaves the moved file in the model.
+    Result<> rename(const QString& oldPath, const QString& newPath);
+    Result<> remove(const QString& path);
     // Another program made this entry (a relative host path).
     void create(const QByteArray& hostPath, const DriveSnapshot::Entry& entry) { m_state.entries[hostPath] = entry; }
 
@@ -48,8 +49,8 @@ public:
     static QByteArray hostPath(const QString& drivePath, bool* ok = nullptr);
 
 private:
-    // 0, or why the entry at these parts cannot be reached: 52 a name too long, 76 a folder missing.
-    int walkParents(const QList<QByteArray>& parts) const;
+    // Whether the folders above these parts can be reached: 52 a name too long, 76 a folder missing.
+    Result<> walkParents(const QList<QByteArray>& parts) const;
 
     DriveSnapshot m_state;
 };
