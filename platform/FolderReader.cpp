@@ -3,6 +3,7 @@
 #include "FolderReader.h"
 
 #include "DriveTable.h"
+#include "HostErrors.h"
 #include "HostNames.h"
 
 #include <QFile>
@@ -181,21 +182,6 @@ Result<> fail(int number)
     return FileError::of(number);
 }
 
-// The failure of opening a folder to list it.
-int folderError(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return ErrorNumber::PathNotFound;
-    case EACCES:
-    case EPERM:
-        return ErrorNumber::PermissionDenied;
-    default:
-        return ErrorNumber::PathFileAccess;
-    }
-}
-
 // Adds a host name the drive-letter form can carry. ASCII names go in as they stand, sparing the
 // codec for the rarer other names.
 void appendCarriedName(const char* bytes, size_t length, NameList& names)
@@ -232,7 +218,7 @@ Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
-        const FileError error = FileError::of(folderError(errno));
+        const FileError error = FileError::of(hostErrorNumber(errno, folderErrors));
         if (fd >= 0)
             ::close(fd);
         return error;
@@ -309,12 +295,12 @@ Result<> FolderReader::check(const QString& folderPath)
     const QByteArray& folder = *host;
     struct stat info;
     if (::stat(folder.constData(), &info) != 0)
-        return fail(folderError(errno));
+        return fail(hostErrorNumber(errno, folderErrors));
     if (!S_ISDIR(info.st_mode))
         return fail(ErrorNumber::PathNotFound);
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        return fail(folderError(errno));
+        return fail(hostErrorNumber(errno, folderErrors));
     ::closedir(dir);
     return {};
 }

@@ -5,6 +5,7 @@
 #include "DrivePath.h"
 #include "DriveTable.h"
 #include "EntryName.h"
+#include "HostErrors.h"
 #include "HostNames.h"
 #include "Text.h"
 
@@ -80,46 +81,6 @@ QByteArray parentOf(const QByteArray& host)
     return slash <= 0 ? QByteArray("/") : host.left(slash);
 }
 
-// What the host's refusal of a change of a folder's entries means to the program.
-int entryChangeError(int error)
-{
-    switch (error) {
-    case EEXIST:
-    case ENOTEMPTY:
-    case EISDIR: // the new name is taken by a folder
-        return ErrorNumber::FileAlreadyExists;
-    case ENOENT:
-    case ENOTDIR:
-        return ErrorNumber::PathNotFound;
-    case EACCES:
-    case EPERM:
-        return ErrorNumber::PermissionDenied;
-    case EXDEV:
-        return ErrorNumber::DifferentDrive;
-    case ENAMETOOLONG:
-    case EINVAL:
-        return ErrorNumber::BadFileName;
-    default: // EROFS, EBUSY, ETXTBSY, EIO, ENOSPC, ...
-        return ErrorNumber::PathFileAccess;
-    }
-}
-
-// The failure of looking at the old path of a rename or delete.
-int oldPathError(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return ErrorNumber::FileNotFound;
-    case EACCES:
-        return ErrorNumber::PermissionDenied;
-    case ENAMETOOLONG:
-        return ErrorNumber::BadFileName;
-    default:
-        return ErrorNumber::PathFileAccess;
-    }
-}
-
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -166,27 +127,27 @@ Result<> renameNoReplace(At from, At to)
         return {};
     const int error = errno;
     if (error != EINVAL && error != ENOSYS)
-        return fail(entryChangeError(error));
+        return fail(hostErrorNumber(error, entryChangeErrors));
 
     if (::linkat(from.dir, from.name, to.dir, to.name, 0) == 0) {
         if (::unlinkat(from.dir, from.name, 0) != 0) {
             const int unlinkError = errno;
             ::unlinkat(to.dir, to.name, 0); // leave things as they were
-            return fail(entryChangeError(unlinkError));
+            return fail(hostErrorNumber(unlinkError, entryChangeErrors));
         }
         return {};
     }
     const int linkError = errno;
     if (linkError != EPERM && linkError != EOPNOTSUPP && linkError != ENOSYS)
-        return fail(entryChangeError(linkError));
+        return fail(hostErrorNumber(linkError, entryChangeErrors));
 
     struct stat taken;
     if (::fstatat(to.dir, to.name, &taken, AT_SYMLINK_NOFOLLOW) == 0)
         return fail(ErrorNumber::FileAlreadyExists);
     if (errno != ENOENT)
-        return fail(entryChangeError(errno));
+        return fail(hostErrorNumber(errno, entryChangeErrors));
     if (::renameat(from.dir, from.name, to.dir, to.name) != 0)
-        return fail(entryChangeError(errno));
+        return fail(hostErrorNumber(errno, entryChangeErrors));
     return {};
 }
 
@@ -406,7 +367,7 @@ Result<> HostFileSystem::rename(const QString& oldPath, const QString& newPath)
     struct stat oldInfo;
     if (::lstat(from.host.constData(), &oldInfo) != 0) {
         const int lookError = errno;
-        return fail(notReady() ? ErrorNumber::DeviceUnavailable : oldPathError(lookError));
+        return fail(notReady() ? ErrorNumber::DeviceUnavailable : hostErrorNumber(lookError, oldPathErrors));
     }
     if (S_ISDIR(oldInfo.st_mode))
         return fail(ErrorNumber::FileNotFound);
@@ -425,7 +386,7 @@ Result<> HostFileSystem::rename(const QString& oldPath, const QString& newPath)
     } else if (failedWith(renamed, ErrorNumber::FileAlreadyExists) && sameEntry(from.host, oldInfo, to.host)) {
         // The new path is the old entry itself written another way, so nothing can be replaced.
         if (::rename(from.host.constData(), to.host.constData()) != 0)
-            return fail(entryChangeError(errno));
+            return fail(hostErrorNumber(errno, entryChangeErrors));
         return {};
     }
     if (!renamed) {
@@ -566,7 +527,7 @@ Result<> HostFileSystem::remove(const QString& path)
 
     struct stat info;
     if (::lstat(host.constData(), &info) != 0)
-        return fail(oldPathError(errno));
+        return fail(hostErrorNumber(errno, oldPathErrors));
     if (S_ISDIR(info.st_mode))
         return fail(ErrorNumber::FileNotFound);
 
@@ -581,7 +542,7 @@ Result<> HostFileSystem::remove(const QString& path)
 
     if (::unlink(host.constData()) != 0) {
         const int error = errno;
-        return fail(error == ENOENT ? ErrorNumber::FileNotFound : entryChangeError(error));
+        return fail(error == ENOENT ? ErrorNumber::FileNotFound : hostErrorNumber(error, entryChangeErrors));
     }
     return {};
 }
