@@ -4,6 +4,7 @@
 
 #include "DrivePath.h"
 #include "DriveTable.h"
+#include "Text.h"
 #include "VisibleName.h"
 
 #include <QDir>
@@ -52,12 +53,7 @@ Result<> DriveListBox::setDrive(const QString& text)
 
 int DriveListBox::indexOfLetter(QChar letter) const
 {
-    const QChar upper = letter.toUpper();
-    for (int i = 0; i < count(); ++i) {
-        if (itemData(i).toChar() == upper)
-            return i;
-    }
-    return -1;
+    return findData(QVariant(upperAscii(letter)));
 }
 
 void DriveListBox::wheelEvent(QWheelEvent* event)
