@@ -174,7 +174,8 @@ void TestBatch::methods()
 void TestBatch::confirmationAnsweredNoChangesNothing()
 {
     MainWindowFixture fixture;
-    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral("Option3"), QString(), true));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral("Option3"),
+                          QString(), true));
     Form1& form = fixture.form();
     fixture.env.messages.expect(MessageBox::No);
     bool lampHidden = false;
@@ -237,7 +238,8 @@ void TestBatch::collisionStopsWithoutLosingAFile()
 void TestBatch::failureAtThirdEntryKeepsTheFirstTwo()
 {
     MainWindowFixture fixture;
-    QVERIFY(readyToRename(fixture, QStringLiteral("?.txt"), {"1.txt", "2.txt", "3.txt", "4.txt", "p_3.txt"}, QStringLiteral("Option1"), QStringLiteral("p_")));
+    QVERIFY(readyToRename(fixture, QStringLiteral("?.txt"), {"1.txt", "2.txt", "3.txt", "4.txt", "p_3.txt"},
+                          QStringLiteral("Option1"), QStringLiteral("p_")));
     Form1& form = fixture.form();
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click();
@@ -256,7 +258,8 @@ void TestBatch::failureAtThirdEntryKeepsTheFirstTwo()
 void TestBatch::secondBatchOnUnrefreshedListFailsAtFirstEntry()
 {
     MainWindowFixture fixture;
-    QVERIFY(readyToRename(fixture, QStringLiteral("?.txt"), {"1.txt", "2.txt", "p_2.txt"}, QStringLiteral("Option1"), QStringLiteral("p_")));
+    QVERIFY(readyToRename(fixture, QStringLiteral("?.txt"), {"1.txt", "2.txt", "p_2.txt"}, QStringLiteral("Option1"),
+                          QStringLiteral("p_")));
     Form1& form = fixture.form();
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click(); // 1.txt renamed, 2.txt collides
@@ -295,7 +298,8 @@ void TestBatch::startNumberOverflowRenamesNothing()
 void TestBatch::prefixQuestionAnsweredNo()
 {
     MainWindowFixture fixture;
-    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, QStringLiteral("Option2"), QStringLiteral("Track")));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, QStringLiteral("Option2"),
+                          QStringLiteral("Track")));
     Form1& form = fixture.form();
     fixture.env.messages.expect(MessageBox::No);
     form.Command1->click();
@@ -368,7 +372,8 @@ void TestBatch::rootFolderWithDoubledSeparator()
 void TestBatch::exitDuringBatchStopsBetweenEntries()
 {
     MainWindowFixture fixture;
-    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, QStringLiteral("Option3")));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"},
+                          QStringLiteral("Option3")));
     Form1& form = fixture.form();
     fixture.env.program.afterHandOff = [&] {
         if (fixture.env.program.handOffs == 3)
@@ -386,7 +391,8 @@ void TestBatch::inputHeldWhileBatchRuns()
 {
     MainWindowFixture fixture;
     QVERIFY(fixture.env.drive.createFiles({"Other/a.mp3"}));
-    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, QStringLiteral("Option1"), QStringLiteral("p")));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, QStringLiteral("Option1"),
+                          QStringLiteral("p")));
     Form1& form = fixture.form();
     fixture.env.program.afterHandOff = [&] {
         if (fixture.env.program.handOffs != 1)

@@ -59,7 +59,8 @@ void TestRenameDialog::enterOpensWithTheCurrentName()
 void TestRenameDialog::applyRenamesTrimmedAndCloses()
 {
     MainWindowFixture fixture;
-    Form2* dialog = fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"), QStringLiteral("  new name.mp3 "));
+    Form2* dialog =
+        fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"), QStringLiteral("  new name.mp3 "));
     QVERIFY(dialog);
     Form1& form = fixture.form();
     QPointer<Form2> opened = dialog;

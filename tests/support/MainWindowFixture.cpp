@@ -144,7 +144,7 @@ Form2* MainWindowFixture::openRenameDialog(const QString& entry)
 }
 
 Form2* MainWindowFixture::startRenaming(const QStringList& names, const QString& entry, const QString& typed,
-                                       bool active)
+                                        bool active)
 {
     if (!startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), names))
         return nullptr;
