@@ -102,6 +102,17 @@ struct ShownList {
         list.resize(200, 300);
         list.show();
     }
+
+    // Whether the files were made and the shown list is on C:\Music; the test checks it.
+    [[nodiscard]] bool onMusic()
+    {
+        if (!made || !QTest::qWaitForWindowExposed(&list))
+            return false;
+        const Result<> opened = list.setPath("C:\\Music");
+        if (!opened)
+            qWarning("C:\\Music cannot be listed: %s", qPrintable(opened.error().description));
+        return opened.ok();
+    }
 };
 
 } // namespace
@@ -269,10 +280,8 @@ private slots:
     void selectedFlagsFollowTheUser()
     {
         ShownList shown;
-        QVERIFY(shown.made);
+        QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QWidget* viewport = list.viewport();
 
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
@@ -362,10 +371,8 @@ private slots:
     void userClicksAndKeys()
     {
         ShownList shown;
-        QVERIFY(shown.made);
+        QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QSignalSpy clicked(&list, &FileListBox::entryClicked);
         QSignalSpy doubleClicked(&list, &FileListBox::entryDoubleClicked);
         QSignalSpy released(&list, &FileListBox::mouseReleased);
@@ -406,10 +413,8 @@ private slots:
     void rightAndMiddleButtonsLeaveTheCurrentEntry()
     {
         ShownList shown;
-        QVERIFY(shown.made);
+        QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QWidget* viewport = list.viewport();
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
         QSignalSpy clicked(&list, &FileListBox::entryClicked);
@@ -449,10 +454,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<Qt::Key>, codes);
         ShownList shown;
-        QVERIFY(shown.made);
+        QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QSignalSpy pressed(&list, &FileListBox::keyPressed);
         QList<int> currentInHandler;
         connect(&list, &FileListBox::keyPressed, &list, [&] { currentInHandler << list.listIndex(); });
