@@ -88,6 +88,13 @@ QPoint centreOf(const FileListBox& list, int row)
     return list.visualRect(list.model()->index(row, 0)).center();
 }
 
+// Clicks the row's middle as the user does.
+void clickRow(FileListBox& list, int row, Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(list.viewport(), button, modifiers, centreOf(list, row));
+}
+
 // A shown list over C:\Music holding a.mp3 to e.mp3.
 struct ShownList {
     TestDrive drive;
@@ -282,22 +289,21 @@ private slots:
         ShownList shown;
         QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QWidget* viewport = list.viewport();
 
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
+        clickRow(list, 1);
         QCOMPARE(selectedEntries(list), (QList<int>{1}));
         QCOMPARE(list.listIndex(), 1);
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centreOf(list, 3));
+        clickRow(list, 3, Qt::LeftButton, Qt::ShiftModifier);
         QCOMPARE(selectedEntries(list), (QList<int>{1, 2, 3}));
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(list, 2));
+        clickRow(list, 2, Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(selectedEntries(list), (QList<int>{1, 3}));
         QCOMPARE(list.listIndex(), 2); // current, though not selected
         QVERIFY(!list.isEntrySelected(list.listIndex()));
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(list, 4));
+        clickRow(list, 4, Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(selectedEntries(list), (QList<int>{1, 3, 4}));
         QVERIFY(mirrorsTheView(list));
 
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 0));
+        clickRow(list, 0);
         QCOMPARE(selectedEntries(list), (QList<int>{0}));
         QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
@@ -382,7 +388,7 @@ private slots:
         QList<bool> selectedInHandler;
         connect(&list, &FileListBox::entryClicked, &list,
                 [&] { selectedInHandler << list.isEntrySelected(list.listIndex()); });
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 2));
+        clickRow(list, 2);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(list.listIndex(), 2);
         QCOMPARE(selectedInHandler, QList<bool>{true});
@@ -416,15 +422,15 @@ private slots:
         QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
         QWidget* viewport = list.viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
+        clickRow(list, 1);
         QSignalSpy clicked(&list, &FileListBox::entryClicked);
         QSignalSpy released(&list, &FileListBox::mouseReleased);
 
         // The handler of the release finds the list as the user left it, with the menu's entry current.
         QList<int> currentInHandler;
         connect(&list, &FileListBox::mouseReleased, &list, [&] { currentInHandler << list.listIndex(); });
-        QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centreOf(list, 3));
-        QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier, centreOf(list, 4));
+        clickRow(list, 3, Qt::RightButton);
+        clickRow(list, 4, Qt::MiddleButton);
         doubleClick(viewport, Qt::RightButton, centreOf(list, 4));
         QCOMPARE(released.count(), 4);
         QCOMPARE(released.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
