@@ -2,8 +2,8 @@
 
 #include "FaultyFileSystem.h"
 #include "FileListBox.h"
-#include "MainWindowFixture.h"
 #include "HostFileSystem.h"
+#include "MainWindowFixture.h"
 #include "ResultText.h"
 #include "TestDrive.h"
 
@@ -559,7 +559,8 @@ private slots:
         TestDrive drive;
         HostFileSystem host(drive.drives());
         FaultyFileSystem files(host); // counts the reads
-        QVERIFY(drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"}));
+        QVERIFY(
+            drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"}));
         FileListBox list(files);
         QCOMPARE(list.setPattern("*.mp3"), Result<>());
         QCOMPARE(list.setPath("C:\\Music"), Result<>());

@@ -35,7 +35,8 @@ const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("a\u200b.jpg"), 
             return false;
     }
     return drive.createFolder(folder + QStringLiteral("/Albums")) &&
-           drive.createFolder(folder + QStringLiteral("/Albums\u200b")) && fixture.startIn(folder, QStringLiteral("*.*"));
+           drive.createFolder(folder + QStringLiteral("/Albums\u200b")) &&
+           fixture.startIn(folder, QStringLiteral("*.*"));
 }
 
 QStringList shownRows(const QAbstractItemView* view)
