@@ -21,6 +21,22 @@ const QChar cr(13);
 // The folder every test renames in.
 const QString music = QStringLiteral("Music");
 
+// Starts in Music on `names` under `filter`, takes the method `option`, puts `prefix` into the
+// prefix box unless it is null, ticks the confirmation as `confirm` says and selects every entry;
+// false when the window does not come up on the folder.
+[[nodiscard]] bool readyToRename(MainWindowFixture& fixture, const QString& filter, const QStringList& names,
+                                 const QString& option, const QString& prefix = QString(), bool confirm = false)
+{
+    if (!fixture.startIn(music, filter, names))
+        return false;
+    Form1& form = fixture.form();
+    form.Check2->setChecked(confirm);
+    form.findChild<QRadioButton*>(option)->setChecked(true);
+    if (!prefix.isNull())
+        form.Text1->setText(prefix);
+    fixture.selectAll();
+    return true;
+}
 } // namespace
 
 class TestBatch : public QObject {
@@ -158,11 +174,9 @@ void TestBatch::methods()
 void TestBatch::confirmationAnsweredNoChangesNothing()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral("Option3"),
+                          QString(), true));
     Form1& form = fixture.form();
-    form.Check2->setChecked(true);
-    form.Option3->setChecked(true);
-    fixture.selectAll();
     fixture.env.messages.expect(MessageBox::No);
     bool lampHidden = false;
     fixture.env.program.afterHandOff = [&] { lampHidden = true; };
@@ -224,12 +238,9 @@ void TestBatch::collisionStopsWithoutLosingAFile()
 void TestBatch::failureAtThirdEntryKeepsTheFirstTwo()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(music, QStringLiteral("?.txt"), {"1.txt", "2.txt", "3.txt", "4.txt", "p_3.txt"}));
+    QVERIFY(readyToRename(fixture, QStringLiteral("?.txt"), {"1.txt", "2.txt", "3.txt", "4.txt", "p_3.txt"},
+                          QStringLiteral("Option1"), QStringLiteral("p_")));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option1->setChecked(true);
-    form.Text1->setText(QStringLiteral("p_"));
-    fixture.selectAll();
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click();
 
@@ -247,12 +258,9 @@ void TestBatch::failureAtThirdEntryKeepsTheFirstTwo()
 void TestBatch::secondBatchOnUnrefreshedListFailsAtFirstEntry()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(music, QStringLiteral("?.txt"), {"1.txt", "2.txt", "p_2.txt"}));
+    QVERIFY(readyToRename(fixture, QStringLiteral("?.txt"), {"1.txt", "2.txt", "p_2.txt"}, QStringLiteral("Option1"),
+                          QStringLiteral("p_")));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option1->setChecked(true);
-    form.Text1->setText(QStringLiteral("p_"));
-    fixture.selectAll();
     fixture.env.messages.expect(MessageBox::Ok);
     form.Command1->click(); // 1.txt renamed, 2.txt collides
     QCOMPARE(form.Label4->text(), QStringLiteral("1"));
@@ -290,12 +298,9 @@ void TestBatch::startNumberOverflowRenamesNothing()
 void TestBatch::prefixQuestionAnsweredNo()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, QStringLiteral("Option2"),
+                          QStringLiteral("Track")));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option2->setChecked(true);
-    form.Text1->setText(QStringLiteral("Track"));
-    fixture.selectAll();
     fixture.env.messages.expect(MessageBox::No);
     form.Command1->click();
     QCOMPARE(fixture.env.messages.shown().size(), 1);
@@ -367,11 +372,9 @@ void TestBatch::rootFolderWithDoubledSeparator()
 void TestBatch::exitDuringBatchStopsBetweenEntries()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"},
+                          QStringLiteral("Option3")));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option3->setChecked(true);
-    fixture.selectAll();
     fixture.env.program.afterHandOff = [&] {
         if (fixture.env.program.handOffs == 3)
             QTest::mouseClick(form.Command3, Qt::LeftButton); // Exit still works
@@ -388,12 +391,9 @@ void TestBatch::inputHeldWhileBatchRuns()
 {
     MainWindowFixture fixture;
     QVERIFY(fixture.env.drive.createFiles({"Other/a.mp3"}));
-    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, QStringLiteral("Option1"),
+                          QStringLiteral("p")));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option1->setChecked(true);
-    form.Text1->setText(QStringLiteral("p"));
-    fixture.selectAll();
     fixture.env.program.afterHandOff = [&] {
         if (fixture.env.program.handOffs != 1)
             return;
@@ -518,11 +518,8 @@ void TestBatch::swappedFolderIsNotFollowed()
     // place between two entries: the batch goes on in the folder it began in, and leaves the
     // newcomer's same-named files alone.
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral("Option3")));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option3->setChecked(true);
-    fixture.selectAll();
     bool swapped = false; // checked once the batch is over: a check in here would not stop the test
     fixture.env.program.afterHandOff = [&fixture, &swapped] {
         if (fixture.env.program.handOffs != 2)
@@ -551,11 +548,8 @@ void TestBatch::finalCountShownBeforeTheRefresh()
     QStringList files;
     for (int i = 0; i < 40; ++i)
         files << QStringLiteral("t%1.mp3").arg(i);
-    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), files));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), files, QStringLiteral("Option3")));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option3->setChecked(true);
-    fixture.selectAll();
 
     // The refresh reads the folder through the file list; at that moment the count must be
     // on the screen: a paint of Label4 with the final text has happened.

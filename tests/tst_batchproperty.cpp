@@ -325,26 +325,68 @@ Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QStrin
     return layout;
 }
 
-// Starts the window on the layout and checks it lists exactly the files the filter matches.
+// Starts the window on the layout and checks it lists exactly the files the filter matches; null,
+// with the reason in a warning, when it does not.
 Form1* startOnLayout(MainWindowFixture& fixture, const Layout& layout, const DriveSnapshot& before,
                      const QString& context)
 {
     if (!fixture.startIn(layout.folder, layout.filter)) {
-        QTest::qFail(qPrintable(context + QStringLiteral(": the window did not come up on its folder")), __FILE__,
-                     __LINE__);
+        qWarning("%s: the window did not come up on its folder", qPrintable(context));
         return nullptr;
     }
     Form1& form = fixture.form();
     const QStringList listed = sorted(fixture.entries());
     const QStringList expected = listedIn(before, layout);
     if (listed != expected) {
-        QTest::qFail(qPrintable(context + QStringLiteral(": the list shows %1 in %2, expected %3")
-                                              .arg(describeNames(listed), form.Dir1->path(), describeNames(expected))),
-                     __FILE__, __LINE__);
+        qWarning("%s",
+                 qPrintable(context + QStringLiteral(": the list shows %1 in %2, expected %3")
+                                          .arg(describeNames(listed), form.Dir1->path(), describeNames(expected))));
         return nullptr;
     }
     return &form;
 }
+
+// Whether the list shows, in any order, what the model's drive holds under the layout's filter;
+// false, with both in a warning, when it does not.
+[[nodiscard]] bool listsModel(const MainWindowFixture& fixture, const DriveModel& model, const Layout& layout,
+                              const QString& context)
+{
+    const QStringList listed = sorted(fixture.entries());
+    const QStringList expected = listedIn(model.state(), layout);
+    if (listed == expected)
+        return true;
+    qWarning("%s", qPrintable(context + QStringLiteral(": the list shows %1, expected %2")
+                                            .arg(describeNames(listed), describeNames(expected))));
+    return false;
+}
+
+// One round's window on a layout made for it, the drive as it was then and the model following it.
+struct LayoutRound {
+    MainWindowFixture fixture;
+    DriveSnapshot before;
+    DriveModel model{DriveSnapshot()};
+
+    // Makes the layout, with the files named in `readOnly` read-only, and starts on it; null, with
+    // the reason in a warning, when a file cannot be made or the window does not list the layout.
+    [[nodiscard]] Form1* start(const Layout& layout, quint32 seed, const QString& context,
+                               const QStringList& readOnly = {})
+    {
+        if (!createLayout(fixture.env.drive, layout, seed)) {
+            qWarning("%s: the layout could not be made", qPrintable(context));
+            return nullptr;
+        }
+        for (const QString& name : readOnly) {
+            if (!QFile::setPermissions(fixture.env.drive.host(joinRelative(layout.folder, name)),
+                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther)) {
+                qWarning("%s: %s could not be made read-only", qPrintable(context), qPrintable(readableName(name)));
+                return nullptr;
+            }
+        }
+        before = fixture.snapshot();
+        model = DriveModel(before);
+        return startOnLayout(fixture, layout, before, context);
+    }
+};
 } // namespace
 
 class TestBatchProperty : public QObject {
@@ -449,13 +491,9 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     const bool confirmYes = dice.chance(0.85);
     const bool prefixYes = dice.chance(0.8);
 
-    MainWindowFixture fixture;
-    QVERIFY(createLayout(fixture.env.drive, layout, seed));
-    const DriveSnapshot before = fixture.snapshot();
-    DriveModel model(before);
-    Form1* started = startOnLayout(fixture, layout, before, context);
-    if (!started)
-        return;
+    LayoutRound round;
+    Form1* started = round.start(layout, seed, context);
+    QVERIFY(started);
     Form1& form = *started;
 
     auto* option = form.findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
@@ -467,7 +505,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     form.Text4->setText(inputs.to);
     form.Check2->setChecked(confirm);
 
-    const QStringList entries = fixture.entries();
+    const QStringList entries = round.fixture.entries();
     QStringList chosen;
     if (!dice.chance(0.05)) {
         for (const QString& entry : entries) {
@@ -475,7 +513,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
                 chosen << entry;
         }
     }
-    QVERIFY(fixture.selectEntries(chosen));
+    QVERIFY(round.fixture.selectEntries(chosen));
     QList<bool> selected;
     for (const QString& entry : entries)
         selected << chosen.contains(entry);
@@ -485,7 +523,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
 
     // Sometimes another program takes an entry's new name just before its rename.
     const int intrudeAt = dice.chance(0.25) ? dice.below(int(std::max<qsizetype>(entries.size(), 1))) : -1;
-    QList<QByteArray> contents = before.fileContents();
+    QList<QByteArray> contents = round.before.fileContents();
 
     const QString methodText = QStringLiteral("method %1").arg(int(method));
     description = QStringLiteral("folder \"%1\" filter \"%2\" %3 prefix \"%4\" start \"%5\" from \"%6\" to \"%7\" "
@@ -513,7 +551,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
         if (chosen.isEmpty()) {
             boxes.append({QStringLiteral("Please Select the files you want to rename"), MessageBox::Buttons::Ok,
                           MessageBox::Icon::Information, QStringLiteral("Kestrune")});
-            fixture.env.messages.expect(MessageBox::Ok);
+            round.fixture.env.messages.expect(MessageBox::Ok);
             tally(QStringLiteral("nothing selected"));
             return;
         }
@@ -521,7 +559,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             boxes.append({QStringLiteral("Do you want to Rename these files") + cr + QStringLiteral("selected :  ") +
                               QString::number(chosen.size()) + QStringLiteral(" Files"),
                           MessageBox::Buttons::YesNo, MessageBox::Icon::Exclamation, QStringLiteral("Kestrune")});
-            fixture.env.messages.expect(confirmYes ? MessageBox::Yes : MessageBox::No);
+            round.fixture.env.messages.expect(confirmYes ? MessageBox::Yes : MessageBox::No);
             if (!confirmYes) {
                 tally(QStringLiteral("declined"));
                 return;
@@ -532,7 +570,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             boxes.append({QStringLiteral("Do you want to add prefix [") + visibleName(trimBlanks(inputs.prefix)) +
                               QStringLiteral("] to Selected files "),
                           MessageBox::Buttons::YesNo, MessageBox::Icon::Information, QStringLiteral("Confirm")});
-            fixture.env.messages.expect(prefixYes ? MessageBox::Yes : MessageBox::No);
+            round.fixture.env.messages.expect(prefixYes ? MessageBox::Yes : MessageBox::No);
             if (!prefixYes) {
                 used.prefix.clear();
                 textOneAfter.clear();
@@ -540,7 +578,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
         }
         if (method == Method::Increment && start.overflow) {
             boxes.append(reportBox(6));
-            fixture.env.messages.expect(MessageBox::Ok);
+            round.fixture.env.messages.expect(MessageBox::Ok);
             tally(QStringLiteral("overflow"));
             return;
         }
@@ -567,26 +605,27 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             const QString target = predictedName(method, entries.at(i), used, number, extensionOf(entries.at(i)));
             const QByteArray intruder = joinRelative(layout.folder, target).toUtf8();
             if (i == intrudeAt && selected.at(i) && hostCanCarry(target) && target != entries.at(i) &&
-                !model.state().entries.count(intruder) && !(m_ignoresCase && takenInAnyCase(model.state(), intruder))) {
+                !round.model.state().entries.count(intruder) &&
+                !(m_ignoresCase && takenInAnyCase(round.model.state(), intruder))) {
                 const QByteArray content = "written by another program at entry " + QByteArray::number(i);
-                model.create(intruder, {DriveSnapshot::Kind::File, content, m_intruderMode});
+                round.model.create(intruder, {DriveSnapshot::Kind::File, content, m_intruderMode});
                 contents.append(content);
                 description +=
                     QStringLiteral("\nanother program makes \"%1\" before entry %2").arg(readableName(target)).arg(i);
-                fixture.env.program.afterHandOff = [&fixture, &intruderMade, i, intruder, content] {
-                    if (fixture.env.program.handOffs != i + 1)
+                round.fixture.env.program.afterHandOff = [&round, &intruderMade, i, intruder, content] {
+                    if (round.fixture.env.program.handOffs != i + 1)
                         return;
-                    intruderMade = fixture.env.drive.createFile(QString::fromUtf8(intruder), content);
-                    QFile::setPermissions(fixture.env.drive.host(QString::fromUtf8(intruder)),
+                    intruderMade = round.fixture.env.drive.createFile(QString::fromUtf8(intruder), content);
+                    QFile::setPermissions(round.fixture.env.drive.host(QString::fromUtf8(intruder)),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
                 };
                 tally(QStringLiteral("another program intrudes"));
             }
             if (selected.at(i)) {
                 nameOther = nameOther || namesOtherFolder(target);
-                if (const int error = errorNumberOf(model.rename(folder + entries.at(i), folder + target))) {
+                if (const int error = errorNumberOf(round.model.rename(folder + entries.at(i), folder + target))) {
                     boxes.append(reportBox(error));
-                    fixture.env.messages.expect(MessageBox::Ok);
+                    round.fixture.env.messages.expect(MessageBox::Ok);
                     tally(QStringLiteral("error %1 after %2 renamed").arg(error).arg(renamed > 0 ? "some" : "none"));
                     return;
                 }
@@ -605,11 +644,12 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QTest::mouseClick(form.Command1, Qt::LeftButton);
     QVERIFY2(intruderMade, qPrintable(context + QStringLiteral(": another program's file could not be made")));
 
-    const QList<Box> shown = shownBoxes(fixture.env.messages);
+    const QList<Box> shown = shownBoxes(round.fixture.env.messages);
     QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes\n  shown    %1\n  expected %2")
                                                                .arg(describeBoxes(shown), describeBoxes(boxes))));
-    QVERIFY2(fixture.env.messages.pending() == 0, qPrintable(context + QStringLiteral(": a box did not come")));
-    QVERIFY(checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, contents));
+    QVERIFY2(round.fixture.env.messages.pending() == 0, qPrintable(context + QStringLiteral(": a box did not come")));
+    QVERIFY(
+        checkDrive(context, round.before, round.model, round.fixture.env.drive, layout.folder, nameOther, contents));
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(
@@ -618,13 +658,9 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QVERIFY2(form.Image3->isVisible(), qPrintable(context + QStringLiteral(": the idle lamp is not back")));
     QVERIFY2(form.Text1->text() == textOneAfter, qPrintable(context + QStringLiteral(": Text1 changed")));
     if (ranToEnd) {
-        const QStringList listed = sorted(fixture.entries());
-        const QStringList expected = listedIn(model.state(), layout);
-        QVERIFY2(listed == expected, qPrintable(context + QStringLiteral(": after the batch the list shows %1, "
-                                                                         "expected %2")
-                                                              .arg(describeNames(listed), describeNames(expected))));
+        QVERIFY(listsModel(round.fixture, round.model, layout, context + QStringLiteral(" after the batch")));
     } else {
-        QVERIFY2(fixture.entries() == entries, qPrintable(context + QStringLiteral(": the list was re-read")));
+        QVERIFY2(round.fixture.entries() == entries, qPrintable(context + QStringLiteral(": the list was re-read")));
         QVERIFY2(form.ShowSelected() == chosen.size(), qPrintable(context + QStringLiteral(": selection lost")));
     }
     form.close();
@@ -636,21 +672,17 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
     const QString context = QStringLiteral("dialog seed %1").arg(seed);
     const Layout layout = randomLayout(dice, true, [](const QString& name) { return name.toUpper(); });
 
-    MainWindowFixture fixture;
-    QVERIFY(createLayout(fixture.env.drive, layout, seed));
-    const DriveSnapshot before = fixture.snapshot();
-    DriveModel model(before);
-    Form1* started = startOnLayout(fixture, layout, before, context);
-    if (!started)
-        return;
+    LayoutRound round;
+    Form1* started = round.start(layout, seed, context);
+    QVERIFY(started);
     Form1& form = *started;
-    QStringList entries = fixture.entries();
+    QStringList entries = round.fixture.entries();
     if (entries.isEmpty()) {
         form.close();
         return; // the filter listed nothing; other rounds cover the dialog
     }
     const QString current = dice.pick(entries);
-    QVERIFY(fixture.clickEntry(current));
+    QVERIFY(round.fixture.clickEntry(current));
     QTest::keyClick(form.File1, Qt::Key_Return);
     QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == visibleName(current),
              qPrintable(context + QStringLiteral(": the dialog did not open on the current entry")));
@@ -697,15 +729,15 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
         description += QStringLiteral("\nattempt %1 typed \"%2\"").arg(attempt + 1).arg(readableName(typed));
         const QString newName = trimBlanks(typed);
         nameOther = nameOther || namesOtherFolder(newName);
-        const int error = errorNumberOf(model.rename(folder + current, folder + newName));
+        const int error = errorNumberOf(round.model.rename(folder + current, folder + newName));
         tally(error ? QStringLiteral("error %1").arg(error) : QStringLiteral("renamed"));
         if (error == 58)
-            fixture.env.messages.expect(MessageBox::Ok);
+            round.fixture.env.messages.expect(MessageBox::Ok);
 
         dialog.Text1->setText(typed);
         QTest::mouseClick(dialog.Command2, Qt::LeftButton);
 
-        const QList<Box> shown = shownBoxes(fixture.env.messages);
+        const QList<Box> shown = shownBoxes(round.fixture.env.messages);
         const QList<Box> boxes = error == 58
                                      ? QList<Box>{{QStringLiteral("Filename already exists"), MessageBox::Buttons::Ok,
                                                    MessageBox::Icon::Information, QStringLiteral("Kestrune")}}
@@ -714,22 +746,19 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
                  qPrintable(context + QStringLiteral(": boxes\n  shown    %1\n  expected %2 (error %3)")
                                           .arg(describeBoxes(shown), describeBoxes(boxes))
                                           .arg(error)));
-        fixture.env.messages.clear();
-        QVERIFY(checkDrive(context, before, model, fixture.env.drive, layout.folder, nameOther, before.fileContents()));
+        round.fixture.env.messages.clear();
+        QVERIFY(checkDrive(context, round.before, round.model, round.fixture.env.drive, layout.folder, nameOther,
+                           round.before.fileContents()));
         if (QTest::currentTestFailed())
             return;
         if (error == 0) {
             QVERIFY2(!form.form2Exists(), qPrintable(context + QStringLiteral(": the dialog stayed after a rename")));
-            const QStringList listed = sorted(fixture.entries());
-            const QStringList expected = listedIn(model.state(), layout);
-            QVERIFY2(listed == expected,
-                     qPrintable(context + QStringLiteral(": the list shows %1, expected %2")
-                                              .arg(describeNames(listed), describeNames(expected))));
+            QVERIFY(listsModel(round.fixture, round.model, layout, context));
             break;
         }
         QVERIFY2(form.form2Exists() && dialog.isVisible() && dialog.Text1->text() == typed,
                  qPrintable(context + QStringLiteral(": after error %1 the dialog is not as typed").arg(error)));
-        QVERIFY2(fixture.entries() == entries, qPrintable(context + QStringLiteral(": the list was re-read")));
+        QVERIFY2(round.fixture.entries() == entries, qPrintable(context + QStringLiteral(": the list was re-read")));
         QVERIFY2(form.File1->fileName() == current, qPrintable(context + QStringLiteral(": the current entry moved")));
     }
     form.close();
@@ -741,66 +770,59 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
     const QString context = QStringLiteral("delete seed %1").arg(seed);
     const Layout layout = randomLayout(dice, true, [](const QString& name) { return name.toLower(); });
 
-    MainWindowFixture fixture;
-    QVERIFY(createLayout(fixture.env.drive, layout, seed));
     QStringList readOnly;
     for (const QString& name : layout.names) {
-        if (dice.chance(0.4)) {
+        if (dice.chance(0.4))
             readOnly << name;
-            QVERIFY(QFile::setPermissions(fixture.env.drive.host(joinRelative(layout.folder, name)),
-                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        }
     }
-    const DriveSnapshot before = fixture.snapshot();
-    DriveModel model(before);
-    Form1* started = startOnLayout(fixture, layout, before, context);
-    if (!started)
-        return;
+    LayoutRound round;
+    Form1* started = round.start(layout, seed, context, readOnly);
+    QVERIFY(started);
     Form1& form = *started;
-    description = QStringLiteral("folder \"%1\" filter \"%2\"\nentries %3\nread-only %4")
-                      .arg(layout.folder, layout.filter, describeNames(fixture.entries()), describeNames(readOnly));
+    description =
+        QStringLiteral("folder \"%1\" filter \"%2\"\nentries %3\nread-only %4")
+            .arg(layout.folder, layout.filter, describeNames(round.fixture.entries()), describeNames(readOnly));
 
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QStringList entries = fixture.entries();
+        const QStringList entries = round.fixture.entries();
         if (entries.isEmpty())
             break;
         const QString chosen = dice.pick(entries);
         const bool yes = dice.chance(0.75);
         description += QStringLiteral("\ndelete \"%1\" answered %2").arg(readableName(chosen), yes ? "Yes" : "No");
-        QVERIFY(fixture.clickEntry(chosen));
+        QVERIFY(round.fixture.clickEntry(chosen));
         // The new file shows only if the list is re-read.
-        QVERIFY(fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
-                                             QByteArray("late ") + QByteArray::number(attempt)));
+        QVERIFY(
+            round.fixture.env.drive.createFile(joinRelative(layout.folder, QStringLiteral("late%1.mp3").arg(attempt)),
+                                               QByteArray("late ") + QByteArray::number(attempt)));
         // The drive was checked against the model after the last delete: start afresh from it.
-        const DriveSnapshot beforeThis = fixture.snapshot();
-        model = DriveModel(beforeThis);
-        fixture.env.messages.expect(yes ? MessageBox::Yes : MessageBox::No);
+        const DriveSnapshot beforeThis = round.fixture.snapshot();
+        round.model = DriveModel(beforeThis);
+        round.fixture.env.messages.expect(yes ? MessageBox::Yes : MessageBox::No);
         if (yes) {
             // At a drive's root the folder is cut to the drive: "C:" and a single separator.
             const QString base = layout.folder.isEmpty() ? QStringLiteral("C:") : folderDrivePath(layout);
-            const int error = errorNumberOf(model.remove(base + QLatin1Char('\\') + chosen));
+            const int error = errorNumberOf(round.model.remove(base + QLatin1Char('\\') + chosen));
             tally(error ? QStringLiteral("refused %1").arg(error) : QStringLiteral("removed"));
         } else {
             tally(QStringLiteral("declined"));
         }
         form.Delete->trigger();
 
-        const QList<Box> shown = shownBoxes(fixture.env.messages);
+        const QList<Box> shown = shownBoxes(round.fixture.env.messages);
         const QList<Box> boxes{{QStringLiteral("Do you really want to delete the file "), MessageBox::Buttons::YesNo,
                                 MessageBox::Icon::Information, QStringLiteral("Delete")}};
         QVERIFY2(sameBoxes(shown, boxes), qPrintable(context + QStringLiteral(": boxes %1").arg(describeBoxes(shown))));
-        fixture.env.messages.clear();
-        QVERIFY(checkDrive(context, beforeThis, model, fixture.env.drive, layout.folder, false, model.state().fileContents()));
+        round.fixture.env.messages.clear();
+        QVERIFY(checkDrive(context, beforeThis, round.model, round.fixture.env.drive, layout.folder, false,
+                           round.model.state().fileContents()));
         if (QTest::currentTestFailed())
             return;
         if (yes) {
-            const QStringList listed = sorted(fixture.entries());
-            const QStringList expected = listedIn(model.state(), layout);
-            QVERIFY2(listed == expected,
-                     qPrintable(context + QStringLiteral(": the list shows %1, expected %2")
-                                              .arg(describeNames(listed), describeNames(expected))));
+            QVERIFY(listsModel(round.fixture, round.model, layout, context));
         } else {
-            QVERIFY2(fixture.entries() == entries, qPrintable(context + QStringLiteral(": the list was re-read")));
+            QVERIFY2(round.fixture.entries() == entries,
+                     qPrintable(context + QStringLiteral(": the list was re-read")));
         }
     }
     form.close();

@@ -2,6 +2,7 @@
 
 #include "DirListBox.h"
 #include "DriveTable.h"
+#include "FolderKeepingSuite.h"
 #include "HostFileSystem.h"
 #include "MainWindowFixture.h"
 #include "ResultText.h"
@@ -77,16 +78,9 @@ struct MusicList : MusicFolders {
 };
 } // namespace
 
-class TestDirListBox : public QObject {
+class TestDirListBox : public FolderKeepingSuite {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_startFolder = QDir::currentPath(); }
-    void cleanup()
-    {
-        QDir::setCurrent(m_startFolder);
-        QVERIFY(MainWindowFixture::nothingLeftOpen());
-    }
-
     // The list must not jump while the user navigates: a folder without subfolders has rows as
     // high as one with them, and the font decides the height, not the icons of the last row.
     void rowsKeepOneHeightWhileNavigating()
@@ -351,9 +345,6 @@ private slots:
         QCOMPARE(entryTexts(list), (QStringList{"C:\\", "Music", "Jazz"}));
         list.close();
     }
-
-private:
-    QString m_startFolder;
 };
 
 QTEST_MAIN(TestDirListBox)

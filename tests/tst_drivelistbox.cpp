@@ -2,6 +2,7 @@
 
 #include "DriveListBox.h"
 #include "DriveTable.h"
+#include "FolderKeepingSuite.h"
 #include "MainWindowFixture.h"
 #include "ResultText.h"
 #include "TestDrive.h"
@@ -21,16 +22,9 @@ struct ThreeDrives {
                       Drive{QLatin1Char('E'), e.path(), QStringLiteral("Data"), true}}};
 };
 
-class TestDriveListBox : public QObject {
+class TestDriveListBox : public FolderKeepingSuite {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_startFolder = QDir::currentPath(); }
-    void cleanup()
-    {
-        QDir::setCurrent(m_startFolder);
-        QVERIFY(MainWindowFixture::nothingLeftOpen());
-    }
-
     void listsEveryDriveAsItsText()
     {
         ThreeDrives drives;
@@ -147,9 +141,6 @@ private slots:
         QTest::keyClick(&list, Qt::Key_Up);
         QCOMPARE(changed.count(), 2);
     }
-
-private:
-    QString m_startFolder;
 };
 
 QTEST_MAIN(TestDriveListBox)

@@ -2,8 +2,8 @@
 
 #include "FaultyFileSystem.h"
 #include "FileListBox.h"
-#include "MainWindowFixture.h"
 #include "HostFileSystem.h"
+#include "MainWindowFixture.h"
 #include "ResultText.h"
 #include "TestDrive.h"
 
@@ -88,6 +88,13 @@ QPoint centreOf(const FileListBox& list, int row)
     return list.visualRect(list.model()->index(row, 0)).center();
 }
 
+// Clicks the row's middle as the user does.
+void clickRow(FileListBox& list, int row, Qt::MouseButton button = Qt::LeftButton,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(list.viewport(), button, modifiers, centreOf(list, row));
+}
+
 // A shown list over C:\Music holding a.mp3 to e.mp3.
 struct ShownList {
     TestDrive drive;
@@ -101,6 +108,17 @@ struct ShownList {
         made = drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/d.mp3", "Music/e.mp3"});
         list.resize(200, 300);
         list.show();
+    }
+
+    // Whether the files were made and the shown list is on C:\Music; the test checks it.
+    [[nodiscard]] bool onMusic()
+    {
+        if (!made || !QTest::qWaitForWindowExposed(&list))
+            return false;
+        const Result<> opened = list.setPath("C:\\Music");
+        if (!opened)
+            qWarning("C:\\Music cannot be listed: %s", qPrintable(opened.error().description));
+        return opened.ok();
     }
 };
 
@@ -269,26 +287,23 @@ private slots:
     void selectedFlagsFollowTheUser()
     {
         ShownList shown;
-        QVERIFY(shown.made);
+        QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
-        QWidget* viewport = list.viewport();
 
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
+        clickRow(list, 1);
         QCOMPARE(selectedEntries(list), (QList<int>{1}));
         QCOMPARE(list.listIndex(), 1);
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centreOf(list, 3));
+        clickRow(list, 3, Qt::LeftButton, Qt::ShiftModifier);
         QCOMPARE(selectedEntries(list), (QList<int>{1, 2, 3}));
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(list, 2));
+        clickRow(list, 2, Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(selectedEntries(list), (QList<int>{1, 3}));
         QCOMPARE(list.listIndex(), 2); // current, though not selected
         QVERIFY(!list.isEntrySelected(list.listIndex()));
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centreOf(list, 4));
+        clickRow(list, 4, Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(selectedEntries(list), (QList<int>{1, 3, 4}));
         QVERIFY(mirrorsTheView(list));
 
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 0));
+        clickRow(list, 0);
         QCOMPARE(selectedEntries(list), (QList<int>{0}));
         QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
@@ -362,10 +377,8 @@ private slots:
     void userClicksAndKeys()
     {
         ShownList shown;
-        QVERIFY(shown.made);
+        QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QSignalSpy clicked(&list, &FileListBox::entryClicked);
         QSignalSpy doubleClicked(&list, &FileListBox::entryDoubleClicked);
         QSignalSpy released(&list, &FileListBox::mouseReleased);
@@ -375,7 +388,7 @@ private slots:
         QList<bool> selectedInHandler;
         connect(&list, &FileListBox::entryClicked, &list,
                 [&] { selectedInHandler << list.isEntrySelected(list.listIndex()); });
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 2));
+        clickRow(list, 2);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(list.listIndex(), 2);
         QCOMPARE(selectedInHandler, QList<bool>{true});
@@ -406,20 +419,18 @@ private slots:
     void rightAndMiddleButtonsLeaveTheCurrentEntry()
     {
         ShownList shown;
-        QVERIFY(shown.made);
+        QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QWidget* viewport = list.viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centreOf(list, 1));
+        clickRow(list, 1);
         QSignalSpy clicked(&list, &FileListBox::entryClicked);
         QSignalSpy released(&list, &FileListBox::mouseReleased);
 
         // The handler of the release finds the list as the user left it, with the menu's entry current.
         QList<int> currentInHandler;
         connect(&list, &FileListBox::mouseReleased, &list, [&] { currentInHandler << list.listIndex(); });
-        QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, centreOf(list, 3));
-        QTest::mouseClick(viewport, Qt::MiddleButton, Qt::NoModifier, centreOf(list, 4));
+        clickRow(list, 3, Qt::RightButton);
+        clickRow(list, 4, Qt::MiddleButton);
         doubleClick(viewport, Qt::RightButton, centreOf(list, 4));
         QCOMPARE(released.count(), 4);
         QCOMPARE(released.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
@@ -449,10 +460,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<Qt::Key>, codes);
         ShownList shown;
-        QVERIFY(shown.made);
+        QVERIFY(shown.onMusic());
         FileListBox& list = shown.list;
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
-        QCOMPARE(list.setPath("C:\\Music"), Result<>());
         QSignalSpy pressed(&list, &FileListBox::keyPressed);
         QList<int> currentInHandler;
         connect(&list, &FileListBox::keyPressed, &list, [&] { currentInHandler << list.listIndex(); });
@@ -550,7 +559,8 @@ private slots:
         TestDrive drive;
         HostFileSystem host(drive.drives());
         FaultyFileSystem files(host); // counts the reads
-        QVERIFY(drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"}));
+        QVERIFY(
+            drive.createFiles({"Music/b.txt", "Music/a.mp3", "Music/C.MP3", "Music/track10.mp3", "Music/track9.mp3"}));
         FileListBox list(files);
         QCOMPARE(list.setPattern("*.mp3"), Result<>());
         QCOMPARE(list.setPath("C:\\Music"), Result<>());

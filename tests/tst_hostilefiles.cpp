@@ -226,19 +226,20 @@ void TestHostileFiles::sharedSettingsKeepEveryOtherLine()
     // twice. The exit changes the three keys of the program's section and nothing else.
     MainWindowFixture fixture;
     const QString file = fixture.env.settingsDir.filePath("Peltomark.conf");
+    // What the exit must leave as it is, the program's first folder line among it.
+    const QByteArray kept = "; Settings of the Peltomark programs\n"
+                            "[Other]\n"
+                            "Key=first\n"
+                            "Key=second\n"
+                            "\n"
+                            "[Quorvane]\n"
+                            "; what the user typed last\n"
+                            "FileType=\" *.txt\"\n"
+                            "LastFolder=C:\\\\Gone\n";
     {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write("; Settings of the Peltomark programs\n"
-                  "[Other]\n"
-                  "Key=first\n"
-                  "Key=second\n"
-                  "\n"
-                  "[Quorvane]\n"
-                  "; what the user typed last\n"
-                  "FileType=\" *.txt\"\n"
-                  "LastFolder=C:\\\\Gone\n"
-                  "LastFolder=C:\\\\Gone\\\\Too ; the later one counts\n");
+        out.write(kept + "LastFolder=C:\\\\Gone\\\\Too ; the later one counts\n");
     }
     QVERIFY(fixture.env.drive.createFolder("Music"));
     Form1& form = fixture.start();
@@ -246,17 +247,9 @@ void TestHostileFiles::sharedSettingsKeepEveryOtherLine()
     QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Music")), Result<>());
     form.close();
     QCOMPARE(fixture.env.messages.shown().size(), 0);
-    QCOMPARE(QString::fromUtf8(contentOf(file)), QStringLiteral("; Settings of the Peltomark programs\n"
-                                                                "[Other]\n"
-                                                                "Key=first\n"
-                                                                "Key=second\n"
-                                                                "\n"
-                                                                "[Quorvane]\n"
-                                                                "; what the user typed last\n"
-                                                                "FileType=\" *.txt\"\n"
-                                                                "LastFolder=C:\\\\Gone\n"
-                                                                "LastFolder=C:\\\\Music ; the later one counts\n"
-                                                                "LastDrive=c:\n"));
+    QCOMPARE(QString::fromUtf8(contentOf(file)),
+             QString::fromUtf8(kept + "LastFolder=C:\\\\Music ; the later one counts\n"
+                                      "LastDrive=c:\n"));
 }
 
 QTEST_MAIN(TestHostileFiles)

@@ -76,6 +76,30 @@ Result<> predictBatch(DriveModel& model, const QStringList& entries, Method meth
     return {};
 }
 
+// A window on the folder holding `names`, each file holding its own name.
+struct NamedFilesFixture : MainWindowFixture {
+    DriveSnapshot before; // drive C as it was before the start
+
+    // False when a file cannot be made, or the window does not come up on the folder with an
+    // entry for every name.
+    [[nodiscard]] bool startOn(const QStringList& names, const QString& filter)
+    {
+        for (const QString& name : names) {
+            if (!env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8())) {
+                qWarning("%s cannot be made", qPrintable(readableName(name)));
+                return false;
+            }
+        }
+        before = snapshot();
+        if (!startIn(folder, filter))
+            return false;
+        if (form().File1->count() == names.size())
+            return true;
+        qWarning("%d entries listed for %d names", int(form().File1->count()), int(names.size()));
+        return false;
+    }
+};
+
 QString listing(const QStringList& names)
 {
     QStringList shown;
@@ -215,25 +239,22 @@ void TestHostileNames::carriedOddNamesRenamedExactly()
     QFETCH(QString, prefix);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    MainWindowFixture fixture;
-    for (const QString& name : names)
-        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
-    const DriveSnapshot before = fixture.snapshot();
+    NamedFilesFixture fixture;
     // Every name, with an extension the prefix method can work with.
-    QVERIFY(fixture.startIn(folder, QStringLiteral("*;*.mp3")));
+    QVERIFY(fixture.startOn(names, QStringLiteral("*;*.mp3")));
     QStringList listed = fixture.entries();
     QStringList expectedListed = names;
     std::sort(listed.begin(), listed.end());
     std::sort(expectedListed.begin(), expectedListed.end());
     QCOMPARE(listing(listed), listing(expectedListed));
 
-    DriveModel model(before);
+    DriveModel model(fixture.before);
     const MethodInputs inputs{prefix, from, to};
     QCOMPARE(predictBatch(model, fixture.entries(), Method(method), inputs), Result<>());
     QVERIFY(fixture.runBatch(Method(method), inputs, false));
     QCOMPARE(reported(fixture), QString());
     QVERIFY(fixture.driveIs(model.state()));
-    QCOMPARE(fixture.snapshot().fileContents(), before.fileContents());
+    QCOMPARE(fixture.snapshot().fileContents(), fixture.before.fileContents());
     fixture.form().close();
 }
 
@@ -257,14 +278,10 @@ void TestHostileNames::newNameTooLongStopsTheBatch()
     QFETCH(int, method);
     QFETCH(QString, prefix);
     QFETCH(int, renamedFirst);
-    MainWindowFixture fixture;
-    for (const QString& name : names)
-        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
-    const DriveSnapshot before = fixture.snapshot();
-    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
+    NamedFilesFixture fixture;
+    QVERIFY(fixture.startOn(names, QStringLiteral(" *.mp3")));
     Form1& form = fixture.form();
-    QCOMPARE(form.File1->count(), names.size());
-    DriveModel model(before);
+    DriveModel model(fixture.before);
     QCOMPARE(errorNumberOf(predictBatch(model, fixture.entries(), Method(method), {prefix, {}, {}})), 52);
     const QString labelBefore = form.Label4->text();
 
@@ -394,17 +411,12 @@ void TestHostileNames::namesTheHostCannotTakeAreRefused()
     QFETCH(QStringList, names);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    MainWindowFixture fixture;
-    for (const QString& name : names)
-        QVERIFY(fixture.env.drive.createFile(folder + QLatin1Char('/') + name, name.toUtf8()));
-    const DriveSnapshot before = fixture.snapshot();
-    QVERIFY(fixture.startIn(folder, QStringLiteral(" *.mp3")));
-    Form1& form = fixture.form();
-    QCOMPARE(form.File1->count(), names.size());
+    NamedFilesFixture fixture;
+    QVERIFY(fixture.startOn(names, QStringLiteral(" *.mp3")));
     QVERIFY(fixture.runBatch(Method::Replace, {{}, from, to}, true));
     QCOMPARE(reported(fixture), QStringLiteral("Bad file name or number"));
-    QVERIFY(fixture.driveIs(before));
-    form.close();
+    QVERIFY(fixture.driveIs(fixture.before));
+    fixture.form().close();
 }
 
 void TestHostileNames::dialogOnOddNames_data()

@@ -255,14 +255,12 @@ void TestKeyboard::enterPressesTheDialogsFocusedPicture()
     QFETCH(QStringList, files);
     QFETCH(bool, open);
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
-    Form1& form = fixture.activate();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    QApplication::setActiveWindow(&dialog);
-    dialog.Text1->setText(QStringLiteral("typed.mp3"));
-    auto* target = dialog.findChild<QWidget*>(button);
+    Form2* dialog = fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"), QString(), true);
+    QVERIFY(dialog);
+    Form1& form = fixture.form();
+    QApplication::setActiveWindow(dialog);
+    dialog->Text1->setText(QStringLiteral("typed.mp3"));
+    auto* target = dialog->findChild<QWidget*>(button);
     target->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(focused(), target);
 

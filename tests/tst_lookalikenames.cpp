@@ -35,7 +35,8 @@ const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("a\u200b.jpg"), 
             return false;
     }
     return drive.createFolder(folder + QStringLiteral("/Albums")) &&
-           drive.createFolder(folder + QStringLiteral("/Albums\u200b")) && fixture.startIn(folder, QStringLiteral("*.*"));
+           drive.createFolder(folder + QStringLiteral("/Albums\u200b")) &&
+           fixture.startIn(folder, QStringLiteral("*.*"));
 }
 
 QStringList shownRows(const QAbstractItemView* view)
@@ -63,6 +64,19 @@ bool clickShown(Form1& form, const QString& shown)
     list->scrollTo(index);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
     return list->listIndex() == index.row();
+}
+
+// Starts on the twins, keeps the drive as it then is in `before` and picks the row showing
+// `shown`; false when the window does not come up or no single row shows that.
+[[nodiscard]] bool pickOnTwins(MainWindowFixture& fixture, const QString& shown, DriveSnapshot& before)
+{
+    if (!startOnTwins(fixture))
+        return false;
+    before = fixture.snapshot();
+    if (clickShown(fixture.form(), shown))
+        return true;
+    qWarning("no single row shows %s", qPrintable(shown));
+    return false;
 }
 
 // Types text key by key, letters beyond ASCII as a keyboard layout or input method sends them.
@@ -148,11 +162,9 @@ void TestLookAlikeNames::renameActsOnTheShownFile()
     QFETCH(bool, existsBox);
     QFETCH(QString, current);
     MainWindowFixture fixture;
-    QVERIFY(startOnTwins(fixture));
+    DriveSnapshot expected;
+    QVERIFY(pickOnTwins(fixture, shown, expected));
     Form1& form = fixture.form();
-    const DriveSnapshot before = fixture.snapshot();
-
-    QVERIFY(clickShown(form, shown));
     QTest::keyClick(form.File1, Qt::Key_Return);
     Form2& dialog = form.form2();
     QCOMPARE(dialog.Text1->text(), shown);
@@ -165,7 +177,6 @@ void TestLookAlikeNames::renameActsOnTheShownFile()
     QCOMPARE(fixture.env.messages.pending(), 0);
     QCOMPARE(fixture.env.messages.shown().size(), existsBox ? 1 : 0);
 
-    DriveSnapshot expected = before;
     if (!renamedTo.isEmpty() && renamedTo != current) {
         expected.entries[inFolder(renamedTo)] = expected.entries.at(inFolder(current));
         expected.entries.erase(inFolder(current));
@@ -194,21 +205,17 @@ void TestLookAlikeNames::deleteActsOnTheShownFile()
     QFETCH(QString, shown);
     QFETCH(QString, current);
     MainWindowFixture fixture;
-    QVERIFY(startOnTwins(fixture));
-    Form1& form = fixture.form();
-    const DriveSnapshot before = fixture.snapshot();
-
-    QVERIFY(clickShown(form, shown));
+    DriveSnapshot expected;
+    QVERIFY(pickOnTwins(fixture, shown, expected));
     fixture.env.messages.expect(MessageBox::Yes);
-    form.Delete->trigger();
+    fixture.form().Delete->trigger();
     QCOMPARE(fixture.env.messages.pending(), 0);
 
-    DriveSnapshot expected = before;
     expected.entries.erase(inFolder(current));
     QVERIFY(fixture.driveIs(expected));
-    QVERIFY(!shownRows(form.File1).contains(shown));
-    QCOMPARE(form.File1->count(), int(names.size()) - 1);
-    form.close();
+    QVERIFY(!shownRows(fixture.form().File1).contains(shown));
+    QCOMPARE(fixture.form().File1->count(), int(names.size()) - 1);
+    fixture.form().close();
 }
 
 QTEST_MAIN(TestLookAlikeNames)

@@ -32,43 +32,39 @@ private slots:
 void TestRenameDialog::enterOpensWithTheCurrentName()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form2* dialog = fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("b.mp3"));
+    QVERIFY(dialog);
     Form1& form = fixture.form();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("b.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
-    QTRY_VERIFY(dialog.Text1->hasFocus()); // the name box comes first in the tab order
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Rename File"));
-    QCOMPARE(dialog.size(), QSize(221, 82)); // 3315 x 1230 twips
-    QVERIFY(dialog.Text1->font().bold());
-    QCOMPARE(dialog.Command2->accessibleName(), QStringLiteral("Apply"));
-    QCOMPARE(dialog.Command1->accessibleName(), QStringLiteral("Cancel"));
-    QVERIFY(dialog.windowFlags().testFlag(Qt::Tool)); // no taskbar button
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->Text1->text(), QStringLiteral("b.mp3"));
+    QTRY_VERIFY(dialog->Text1->hasFocus()); // the name box comes first in the tab order
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Rename File"));
+    QCOMPARE(dialog->size(), QSize(221, 82)); // 3315 x 1230 twips
+    QVERIFY(dialog->Text1->font().bold());
+    QCOMPARE(dialog->Command2->accessibleName(), QStringLiteral("Apply"));
+    QCOMPARE(dialog->Command1->accessibleName(), QStringLiteral("Cancel"));
+    QVERIFY(dialog->windowFlags().testFlag(Qt::Tool)); // no taskbar button
     // Below the Preview window's column, which reading its height created, hidden.
     QVERIFY(form.form3Exists() && !form.form3().isVisible());
     const QRect main = form.frameGeometry();
     // The hidden Preview window's outer height: its client height and the main window's frame.
     const int previewHeight = 170 + form.frameGeometry().height() - form.geometry().height();
-    QCOMPARE(dialog.frameGeometry().topLeft(), QPoint(main.left() + main.width(), main.top() + previewHeight));
+    QCOMPARE(dialog->frameGeometry().topLeft(), QPoint(main.left() + main.width(), main.top() + previewHeight));
     // Tab order: name box, Cancel, Apply.
-    QCOMPARE(dialog.Text1->nextInFocusChain(), static_cast<QWidget*>(dialog.Command1));
-    QCOMPARE(dialog.Command1->nextInFocusChain(), static_cast<QWidget*>(dialog.Command2));
+    QCOMPARE(dialog->Text1->nextInFocusChain(), static_cast<QWidget*>(dialog->Command1));
+    QCOMPARE(dialog->Command1->nextInFocusChain(), static_cast<QWidget*>(dialog->Command2));
     form.close();
 }
 
 void TestRenameDialog::applyRenamesTrimmedAndCloses()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form2* dialog =
+        fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"), QStringLiteral("  new name.mp3 "));
+    QVERIFY(dialog);
     Form1& form = fixture.form();
-    Form2* shown = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(shown);
-    Form2& dialog = *shown;
-    QPointer<Form2> opened = &dialog;
-    dialog.Text1->setText(QStringLiteral("  new name.mp3 "));
-    QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+    QPointer<Form2> opened = dialog;
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"b.mp3", "new name.mp3"}));
     QVERIFY(!form.form2Exists());
     QTRY_VERIFY(opened.isNull());
@@ -81,15 +77,12 @@ void TestRenameDialog::applyRenamesTrimmedAndCloses()
 void TestRenameDialog::applyOntoExistingNameAsksNothingElse()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form2* dialog = fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"), QStringLiteral("b.mp3"));
+    QVERIFY(dialog);
     Form1& form = fixture.form();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    dialog.Text1->setText(QStringLiteral("b.mp3"));
     QVERIFY(fixture.env.drive.createFiles({"Music/c.mp3"})); // not listed until something re-reads
     fixture.env.messages.expect(MessageBox::Ok);
-    QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
 
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     const auto& box = fixture.env.messages.shown().first();
@@ -97,8 +90,8 @@ void TestRenameDialog::applyOntoExistingNameAsksNothingElse()
     QCOMPARE(box.icon, MessageBox::Icon::Information);
     QCOMPARE(box.buttons, MessageBox::Buttons::Ok);
     QCOMPARE(box.title, QStringLiteral("Kestrune"));
-    QVERIFY(form.form2Exists() && dialog.isVisible());
-    QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
+    QVERIFY(form.form2Exists() && dialog->isVisible());
+    QCOMPARE(dialog->Text1->text(), QStringLiteral("b.mp3"));
     QCOMPARE(fixture.env.drive.content("Music/a.mp3"), QByteArray("Music/a.mp3"));
     QCOMPARE(fixture.env.drive.content("Music/b.mp3"), QByteArray("Music/b.mp3"));
     QCOMPARE(form.File1->count(), 2);
@@ -136,13 +129,10 @@ void TestRenameDialog::failedApplyIsSilent()
 void TestRenameDialog::cancelAndCloseBoxDestroy()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form2* dialog = fixture.startRenaming({"a.mp3"}, QStringLiteral("a.mp3"), QStringLiteral("z.mp3"));
+    QVERIFY(dialog);
     Form1& form = fixture.form();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    dialog.Text1->setText(QStringLiteral("z.mp3"));
-    QTest::mouseClick(dialog.Command1, Qt::LeftButton);
+    QTest::mouseClick(dialog->Command1, Qt::LeftButton);
     QVERIFY(!form.form2Exists());
 
     Form2* again = fixture.openRenameDialog(QStringLiteral("a.mp3"));
@@ -157,31 +147,25 @@ void TestRenameDialog::cancelAndCloseBoxDestroy()
 void TestRenameDialog::clickFeedsTheOpenDialog()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form2* dialog = fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"), QStringLiteral("typed"));
+    QVERIFY(dialog);
     Form1& form = fixture.form();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    dialog.Text1->setText(QStringLiteral("typed"));
     QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
-    QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
+    QCOMPARE(dialog->Text1->text(), QStringLiteral("b.mp3"));
     form.close();
 }
 
 void TestRenameDialog::enterAndEscapePressNeitherButton()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form2* dialog = fixture.startRenaming({"a.mp3"}, QStringLiteral("a.mp3"), QStringLiteral("b.mp3"));
+    QVERIFY(dialog);
     Form1& form = fixture.form();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    dialog.Text1->setText(QStringLiteral("b.mp3"));
-    QTest::keyClick(dialog.Text1, Qt::Key_Return);
-    QTest::keyClick(dialog.Text1, Qt::Key_Escape);
-    QVERIFY(form.form2Exists() && dialog.isVisible());
+    QTest::keyClick(dialog->Text1, Qt::Key_Return);
+    QTest::keyClick(dialog->Text1, Qt::Key_Escape);
+    QVERIFY(form.form2Exists() && dialog->isVisible());
     QCOMPARE(fixture.env.drive.filesIn("Music"), QStringList{"a.mp3"});
-    QVERIFY(!dialog.Command1->isDefault() && !dialog.Command2->isDefault());
+    QVERIFY(!dialog->Command1->isDefault() && !dialog->Command2->isDefault());
     form.close();
 }
 
@@ -201,15 +185,12 @@ void TestRenameDialog::applyInRootFolder()
 void TestRenameDialog::exitWhileOpenAppliesNothing()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form2* dialog = fixture.startRenaming({"a.mp3"}, QStringLiteral("a.mp3"), QStringLiteral("typed.mp3"));
+    QVERIFY(dialog);
     Form1& form = fixture.form();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    dialog.Text1->setText(QStringLiteral("typed.mp3"));
     QTest::mouseClick(form.Command3, Qt::LeftButton);
     QVERIFY(fixture.env.program.isEnding());
-    QVERIFY(!dialog.isVisible());
+    QVERIFY(!dialog->isVisible());
     QCOMPARE(fixture.env.drive.filesIn("Music"), QStringList{"a.mp3"});
 }
 

@@ -52,12 +52,10 @@ void TestSmallWindows::minimisedDialogComesBack()
 {
     QFETCH(bool, fromMenu);
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
-    Form1& form = fixture.activate();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    QVERIFY(minimiseByUser(dialog));
+    Form2* dialog = fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"), QString(), true);
+    QVERIFY(dialog);
+    Form1& form = fixture.form();
+    QVERIFY(minimiseByUser(*dialog));
 
     QVERIFY(fixture.clickEntry(QStringLiteral("b.mp3")));
     if (fromMenu)
@@ -65,10 +63,10 @@ void TestSmallWindows::minimisedDialogComesBack()
     else
         QTest::keyClick(form.File1, Qt::Key_Return);
     QVERIFY(form.form2Exists());
-    QCOMPARE(&form.form2(), &dialog);
-    QVERIFY(dialog.isVisible());
-    QVERIFY(!dialog.isMinimized());
-    QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
+    QCOMPARE(&form.form2(), dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isMinimized());
+    QCOMPARE(dialog->Text1->text(), QStringLiteral("b.mp3"));
     form.close();
 }
 
@@ -110,14 +108,12 @@ void TestSmallWindows::minimisedPreviewComesBack()
 void TestSmallWindows::takenNameGivesTheFocusBackToTheDialog()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
-    Form1& form = fixture.activate();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    QApplication::setActiveWindow(&dialog);
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dialog));
-    dialog.Text1->setText(QStringLiteral("b.mp3"));
+    Form2* dialog = fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"), QString(), true);
+    QVERIFY(dialog);
+    Form1& form = fixture.form();
+    QApplication::setActiveWindow(dialog);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
+    dialog->Text1->setText(QStringLiteral("b.mp3"));
 
     // A real box is the main window's child: closing it activates the main window.
     fixture.env.messages.whileShown = [&form] {
@@ -126,17 +122,17 @@ void TestSmallWindows::takenNameGivesTheFocusBackToTheDialog()
         form.File1->setFocus();
     };
     fixture.env.messages.expect(MessageBox::Ok);
-    QTest::mouseClick(dialog.Command2, Qt::LeftButton);
+    QTest::mouseClick(dialog->Command2, Qt::LeftButton);
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     QCOMPARE(fixture.env.messages.shown().first().prompt, QStringLiteral("Filename already exists"));
 
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&dialog));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog.Text1));
-    QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp3"));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(dialog));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->Text1));
+    QCOMPARE(dialog->Text1->text(), QStringLiteral("b.mp3"));
     // The keys go to the dialog: the typed name is corrected there.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
-    QCOMPARE(dialog.Text1->text(), QStringLiteral("b.mp4"));
+    QCOMPARE(dialog->Text1->text(), QStringLiteral("b.mp4"));
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"a.mp3", "b.mp3"}));
     form.close();
 }

@@ -69,19 +69,17 @@ void TestWindowManager::mainWindowCentredFrameIncluded()
 void TestWindowManager::minimisedSmallWindowsComeBack()
 {
     MainWindowFixture fixture;
-    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}));
+    Form2* dialog = fixture.startRenaming({"a.mp3", "b.mp3"}, QStringLiteral("a.mp3"));
+    QVERIFY(dialog);
     Form1& form = fixture.form();
-    Form2* opened = fixture.openRenameDialog(QStringLiteral("a.mp3"));
-    QVERIFY(opened);
-    Form2& dialog = *opened;
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.windowHandle()->showMinimized(); // what the window manager's minimise box asks
-    QTRY_VERIFY(dialog.isMinimized());
-    QTRY_VERIFY(!dialog.windowHandle()->isExposed());
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->windowHandle()->showMinimized(); // what the window manager's minimise box asks
+    QTRY_VERIFY(dialog->isMinimized());
+    QTRY_VERIFY(!dialog->windowHandle()->isExposed());
 
     QTest::keyClick(form.File1, Qt::Key_Return);
-    QTRY_VERIFY(dialog.windowHandle()->isExposed());
-    QVERIFY(!dialog.isMinimized());
+    QTRY_VERIFY(dialog->windowHandle()->isExposed());
+    QVERIFY(!dialog->isMinimized());
 
     form.Check1->setChecked(true);
     Form3& preview = form.form3();

@@ -143,6 +143,19 @@ Form2* MainWindowFixture::openRenameDialog(const QString& entry)
     return nullptr;
 }
 
+Form2* MainWindowFixture::startRenaming(const QStringList& names, const QString& entry, const QString& typed,
+                                        bool active)
+{
+    if (!startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), names))
+        return nullptr;
+    if (active)
+        activate();
+    Form2* dialog = openRenameDialog(entry);
+    if (dialog && !typed.isNull())
+        dialog->Text1->setText(typed);
+    return dialog;
+}
+
 QStringList MainWindowFixture::entries() const
 {
     QStringList names;

@@ -53,6 +53,11 @@ public:
     // Clicks the entry and presses Enter on it, which opens the Rename File dialog; null when the
     // entry is not listed or no dialog shows.
     [[nodiscard]] Form2* openRenameDialog(const QString& entry);
+    // Starts in "Music" on `names` with the filter " *.mp3", the window made active first when
+    // `active`, opens the dialog on `entry` and types `typed` into its name box unless that is
+    // null; null when the window or the dialog does not come up.
+    [[nodiscard]] Form2* startRenaming(const QStringList& names, const QString& entry, const QString& typed = QString(),
+                                       bool active = false);
     // The names the file list shows, in its order.
     QStringList entries() const;
 
