@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <dirent.h>
@@ -123,57 +124,60 @@ bool isDotEntry(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-std::vector<std::string> plainScan(const QByteArray& folder)
+// The regular files of `folder` that `keyOf` keeps (it gives the name and its sort key, or
+// nothing), in the order `order` gives their keys, ties by the name itself.
+template<typename Text, typename KeyOf, typename Order>
+std::vector<Text> scanFolder(const QByteArray& folder, KeyOf keyOf, Order order)
 {
-    const std::string folded = foldAscii(pattern.toLatin1().constData());
-    std::vector<std::pair<std::string, std::string>> keyed;
+    std::vector<std::pair<Text, Text>> keyed; // key, name
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return {};
     while (const dirent* entry = ::readdir(dir)) {
         if (isDotEntry(entry->d_name) || !isRegularFile(::dirfd(dir), entry))
             continue;
-        std::string name = foldAscii(entry->d_name);
-        if (wildcard(folded, name))
-            keyed.emplace_back(std::move(name), entry->d_name);
+        if (std::optional<std::pair<Text, Text>> kept = keyOf(entry->d_name))
+            keyed.push_back(std::move(*kept));
     }
     ::closedir(dir);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        const int order = naturalFolded(a.first, b.first);
-        return order != 0 ? order < 0 : a.second < b.second;
+    std::sort(keyed.begin(), keyed.end(), [&order](const auto& a, const auto& b) {
+        const int byKey = order(a.first, b.first);
+        return byKey != 0 ? byKey < 0 : a.second < b.second;
     });
-    std::vector<std::string> names;
+    std::vector<Text> names;
     names.reserve(keyed.size());
     for (auto& [key, name] : keyed)
         names.push_back(std::move(name));
     return names;
 }
 
+std::vector<std::string> plainScan(const QByteArray& folder)
+{
+    const std::string folded = foldAscii(pattern.toLatin1().constData());
+    return scanFolder<std::string>(
+        folder,
+        [&folded](const char* raw) -> std::optional<std::pair<std::string, std::string>> {
+            std::string name = foldAscii(raw);
+            if (!wildcard(folded, name))
+                return std::nullopt;
+            return std::pair{std::move(name), std::string(raw)};
+        },
+        naturalFolded);
+}
+
 std::vector<QString> coreScan(const QByteArray& folder)
 {
     const FilePattern filePattern(pattern);
-    std::vector<std::pair<QString, QString>> keyed;
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return {};
-    while (const dirent* entry = ::readdir(dir)) {
-        if (isDotEntry(entry->d_name) || !isRegularFile(::dirfd(dir), entry))
-            continue;
-        QString name = QFile::decodeName(entry->d_name);
-        QString folded = name.toCaseFolded();
-        if (filePattern.matchesFolded(folded))
-            keyed.emplace_back(std::move(folded), std::move(name));
-    }
-    ::closedir(dir);
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        const int order = naturalCompareFolded(a.first, b.first);
-        return order != 0 ? order < 0 : a.second < b.second;
-    });
-    std::vector<QString> names;
-    names.reserve(keyed.size());
-    for (auto& [key, name] : keyed)
-        names.push_back(std::move(name));
-    return names;
+    return scanFolder<QString>(
+        folder,
+        [&filePattern](const char* raw) -> std::optional<std::pair<QString, QString>> {
+            QString name = QFile::decodeName(raw);
+            QString folded = name.toCaseFolded();
+            if (!filePattern.matchesFolded(folded))
+                return std::nullopt;
+            return std::pair{std::move(folded), std::move(name)};
+        },
+        naturalCompareFolded);
 }
 
 std::vector<QString> entriesOf(const FileListBox& list)
