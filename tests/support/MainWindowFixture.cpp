@@ -231,14 +231,13 @@ bool MainWindowFixture::nothingLeftOpen()
 
 QString MainWindowFixture::batchReport(const QString& description)
 {
-    const QString rule(37, QLatin1Char('='));
-    return QStringList{QStringLiteral("Cannot Continue, The following may be the cause for error : "),
-                       rule,
-                       QStringLiteral("1. Badfilename or Extension (Special characters)"),
-                       QStringLiteral("2. Files on a CD (Read only files)"),
-                       QStringLiteral("3. Filename already exists (Try a different Prefix)"),
-                       QStringLiteral("4. File is beign used by other application (Close open files)"),
-                       QStringLiteral("5. Error : ") + description,
-                       rule}
-        .join(QChar(13));
+    // Written out as the user reads it, lines ended by a carriage return.
+    return QStringLiteral("Cannot Continue, The following may be the cause for error : \r"
+                          "=====================================\r"
+                          "1. Badfilename or Extension (Special characters)\r"
+                          "2. Files on a CD (Read only files)\r"
+                          "3. Filename already exists (Try a different Prefix)\r"
+                          "4. File is beign used by other application (Close open files)\r"
+                          "5. Error : ") +
+           description + QStringLiteral("\r=====================================");
 }
