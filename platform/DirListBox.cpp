@@ -8,8 +8,11 @@
 #include "VisibleName.h"
 
 #include <QDir>
+#include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -131,12 +134,37 @@ Result<> DirListBox::showFolder(const DrivePath& folder)
     return {};
 }
 
+namespace {
+enum class FolderIcon { Open, Closed };
+
+// Qt's own folder pictures, the ones its styles show where no icon theme is set, read as the PNG
+// files they are: a reader left to find the format asks every installed image plugin, and loading
+// them all took a tenth of the start-up. The style's icon where they cannot be read.
+QIcon folderIcon(const QStyle& style, FolderIcon kind)
+{
+    const char* name = kind == FolderIcon::Open ? "diropen" : "dirclosed";
+    QIcon icon;
+    for (const int size : {16, 32, 128}) {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
+                                .arg(QLatin1String(name))
+                                .arg(size),
+                            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return style.standardIcon(kind == FolderIcon::Open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+} // namespace
+
 void DirListBox::fill(const QStringList& subfolders)
 {
-    // The style's icons are decoded once, not at every change of folder.
+    // The icons are decoded once, not at every change of folder.
     if (m_openIcon.isNull()) {
-        m_openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-        m_closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
+        m_openIcon = folderIcon(*style(), FolderIcon::Open);
+        m_closedIcon = folderIcon(*style(), FolderIcon::Closed);
     }
     const QIcon& openIcon = m_openIcon;
     const QIcon& closedIcon = m_closedIcon;
