@@ -28,10 +28,7 @@ QStringList hostNames(const QString& hostPath)
 // surrogate pair) would be written as another name than the one formed.
 bool isValidPart(const QString& part)
 {
-    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)) ||
-        part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')))
-        return false;
-    return isCarried(part);
+    return isPlainEntryName(part) && isCarried(part);
 }
 
 // A host name the drive-letter form can carry without acting on another file than it shows.

@@ -256,7 +256,7 @@ public:
                 const char16_t c = name[i].unicode();
                 if (c >= 0x80)
                     break;
-                folded[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+                folded[i] = foldAscii(c);
             }
             if (i == size)
                 return qHash(QStringView(folded, size), 0);
@@ -274,7 +274,7 @@ public:
             const unsigned char c = static_cast<unsigned char>(bytes[size]);
             if (c >= 0x80 || c == '\\' || size == qsizetype(std::size(folded)))
                 break;
-            folded[size] = (c >= 'A' && c <= 'Z') ? char16_t(c + ('a' - 'A')) : char16_t(c);
+            folded[size] = foldAscii(char16_t(c));
         }
         if (bytes[size] == '\0')
             return qHash(QStringView(folded, size), 0);
@@ -402,18 +402,6 @@ Result<> HostFileSystem::rename(const QString& oldPath, const QString& newPath)
 }
 
 namespace {
-// A name the batch can hand to the host relative to its folder: one entry of that folder.
-bool isPlainName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull())
-            return false;
-    }
-    return true;
-}
-
 // The renames of one batch: the folder opened once, each pair renamed relative to it with plain
 // names, so the batch neither maps two drive-letter paths per file nor follows the folder's path
 // if another program swaps the folder for another one meanwhile. A name that holds a separator,
@@ -453,8 +441,8 @@ public:
 
     Result<> rename(const QString& oldName, const QString& newName) override
     {
-        const bool oldPlain = isPlainName(oldName);
-        const bool newPlain = isPlainName(newName);
+        const bool oldPlain = isPlainEntryName(oldName);
+        const bool newPlain = isPlainEntryName(newName);
         QByteArray oldBytes, newBytes;
         if (m_fd < 0 || !oldPlain || !newPlain || !encodeCarried(oldName, oldBytes) ||
             !encodeCarried(newName, newBytes))

@@ -14,6 +14,19 @@
 // the one it shows. Plain ASCII always comes back, and most names are plain ASCII, so they skip the
 // codec.
 
+// One entry of a folder as the host takes it: not empty, not "." or "..", no separator of either
+// form and no NUL. Whether the host can carry its text is a question of its own (isCarried).
+inline bool isPlainEntryName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull())
+            return false;
+    }
+    return true;
+}
+
 // The host's bytes of `name`; false when they do not give `name` back.
 inline bool encodeCarried(const QString& name, QByteArray& bytes)
 {
