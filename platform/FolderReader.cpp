@@ -235,7 +235,7 @@ Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
             break;
         }
         const char* rawName = entry->d_name;
-        if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
+        if (isDotEntry(rawName))
             continue;
 
         // The type from the folder itself spares a stat per entry; links and file systems that do

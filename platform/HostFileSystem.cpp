@@ -185,7 +185,7 @@ template<typename Seen> bool forEachName(const Folder& folder, Seen seen)
             break;
         }
         const char* raw = entry->d_name;
-        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0')))
+        if (isDotEntry(raw))
             continue;
         if (!seen(entry))
             break;

@@ -14,6 +14,12 @@
 // the one it shows. Plain ASCII always comes back, and most names are plain ASCII, so they skip the
 // codec.
 
+// "." and "..", which every folder listing holds and no list shows.
+inline bool isDotEntry(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
 // One entry of a folder as the host takes it: not empty, not "." or "..", no separator of either
 // form and no NUL. Whether the host can carry its text is a question of its own (isCarried).
 inline bool isPlainEntryName(const QString& name)
