@@ -101,12 +101,13 @@ void Form1::askForPrefix()
 }
 
 // The loop every method runs: one hand-off per entry, a rename for each selected entry, the count
-// shown after every entry, as "0" before the first rename only for a method with a typed count. The folder list takes
-// no input while a batch runs, so its path is read once and the folder opened once for the whole loop, when the first
-// selected entry is reached.
+// shown after every entry, as "0" before the first rename only for a method with a typed count.
+// The folder list takes no input while a batch runs, so its path is read once and the folder
+// opened once for the whole loop, when the first selected entry is reached.
 template<typename NewName, typename Renamed>
 Result<> Form1::renameSelected(Method method, NewName newName, Renamed renamedOne)
 {
+    const bool typedCount = namingMethod(method).typedCount;
     FileCount = File1->count();
     int renamed = 0;
     std::unique_ptr<RenameBatch> batch;
@@ -124,7 +125,7 @@ Result<> Form1::renameSelected(Method method, NewName newName, Renamed renamedOn
             ++renamed;
             renamedOne();
         }
-        Label4->setText(namingMethod(method).typedCount || renamed > 0 ? QString::number(renamed) : QString());
+        Label4->setText(typedCount || renamed > 0 ? QString::number(renamed) : QString());
     }
     batch.reset();
     Label4->showNow(); // the final count reaches the screen before the list is read again
