@@ -48,15 +48,6 @@ bool holdsAt(QStringView name, qsizetype from, QStringView literal)
     return true;
 }
 
-bool isAscii(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 bool isOnlyStars(const QString& part)
 {
     for (const QChar c : part) {
@@ -128,7 +119,7 @@ bool FilePattern::matchesName(QStringView name) const
     int wholeName = -1; // whether the name is ASCII only, once asked
     const auto ascii = [&] {
         if (wholeName < 0)
-            wholeName = isAscii(name) ? 1 : 0;
+            wholeName = isAsciiOnly(name) ? 1 : 0;
         return wholeName == 1;
     };
     bool unsure = false;
@@ -154,7 +145,7 @@ bool FilePattern::matchesName(QStringView name) const
                 break;
             }
             const qsizetype from = part.shape == Shape::Prefix ? 0 : size - length;
-            if (!isAscii(name.mid(from, length)))
+            if (!isAsciiOnly(name.mid(from, length)))
                 unsure = true;
             else if (holdsAt(name, from, part.literal))
                 return true;

@@ -20,17 +20,13 @@ QString leftChars(const QString& text, qsizetype n)
 
 QString caseFolded(const QString& text)
 {
+    if (!isAsciiOnly(text))
+        return text.toCaseFolded();
     const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (units[i] >= 0x80)
-            return text.toCaseFolded();
-    }
     QString folded(size, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = units[i];
-        out[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-    }
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = foldAscii(units[i]);
     return folded;
 }

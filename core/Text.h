@@ -10,6 +10,17 @@ QString trimBlanks(const QString& text);
 // The first n code units of text; all of it when n is at least its length, nothing when n <= 0.
 QString leftChars(const QString& text, qsizetype n);
 
+// Whether every code unit is ASCII: most file names are, and they take the quick ways.
+inline bool isAsciiOnly(QStringView text)
+{
+    const char16_t* units = text.utf16();
+    for (qsizetype i = 0, size = text.size(); i < size; ++i) {
+        if (units[i] >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // QString::toCaseFolded, with a quick way for plain ASCII, which most file names are.
 QString caseFolded(const QString& text);
 

@@ -12,16 +12,6 @@
 
 namespace {
 
-bool isAscii(QStringView text)
-{
-    const char16_t* units = text.utf16();
-    for (qsizetype i = 0, size = text.size(); i < size; ++i) {
-        if (units[i] >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // The first bytes of a name's sort key: bytes that compare as the natural order compares the
 // folded name, a digit run as one marker ('0', between '/' and ':' as every run sorts), its length
 // without leading zeros and its digits; ASCII in one byte, other code units in three. Keys that
@@ -34,14 +24,13 @@ std::pair<quint64, quint64> orderPrefix(const char16_t* text, qsizetype size)
         if (at < 16)
             bytes[at++] = static_cast<unsigned char>(value);
     };
-    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     for (qsizetype i = 0; i < size && at < 16;) {
         char16_t c = text[i];
-        if (digit(c)) {
+        if (isAsciiDigit(c)) {
             while (i < size && text[i] == u'0')
                 ++i;
             qsizetype end = i;
-            while (end < size && digit(text[end]))
+            while (end < size && isAsciiDigit(text[end]))
                 ++end;
             put('0');
             put(unsigned(std::min<qsizetype>(end - i, 255)));
@@ -49,8 +38,7 @@ std::pair<quint64, quint64> orderPrefix(const char16_t* text, qsizetype size)
                 put(text[i]);
             continue;
         }
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + (u'a' - u'A'));
+        c = foldAscii(c);
         if (c < 0x80) {
             put(c);
         } else {
@@ -88,7 +76,7 @@ std::vector<quint32> naturalOrder(const NameList& names)
     for (std::size_t i = 0; i < size; ++i) {
         quint32 copy = none;
         QStringView text = names.at(qsizetype(i));
-        if (!isAscii(text)) {
+        if (!isAsciiOnly(text)) {
             copy = quint32(folded.size());
             folded.push_back(caseFolded(text.toString()));
             text = folded.back();
