@@ -46,6 +46,16 @@ inline constexpr HostErrorRow oldPathErrors[] = {
     {ENAMETOOLONG, ErrorNumber::BadFileName},
 };
 
+// Opening a file to read it: a picture for the preview.
+inline constexpr HostErrorRow openFileErrors[] = {
+    {ENOENT, ErrorNumber::FileNotFound},
+    {ENOTDIR, ErrorNumber::FileNotFound},
+    {EISDIR, ErrorNumber::FileNotFound},
+    {ENAMETOOLONG, ErrorNumber::FileNotFound},
+    {EACCES, ErrorNumber::PermissionDenied},
+    {EPERM, ErrorNumber::PermissionDenied},
+};
+
 constexpr int hostErrorNumber(int error, std::span<const HostErrorRow> table)
 {
     for (const HostErrorRow& row : table) {

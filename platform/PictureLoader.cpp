@@ -3,6 +3,7 @@
 #include "PictureLoader.h"
 
 #include "DriveTable.h"
+#include "HostErrors.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,18 +28,7 @@ constexpr std::array<const char*, 13> rasterFormats{"png", "jpeg", "gif", "bmp",
 
 FileError errorOf(int error)
 {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case EISDIR:
-    case ENAMETOOLONG:
-        return FileError::of(ErrorNumber::FileNotFound);
-    case EACCES:
-    case EPERM:
-        return FileError::of(ErrorNumber::PermissionDenied);
-    default:
-        return FileError::of(ErrorNumber::PathFileAccess);
-    }
+    return FileError::of(hostErrorNumber(error, openFileErrors));
 }
 
 // Decoders report damaged files on the terminal ("Corrupt JPEG data", "Rejecting image"); the
