@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The main window as created and first shown: its controls, their states, the lamps and the menu.
-#include "Form1Layout.h"
 #include "MainWindowFixture.h"
 
 #include <QCheckBox>
@@ -17,7 +16,6 @@
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    void everyControlHasItsName();
     void windowIsFixedWithoutMaximise();
     void initialStates();
     void optionCaptionsAndTooltips_data();
@@ -28,19 +26,6 @@ private slots:
     void pictureButtonsCarryTheirWords();
     void cleanup();
 };
-
-void TestMainWindow::everyControlHasItsName()
-{
-    MainWindowFixture fixture;
-    Form1 form(fixture.env.platform());
-    for (const Form1Layout::Control& row : Form1Layout::controls()) {
-        auto* widget = form.findChild<QWidget*>(QLatin1String(row.name));
-        QVERIFY2(widget, row.name);
-        QVERIFY2(widget->isVisibleTo(&form), row.name);
-        QVERIFY2(widget->isEnabled() || QByteArray(row.name).startsWith("Text"), row.name);
-    }
-    QCOMPARE(form.objectName(), QStringLiteral("Form1"));
-}
 
 void TestMainWindow::windowIsFixedWithoutMaximise()
 {

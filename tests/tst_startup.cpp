@@ -4,7 +4,6 @@
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
-#include "Form1Layout.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
 

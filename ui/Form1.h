@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -122,7 +123,7 @@ private:
     void sizeLabelsToText();
     void buildMenu();
     bool isTabStop(const QWidget* widget) const;
-    void moveAmongOptions(QRadioButton* from, int key);
+    void moveAmongOptions(QRadioButton* from, QKeyEvent* key);
     void connectHandlers();
     template<typename Sender, typename Signal, typename Handler>
     void on(Sender* sender, Signal signal, Handler handler);
@@ -162,4 +163,5 @@ private:
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
+    bool m_arrowToQt = false; // an arrow key handed on to the option's own move
 };

@@ -10,6 +10,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScopedValueRollback>
+
+#include <algorithm>
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
@@ -23,13 +26,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         if (auto* option = qobject_cast<QRadioButton*>(watched); option && !option->isChecked())
             option->click();
     }
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && !m_arrowToQt) {
         auto* option = qobject_cast<QRadioButton*>(watched);
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left ||
                            key->key() == Qt::Key_Right;
         if (option && arrow && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            moveAmongOptions(option, key->key());
+            moveAmongOptions(option, key);
             return true;
         }
     }
@@ -90,45 +93,33 @@ bool Form1::focusNextPrevChild(bool next)
     return false;
 }
 
-void Form1::moveAmongOptions(QRadioButton* from, int key)
+void Form1::moveAmongOptions(QRadioButton* from, QKeyEvent* key)
 {
-    // The arrow keys move to the nearest available option in their direction and select it, as a
-    // click would; its handler may then move the focus on to the option's box.
-    const auto anchor = [](const QWidget* w) { return QPointF(w->x(), w->y() + w->height() / 2.0); };
-    const QPointF origin = anchor(from);
-    QRadioButton* best = nullptr;
-    qreal bestScore = 0;
-    for (QRadioButton* option : groupOf(from)) {
-        if (option == from || !canTakeFocus(option, this))
-            continue;
-        const QPointF d = anchor(option) - origin;
-        qreal along = 0;
-        qreal across = 0;
-        switch (key) {
-        case Qt::Key_Down:
-            along = d.y(), across = d.x();
-            break;
-        case Qt::Key_Up:
-            along = -d.y(), across = d.x();
-            break;
-        case Qt::Key_Right:
-            along = d.x(), across = d.y();
-            break;
-        default:
-            along = -d.x(), across = d.y();
-            break;
-        }
-        if (along <= 0)
-            continue;
-        const qreal score = along + 2 * qAbs(across);
-        if (!best || score < bestScore) {
-            best = option;
-            bestScore = score;
-        }
+    // Qt's own move picks the option by the middles of the buttons, and the options of one column
+    // differ in width: Left or Right would step to a wider or narrower one of the same column.
+    // They go across to the other column only, and do nothing where it has no available option.
+    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+        const int side = key->key() == Qt::Key_Right ? 1 : -1;
+        const QList<QRadioButton*> group = groupOf(from);
+        if (std::none_of(group.cbegin(), group.cend(), [&](const QRadioButton* option) {
+                return canTakeFocus(option, this) && (option->x() - from->x()) * side > 0;
+            }))
+            return;
     }
-    if (!best)
+    // Qt's move passes over unavailable options and selects the one it reaches, but only when
+    // the option it leaves was the selected one.
+    const bool wasSelected = from->isChecked();
+    {
+        const QScopedValueRollback toQt(m_arrowToQt, true);
+        QCoreApplication::sendEvent(from, key);
+    }
+    auto* reached = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+    if (!reached || reached == from || reached->parentWidget() != from->parentWidget())
         return;
-    best->setFocus(key == Qt::Key_Up || key == Qt::Key_Left ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-    if (!best->isChecked())
-        best->click();
+    // Qt leaves the focus on the option it reached, also when its own click's handler moved it on.
+    // A click, as the mouse gives, runs that handler again, which moves the focus on into the
+    // option's box; an option reached from an unselected one is clicked only when it is not the
+    // selected one already.
+    if (wasSelected || !reached->isChecked())
+        reached->click();
 }

@@ -18,7 +18,7 @@ constexpr Control option(Method method, int left, int top, int width, int height
     return {row.option, left, top, width, height, tabIndex, F::Tahoma, row.caption, row.toolTip};
 }
 
-constexpr std::array<Control, 32> table{{
+constexpr auto table = std::to_array<Control>({
     // name, left, top, width, height, tab, font, text, tooltip. Each frame's row comes first and
     // is followed by the controls inside it.
     // The navigation frame.
@@ -63,13 +63,13 @@ constexpr std::array<Control, 32> table{{
     {"Label4", 345, 5910, 75, 195, 19, F::TahomaBold, "", nullptr},
     {"Image1", 150, 6240, 480, 480, noTab, F::Default, nullptr, nullptr},
     {"Image3", 150, 6240, 480, 480, noTab, F::Default, nullptr, nullptr},
-}};
+});
 
-constexpr std::array<MenuItem, 3> menu{{{"Rename", "Rename this file"}, {"Sp", "-"}, {"Delete", "Delete this file"}}};
+constexpr auto menu =
+    std::to_array<MenuItem>({{"Rename", "Rename this file"}, {"Sp", "-"}, {"Delete", "Delete this file"}});
 
-constexpr std::array<const char*, 17> filters{" *.mp3", " *.mpg", " *.avi", " *.jpg", " *.bmp", " *.gif",
-                                              " *.ico", " *.dat", " *.wav", " *.txt", " *.ram", " *.swf",
-                                              " *.doc", " *.rtf", " *.xls", " *.ppt", " *.wma"};
+constexpr std::array filters{" *.mp3", " *.mpg", " *.avi", " *.jpg", " *.bmp", " *.gif", " *.ico", " *.dat", " *.wav",
+                             " *.txt", " *.ram", " *.swf", " *.doc", " *.rtf", " *.xls", " *.ppt", " *.wma"};
 
 } // namespace
 

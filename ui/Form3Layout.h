@@ -14,6 +14,6 @@ inline constexpr LayoutWindow window{"Form3", "Preview", 3375, 2550};
 inline constexpr LayoutControl image{"Image1",     90,      90,
                                      3180,         2325,    LayoutControl::noTab,
                                      std::nullopt, nullptr, " Double Click on filename to see preview "};
-inline constexpr std::array<LayoutControl, 1> controls{image};
+inline constexpr std::array controls{image};
 
 } // namespace Form3Layout

@@ -27,7 +27,7 @@ struct NamingMethod {
 };
 
 // In the order the Rename command tests the options.
-inline constexpr std::array<NamingMethod, 6> namingMethods{{
+inline constexpr auto namingMethods = std::to_array<NamingMethod>({
     {.method = Method::Prefix,
      .option = "Option1",
      .button = &Form1::Option1,
@@ -78,7 +78,16 @@ inline constexpr std::array<NamingMethod, 6> namingMethods{{
      .focus = &Form1::Text3,
      .needsExtension = true,
      .rename = &Form1::RenameReplace},
-}};
+});
+
+// namingMethod() finds a row by its method's number, so each row stands at that place.
+static_assert([] {
+    for (std::size_t i = 0; i < namingMethods.size(); ++i) {
+        if (std::size_t(namingMethods[i].method) != i + 1)
+            return false;
+    }
+    return true;
+}());
 
 constexpr const NamingMethod& namingMethod(Method method)
 {
