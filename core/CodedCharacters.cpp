@@ -9,7 +9,7 @@
 
 bool isAlwaysCoded(char32_t c)
 {
-    // In ASCII only the controls are; most characters of most names are ASCII.
+    // In ASCII only the controls are (not the blank U+0020); most characters of names are ASCII.
     if (c < 0x80)
         return c < 0x20 || c == 0x7F;
     switch (u_charType(UChar32(c))) {
@@ -17,9 +17,8 @@ bool isAlwaysCoded(char32_t c)
     case U_FORMAT_CHAR:
     case U_LINE_SEPARATOR:
     case U_PARAGRAPH_SEPARATOR:
-        return true;
     case U_SPACE_SEPARATOR:
-        return c != U' ';
+        return true;
     default:
         return u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
     }
@@ -42,10 +41,10 @@ bool attaches(char32_t c)
 
 bool mayBeCoded(char32_t c)
 {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false; // no character of a name
     if (c == U'<' || isAlwaysCoded(c) || attaches(c))
         return true;
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return false;
     const QString alone = QString::fromUcs4(&c, 1);
     return alone.normalized(QString::NormalizationForm_C) != alone;
 }

@@ -35,10 +35,11 @@ std::optional<std::pair<char32_t, qsizetype>> codeAt(QStringView text, qsizetype
         else
             break;
     }
-    const qsizetype digits = i - (at + 3);
     if (i >= text.size() || text.at(i) != QLatin1Char('>'))
         return std::nullopt;
-    if (digits != 4 && (digits < 4 || digits > 6 || text.at(at + 3) == QLatin1Char('0')))
+    // One spelling for each value, so that no other text of a name can pass for a code.
+    const qsizetype digits = i - (at + 3);
+    if (digits < 4 || (digits > 4 && text.at(at + 3) == QLatin1Char('0')))
         return std::nullopt;
     if (value > 0x10FFFF || !mayBeCoded(value))
         return std::nullopt;
@@ -80,7 +81,7 @@ bool isPlainAscii(QStringView name)
     return true;
 }
 
-// Whether the character at `at`, a code point of a composed name, is written as a code.
+// Whether the character `c` at `at` is written as a code, whatever the form of the name.
 bool codedAt(QStringView name, qsizetype at, char32_t c)
 {
     return isAlwaysCoded(c) || (c == U'<' && codeAt(name, at));
