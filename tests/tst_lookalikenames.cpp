@@ -74,8 +74,8 @@ QStringList lookAlikeNames()
 const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("a\u200b.jpg"), QStringLiteral("\u00e9t\u00e9.jpg"),
                         QStringLiteral("e\u0301te\u0301.jpg"), QStringLiteral("photo\u202egpj.exe")};
 
-// Starts on the twins, each holding its own name, beside two folders told apart by an invisible
-// character; false when the window does not come up on them.
+// Starts on the twins, each holding its own name, beside three folders told apart only by an
+// invisible character or a no-break space; false when the window does not come up on them.
 [[nodiscard]] bool startOnTwins(MainWindowFixture& fixture)
 {
     TestDrive& drive = fixture.env.drive;
