@@ -2,36 +2,13 @@
 
 #include "VisibleName.h"
 
+#include "CodedCharacters.h"
+
 #include <QChar>
 
 #include <optional>
 
 namespace {
-
-// Below U+00AD (the soft hyphen, the first format character) no character is invisible or
-// changes under composing.
-constexpr char16_t firstSpecial = 0x00AD;
-
-bool isFormat(char32_t c)
-{
-    return QChar::category(c) == QChar::Other_Format;
-}
-
-// Characters that attach to the one before them: marks, and the vowel and final jamo of
-// decomposed Hangul syllables.
-bool attaches(char32_t c)
-{
-    if (QChar::combiningClass(c) != 0)
-        return true;
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return (c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF);
-    }
-}
 
 void appendCode(QString& out, char32_t c)
 {
@@ -40,10 +17,12 @@ void appendCode(QString& out, char32_t c)
     out += QLatin1Char('>');
 }
 
-// The character of a code "<U+XXXX>" (four to six upper-case hex digits) at `at`, and its length.
-std::optional<std::pair<char32_t, qsizetype>> codeAt(const QString& text, qsizetype at)
+// The character of a code at `at` that reads back, and the code's length: "<U+", the upper-case
+// hex digits as appendCode writes them (four, or five or six without a leading zero), ">", for
+// a character that a shown name can hold as a code. Anything else is text of the name.
+std::optional<std::pair<char32_t, qsizetype>> codeAt(QStringView text, qsizetype at)
 {
-    if (!QStringView(text).sliced(at).startsWith(u"<U+"))
+    if (!text.sliced(at).startsWith(u"<U+"))
         return std::nullopt;
     char32_t value = 0;
     qsizetype i = at + 3;
@@ -56,15 +35,18 @@ std::optional<std::pair<char32_t, qsizetype>> codeAt(const QString& text, qsizet
         else
             break;
     }
-    const qsizetype digits = i - (at + 3);
-    if (digits < 4 || digits > 6 || i >= text.size() || text.at(i) != QLatin1Char('>'))
+    if (i >= text.size() || text.at(i) != QLatin1Char('>'))
         return std::nullopt;
-    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    // One spelling for each value, so that no other text of a name can pass for a code.
+    const qsizetype digits = i - (at + 3);
+    if (digits < 4 || (digits > 4 && text.at(at + 3) == QLatin1Char('0')))
+        return std::nullopt;
+    if (value > 0x10FFFF || !mayBeCoded(value))
         return std::nullopt;
     return std::pair{value, i + 1 - at};
 }
 
-char32_t codePointAt(const QString& text, qsizetype at)
+char32_t codePointAt(QStringView text, qsizetype at)
 {
     const QChar c = text.at(at);
     if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
@@ -87,21 +69,52 @@ void appendChar(QString& out, char32_t c)
     }
 }
 
+// Printable ASCII without "<", which most names are: nothing of it is ever a code. The file list
+// asks for every row it paints, so this takes no look-up and no allocation.
+bool isPlainAscii(QStringView name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < u' ' || u >= 0x7F || u == u'<')
+            return false;
+    }
+    return true;
+}
+
+// Whether the character `c` at `at` is written as a code, whatever the form of the name.
+bool codedAt(QStringView name, qsizetype at, char32_t c)
+{
+    return isAlwaysCoded(c) || (c == U'<' && codeAt(name, at));
+}
+
+// A composed name without a character to code is shown as it is; most names beyond ASCII are
+// such, and this spares them a copy.
+bool showsAsItIs(QStringView name)
+{
+    for (qsizetype i = 0; i < name.size();) {
+        const char32_t c = codePointAt(name, i);
+        if (codedAt(name, i, c))
+            return false;
+        i += unitsOf(c);
+    }
+    return true;
+}
+
+bool changesWhenComposed(const QString& text)
+{
+    return text.normalized(QString::NormalizationForm_C) != text;
+}
+
 } // namespace
 
-QString visibleName(const QString& name)
+QString visibleName(QString name)
 {
-    bool plain = true;
-    for (const QChar c : name) {
-        if (c.unicode() >= firstSpecial || c == QLatin1Char('<')) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
+    if (isPlainAscii(name))
+        return name;
+    const bool composed = !changesWhenComposed(name);
+    if (composed && showsAsItIs(name))
         return name;
 
-    const bool composed = name.normalized(QString::NormalizationForm_C) == name;
     QString out;
     out.reserve(name.size() + 16);
     qsizetype i = 0;
@@ -109,18 +122,18 @@ QString visibleName(const QString& name)
         // One base character and the characters that attach to it.
         const qsizetype start = i;
         i += unitsOf(codePointAt(name, i));
-        while (i < name.size() && attaches(codePointAt(name, i)) && !isFormat(codePointAt(name, i)))
+        while (i < name.size() && attaches(codePointAt(name, i)) && !isAlwaysCoded(codePointAt(name, i)))
             i += unitsOf(codePointAt(name, i));
-        const QString cluster = name.mid(start, i - start);
-        const bool changes = !composed && cluster.normalized(QString::NormalizationForm_C) != cluster;
+        const QStringView cluster = QStringView(name).sliced(start, i - start);
+        const bool changes = !composed && changesWhenComposed(cluster.toString());
 
         for (qsizetype j = 0; j < cluster.size();) {
             const char32_t c = codePointAt(cluster, j);
-            const QString one = cluster.mid(j, unitsOf(c));
+            const QStringView one = cluster.sliced(j, unitsOf(c));
             // In a cluster that composing changes: the attached characters, and a base character
             // that composing replaces on its own (the Angstrom sign by the letter Å).
-            const bool recomposed = changes && (j > 0 || one.normalized(QString::NormalizationForm_C) != one);
-            if (isFormat(c) || recomposed || (c == U'<' && codeAt(name, start + j)))
+            const bool recomposed = changes && (j > 0 || changesWhenComposed(one.toString()));
+            if (recomposed || codedAt(name, start + j, c))
                 appendCode(out, c);
             else
                 out += one;

@@ -117,13 +117,13 @@ private slots:
         QTemporaryDir f;
         DriveTable table{{Drive{QLatin1Char('C'), c.path(), QString(), true},
                           Drive{QLatin1Char('E'), e.path(), QStringLiteral("Photos"), true},
-                          Drive{QLatin1Char('F'), f.path(), QStringLiteral("Photos\u200b\u202e"), true}}};
+                          Drive{QLatin1Char('F'), f.path(), QStringLiteral("Photos\u200b\u202e\u3164"), true}}};
         DriveListBox list(table);
         QCOMPARE(list.itemText(1), QStringLiteral("e: [Photos]"));
-        QCOMPARE(list.itemText(2), QStringLiteral("f: [Photos<U+200B><U+202E>]"));
+        QCOMPARE(list.itemText(2), QStringLiteral("f: [Photos<U+200B><U+202E><U+3164>]"));
         QCOMPARE(list.setDrive(QStringLiteral("f:")), Result<>());
-        QCOMPARE(list.currentText(), QStringLiteral("f: [Photos<U+200B><U+202E>]"));
-        QCOMPARE(list.drive(), QStringLiteral("f: [Photos\u200b\u202e]"));
+        QCOMPARE(list.currentText(), QStringLiteral("f: [Photos<U+200B><U+202E><U+3164>]"));
+        QCOMPARE(list.drive(), QStringLiteral("f: [Photos\u200b\u202e\u3164]"));
     }
 
     void userPickRaisesChanged()

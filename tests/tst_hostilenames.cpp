@@ -480,7 +480,8 @@ void TestHostileNames::dialogOnOddNames()
     QVERIFY(opened);
 
     Form2& dialog = *opened;
-    QCOMPARE(dialog.Text1->text(), current);
+    // As the list shows it: a newline as its code.
+    QCOMPARE(dialog.Text1->text(), QString(current).replace(QLatin1Char('\n'), QLatin1String("<U+000A>")));
     dialog.Text1->setText(typed);
     QCOMPARE(dialog.Text1->text(), typed); // the box keeps every character
     if (existsBox)

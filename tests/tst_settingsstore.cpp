@@ -434,14 +434,15 @@ void TestSettingsStore::linkIsReadButNotWrittenThrough()
 
 void TestSettingsStore::reportShowsTheFileNameFaithfully()
 {
-    // A folder whose name holds an override: the report names it with the override visible.
+    // A folder whose name holds an override and a no-break space: the report names it with both
+    // visible.
     QTemporaryDir temporary;
-    const QString where = temporary.filePath(QStringLiteral("gnittes\u202e"));
+    const QString where = temporary.filePath(QStringLiteral("gnittes\u202e\u00a0"));
     QVERIFY(QDir().mkpath(where + QStringLiteral("/Peltomark.conf")));
     const Result<> stored = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
     QVERIFY(!stored);
     QCOMPARE(stored.error().description, QStringLiteral("Path/File access error (") + temporary.path() +
-                                             QStringLiteral("/gnittes<U+202E>/Peltomark.conf is a folder)"));
+                                             QStringLiteral("/gnittes<U+202E><U+00A0>/Peltomark.conf is a folder)"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

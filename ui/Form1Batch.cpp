@@ -18,6 +18,7 @@
 #include "Prompts.h"
 #include "StartNumber.h"
 #include "Text.h"
+#include "VisibleName.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +34,8 @@ QString Form1::ProperCase(const QString& name) const
 
 QString Form1::ReplaceStr(const QString& name) const
 {
-    return replaceChar(name, Text3->text(), Text4->text());
+    // A character the lists show as a code can be typed as that code: "<U+00A0>" for a no-break space.
+    return replaceChar(name, nameFromVisible(Text3->text()), nameFromVisible(Text4->text()));
 }
 
 int Form1::ShowSelected() const
