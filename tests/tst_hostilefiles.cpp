@@ -188,8 +188,8 @@ void TestHostileFiles::pipeInTheSettingsPlace()
     QCOMPARE(fixture.env.messages.pending(), 0);
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     QCOMPARE(fixture.env.messages.shown().front().prompt,
-             QStringLiteral("The setting LastDrive could not be stored: Path/File access error (") + file +
-                 QStringLiteral(" is not a regular file)"));
+             QStringLiteral("The settings LastDrive and LastFolder could not be stored: Path/File access error (") +
+                 file + QStringLiteral(" is not a regular file)"));
     QVERIFY(!pipe.wasOpened());
     QVERIFY(isKind(file, S_IFIFO));
 }
@@ -214,8 +214,8 @@ void TestHostileFiles::linkedSettingsAreNotWrittenThrough()
     form.close();
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     QCOMPARE(fixture.env.messages.shown().front().prompt,
-             QStringLiteral("The setting LastDrive could not be stored: Path/File access error (") + file +
-                 QStringLiteral(" is a symbolic link, which is not written through)"));
+             QStringLiteral("The settings LastDrive and LastFolder could not be stored: Path/File access error (") +
+                 file + QStringLiteral(" is a symbolic link, which is not written through)"));
     QCOMPARE(contentOf(targetFile), target);
     QVERIFY(isKind(file, S_IFLNK));
 }

@@ -160,9 +160,13 @@ void TestStartup::refusedSettingIsReportedAndTheProgramEnds()
     QVERIFY(QDir().mkpath(fixture.env.settingsDir.path() + QStringLiteral("/Peltomark.conf")));
     fixture.env.messages.expect(MessageBox::Ok);
     form.close();
-    QCOMPARE(fixture.env.messages.shown().size(), 1); // the first refusal stops the storing
+    QCOMPARE(fixture.env.messages.shown().size(), 1); // one write, one report
     const auto& box = fixture.env.messages.shown().first();
-    QVERIFY2(box.prompt.contains(QStringLiteral("LastDrive")), qPrintable(box.prompt));
+    // Named: the settings this run changed, which the next start will not find.
+    QCOMPARE(box.prompt, QStringLiteral("The settings LastDrive and LastFolder could not be stored: Path/File access "
+                                        "error (") +
+                             fixture.env.settingsDir.path() + QStringLiteral("/Peltomark.conf is a folder)"));
+    QCOMPARE(box.icon, MessageBox::Icon::Exclamation);
     QVERIFY(fixture.env.program.isEnding());
 }
 

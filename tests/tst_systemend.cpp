@@ -5,11 +5,11 @@
 // and end the program without running the Preview window's closing step.
 #include "DirListBox.h"
 #include "Form1.h"
+#include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
 #include "Program.h"
 #include "QuorVaneApp.h"
 #include "Settings.h"
-#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,14 +86,13 @@ void TestSystemEnd::endedBySystemStoresTheSettings()
     }
     QDir::setCurrent(previous);
 
-    QtSettingsStore stored(config);
-    const auto read = [&](const QString& key) {
-        return stored.read(Settings::organisation, Settings::section, key, QStringLiteral("<absent>"));
-    };
-    QCOMPARE(read(Settings::fileType), QStringLiteral(" *.txt"));
-    QCOMPARE(read(Settings::lastDrive), QStringLiteral("c:"));
-    QCOMPARE(read(Settings::lastFolder),
-             QStringLiteral("C:") + QString(work).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    QStringList stored;
+    for (const std::optional<QString>& value :
+         IniSettingsFile(config).read(Settings::organisation, Settings::section,
+                                      {Settings::fileType, Settings::lastDrive, Settings::lastFolder}))
+        stored << value.value_or(QStringLiteral("<absent>"));
+    QCOMPARE(stored, (QStringList{QStringLiteral(" *.txt"), QStringLiteral("c:"),
+                                  QStringLiteral("C:") + QString(work).replace(QLatin1Char('/'), QLatin1Char('\\'))}));
 }
 
 int main(int argc, char* argv[])

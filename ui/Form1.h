@@ -4,6 +4,7 @@
 
 #include "Platform.h"
 #include "Result.h"
+#include "Settings.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -162,4 +163,5 @@ private:
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
+    RememberedSettings m_restored; // as read at start: an exit that changed none writes nothing
 };
