@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -26,6 +27,10 @@ private slots:
     void storedDriveNotReadyAsksOnceDuringStartUp();
     void filterListHoldsSeventeenSortedEntries_data();
     void filterListHoldsSeventeenSortedEntries();
+    void restoredFilterIsTheListsPosition_data();
+    void restoredFilterIsTheListsPosition();
+    void restoredFilterRunsTheFilterSteps_data();
+    void restoredFilterRunsTheFilterSteps();
     void closeBoxStoresTheSameAsExit();
     void refusedSettingIsReportedAndTheProgramEnds();
 };
@@ -126,6 +131,83 @@ void TestStartup::filterListHoldsSeventeenSortedEntries()
                                " *.ppt", " *.ram", " *.rtf", " *.swf", " *.txt", " *.wav", " *.wma", " *.xls"};
     QCOMPARE(entries, expected);
     QCOMPARE(form.Combo1->currentText(), stored.isEmpty() ? QStringLiteral("Mp3") : stored);
+    form.close();
+}
+
+void TestStartup::restoredFilterIsTheListsPosition_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("step"); // the key pressed, or "wheel" for one notch towards the user
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("an entry, Down") << " *.avi"
+                                    << "Down"
+                                    << " *.bmp";
+    QTest::newRow("an entry, one wheel notch") << " *.avi"
+                                               << "wheel"
+                                               << " *.bmp";
+    QTest::newRow("the last entry, Up") << " *.xls"
+                                        << "Up"
+                                        << " *.wma";
+    QTest::newRow("a typed filter, Down: the first entry") << "*.flac"
+                                                           << "Down"
+                                                           << " *.avi";
+}
+
+void TestStartup::restoredFilterIsTheListsPosition()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, step);
+    QFETCH(QString, shown);
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"a.bmp", "b.wma", "c.avi"}));
+    QVERIFY(fixture.storeSetting(Settings::fileType, stored));
+    Form1& form = fixture.start();
+    QCOMPARE(form.Combo1->currentText(), stored);
+    fixture.activate();
+    form.Combo1->setFocus();
+    QTRY_VERIFY(form.Combo1->hasFocus());
+    if (step == QLatin1String("wheel")) {
+        const QPointF middle = QRectF(form.Combo1->rect()).center();
+        QWheelEvent notch(middle, form.Combo1->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.Combo1, &notch);
+    } else {
+        QTest::keyClick(form.Combo1, step == QLatin1String("Down") ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QCOMPARE(form.Combo1->currentText(), shown);
+    QCOMPARE(form.File1->pattern(), shown.trimmed()); // the pick ran the filter steps
+    form.close();
+}
+
+void TestStartup::restoredFilterRunsTheFilterSteps_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("extensionMethods");
+    QTest::addColumn<QString>("extension");
+    // The box's own text, which it shows before the start sets the restored one.
+    QTest::newRow("the box's own text") << "Combo1" << QStringList{"Combo1"} << false << QString();
+    QTest::newRow("an entry") << " *.txt" << QStringList{"Combo1.txt"} << true << ".txt";
+}
+
+void TestStartup::restoredFilterRunsTheFilterSteps()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, extensionMethods);
+    QFETCH(QString, extension);
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Combo1", "Combo1.txt", "a.mp3"}));
+    QVERIFY(fixture.storeSetting(Settings::fileType, stored));
+    Form1& form = fixture.start();
+    QCOMPARE(form.Combo1->currentText(), stored);
+    QCOMPARE(form.File1->pattern(), stored.trimmed());
+    QCOMPARE(fixture.entries(), listed);
+    QVERIFY(form.Command1->isEnabled());
+    QCOMPARE(form.ExtText, extension);
+    for (QRadioButton* option : {form.Option1, form.Option2, form.Option6})
+        QCOMPARE(option->isEnabled(), extensionMethods);
+    QCOMPARE(form.Text3->isEnabled(), extensionMethods);
     form.close();
 }
 

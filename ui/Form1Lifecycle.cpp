@@ -41,6 +41,10 @@ void Form1::Form_Load()
         const QString shown = Combo1->currentText();
         for (const char* entry : Form1Layout::filterEntries())
             addSorted(Combo1, QString::fromLatin1(entry));
+        // The list's current entry is the one the restored text names (none for a typed text), so
+        // that Down or the wheel goes on from the filter shown. Choosing it shows its text: the
+        // box's own comes back until the restored text is set below, as an edit.
+        Combo1->setCurrentIndex(Combo1->findText(fileType, Qt::MatchExactly | Qt::MatchCaseSensitive));
         Combo1->setEditText(shown);
         m_filterEntry = Combo1->currentIndex();
     }
@@ -48,7 +52,12 @@ void Form1::Form_Load()
     // A remembered drive or folder that is gone leaves the lists on the ones they start with.
     ignoreFailure(Drive1->setDrive(m_restored.drive));
     ignoreFailure(Dir1->setPath(m_restored.folder));
-    Combo1->setEditText(fileType);
+    // The restored filter runs the filter steps as any text set does, even the text the box shows
+    // already (its own "Combo1"), which raises no change.
+    if (Combo1->currentText() == fileType)
+        Combo1_Change();
+    else
+        Combo1->setEditText(fileType);
     SelectAllFile();
 }
 
