@@ -17,12 +17,16 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void firstStartWithNothingStored();
     void storedValuesRestoredAndStoredAgain();
+    void unchangedSettingsAreNotWritten_data();
+    void unchangedSettingsAreNotWritten();
     void missingDriveAndFolderAreSkipped();
     void storedDriveNotReadyAsksOnceDuringStartUp();
     void filterListHoldsSeventeenSortedEntries_data();
@@ -77,6 +81,51 @@ void TestStartup::storedValuesRestoredAndStoredAgain()
     QCOMPARE(fixture.storedSetting(Settings::lastDrive), QStringLiteral("c:"));
     QCOMPARE(fixture.storedSetting(Settings::lastFolder), TestDrive::drivePath("Music"));
     QCOMPARE(fixture.storedSetting(Settings::fileType), QStringLiteral("*.MP3 "));
+}
+
+void TestStartup::unchangedSettingsAreNotWritten_data()
+{
+    QTest::addColumn<bool>("changedAndBack");
+    QTest::newRow("untouched") << false;
+    QTest::newRow("changed, then back") << true;
+}
+
+void TestStartup::unchangedSettingsAreNotWritten()
+{
+    QFETCH(bool, changedAndBack);
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Other/b.txt"}));
+    // Written by hand, in quotes the program would not write: an exit that stored would change it.
+    const QString file = fixture.env.settingsDir.filePath("Peltomark.conf");
+    const QByteArray written = "[Quorvane]\nLastDrive=\"c:\"\nLastFolder=\"C:\\\\Music\"\nFileType=\" *.mp3\"\n";
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(written) == written.size());
+    }
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+    Form1& form = fixture.start();
+    QCOMPARE(form.Dir1->path(), TestDrive::drivePath("Music"));
+    if (changedAndBack) {
+        QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Other")), Result<>());
+        form.Combo1->setEditText(QStringLiteral(" *.txt"));
+        QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Music")), Result<>());
+        form.Combo1->setEditText(QStringLiteral(" *.mp3"));
+    }
+    form.close();
+    QVERIFY(fixture.env.program.isEnding());
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), written);
+    QCOMPARE(QDir(fixture.env.settingsDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Peltomark.conf"});
 }
 
 void TestStartup::missingDriveAndFolderAreSkipped()

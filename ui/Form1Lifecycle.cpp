@@ -64,6 +64,10 @@ void Form1::Form_Load()
 void Form1::Form_Unload()
 {
     const RememberedSettings shown{Drive1->drive(), Dir1->path(), Combo1->currentText()};
+    // Nothing changed, nothing written: the file stays as it is, with what other programs wrote
+    // to it meanwhile.
+    if (shown == m_restored)
+        return;
     if (const Result<> stored = shown.store(m_platform.settings); !stored) {
         // The program ends all the same.
         m_platform.messages.show(
