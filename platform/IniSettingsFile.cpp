@@ -2,6 +2,7 @@
 
 #include "IniSettingsFile.h"
 
+#include "FileReplacement.h"
 #include "IniText.h"
 #include "RegularFile.h"
 #include "VisibleName.h"
@@ -9,12 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,26 +56,20 @@ FileError refusal(const QString& fileName, int error)
 
 struct Contents {
     bool exists = false;
-    mode_t mode = 0;
+    struct stat status {};
     QByteArray bytes;
 };
 
-// The file's bytes when a regular file stands there (absent: empty, exists false), else why not.
-Result<Contents> readFile(const QString& fileName, bool followLink)
+// The bytes of the regular file at the host path (absent: empty, exists false), else why not; the
+// report names `fileName`, the settings file the user knows.
+Result<Contents> readFile(const QByteArray& path, const QString& fileName)
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat status;
-    if (::lstat(path.constData(), &status) != 0)
-        return errno == ENOENT ? Result<Contents>(Contents{}) : refusal(fileName, errno);
-    const bool link = S_ISLNK(status.st_mode);
-    if (link && !followLink)
-        return errorWithReason(ErrorNumber::PathFileAccess, fileName,
-                               QStringLiteral("is a symbolic link, which is not written through"));
+    Contents contents;
     QFile file;
-    if (const std::optional<NotOpened> notOpened = openRegularFile(path, file, status)) {
+    if (const std::optional<NotOpened> notOpened = openRegularFile(path, file, contents.status)) {
         switch (notOpened->kind) {
         case NotOpened::Absent:
-            return link ? notWritten(fileName) : Result<Contents>(Contents{}); // a link that leads nowhere
+            return Contents{};
         case NotOpened::Folder:
             return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is a folder"));
         case NotOpened::NotRegular:
@@ -83,49 +78,42 @@ Result<Contents> readFile(const QString& fileName, bool followLink)
             return refusal(fileName, notOpened->error);
         }
     }
-    if (status.st_size > largestFile)
+    if (contents.status.st_size > largestFile)
         return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is too large for settings"));
-    Contents contents;
     contents.exists = true;
-    contents.mode = status.st_mode & 07777;
     contents.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || contents.bytes.size() > largestFile)
         return notWritten(fileName);
     return contents;
 }
 
-// Writes a new file beside the old one and renames it over: a failure leaves the old one whole,
-// and the name itself is replaced, never a file it might lead to.
-Result<> replaceFile(const QString& fileName, const QByteArray& bytes, std::optional<mode_t> mode)
+// The host path of the file a store replaces: the settings file itself, or the file a symbolic
+// link in its place leads to. Dotfile managers keep the file in a folder of their own and link it
+// here; QSettings writes through such a link and keeps it, and so does this store. The link is
+// followed only when it belongs to the writer or to the owner of the file it leads to, as the
+// kernel's protected_symlinks rule has it: a link another user made must not lead root, storing
+// with that user's home, to replace a file of someone else.
+Result<QByteArray> replacedFile(const QString& fileName)
 {
-    const QFileInfo info(fileName);
-    QByteArray temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        temporary =
-            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
-                              QString::number(QRandomGenerator::global()->generate(), 36));
-        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
-            return refusal(fileName, errno);
-    }
-    if (descriptor < 0)
-        return notWritten(fileName);
-    bool written = !mode || ::fchmod(descriptor, *mode) == 0;
-    for (qsizetype done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += n > 0 ? n : 0;
-    }
-    written = written && ::fsync(descriptor) == 0;
-    written = ::close(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.constData(), QFile::encodeName(fileName).constData()) != 0) {
-        ::unlink(temporary.constData());
-        return notWritten(fileName);
-    }
-    return {};
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat link;
+    if (::lstat(path.constData(), &link) != 0)
+        return errno == ENOENT ? Result<QByteArray>(path) : refusal(fileName, errno);
+    if (!S_ISLNK(link.st_mode))
+        return path;
+    char* const resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return errorWithReason(ErrorNumber::PathFileAccess, fileName,
+                               QStringLiteral("is a symbolic link that leads to no file"));
+    const QByteArray target(resolved);
+    ::free(resolved);
+    struct stat status;
+    if (::stat(target.constData(), &status) != 0)
+        return refusal(fileName, errno);
+    if (link.st_uid != ::geteuid() && link.st_uid != status.st_uid)
+        return errorWithReason(ErrorNumber::PathFileAccess, fileName,
+                               QStringLiteral("is another user's symbolic link to a file not theirs"));
+    return target;
 }
 
 } // namespace
@@ -146,29 +134,48 @@ QString IniSettingsFile::fileFor(const QString& organisation) const
 QList<std::optional<QString>> IniSettingsFile::read(const QString& organisation, const QString& section,
                                                     const QStringList& keys)
 {
-    // Anything but a readable settings file holds no value; storing reports what is wrong.
-    const Result<Contents> file = readFile(fileFor(organisation), true);
+    // Anything but a readable settings file holds no value; storing reports what is wrong. Read
+    // without the lock, as QSettings reads: a store replaces the file whole, in one rename.
+    const QString fileName = fileFor(organisation);
+    const Result<Contents> file = readFile(QFile::encodeName(fileName), fileName);
     return IniText::values(file ? file->bytes : QByteArray(), section, keys);
 }
 
 Result<> IniSettingsFile::store(const QString& organisation, const QString& section, const QList<SettingValue>& values)
 {
     const QString fileName = fileFor(organisation);
-    const Result<Contents> contents = readFile(fileName, false);
+    // A first start may find no config folder yet; it is made, as QSettings makes it, before the
+    // lock that lives there.
+    if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
+        return notWritten(fileName);
+    // QSettings' own lock, which it takes for every write (Qt 6: a QLockFile named after the
+    // settings file, a link's own name for a link): this program and any QSettings writer of the
+    // file take turns, and each reads the file again under it, so that neither writes back an old
+    // copy over what the other changed in between. A lock whose holder is gone is taken over.
+    QLockFile lock(fileName + QStringLiteral(".lock"));
+    if (!lock.lock())
+        return lock.error() == QLockFile::PermissionError ? unwritable(fileName) : notWritten(fileName);
+
+    const Result<QByteArray> replaced = replacedFile(fileName);
+    if (!replaced)
+        return replaced.error();
+    const QByteArray& path = *replaced;
+    const Result<Contents> contents = readFile(path, fileName);
     if (!contents)
         return contents.error();
     const Contents& file = *contents;
-    if (file.exists && ::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
+    if (file.exists && ::access(path.constData(), W_OK) != 0)
         return unwritable(fileName); // read-only on purpose: a rename would get round it
 
     // A file that cannot be fully read would be written back wrong; it is kept for the user to mend.
     const std::optional<QByteArray> bytes = IniText::withValues(file.bytes, section, values);
     if (!bytes)
         return damaged(fileName);
+    // What a store killed midway left: under the lock no writer of ours is at work on it.
+    FileReplacement::removeLeftovers(path, std::chrono::minutes(1));
     if (file.exists && *bytes == file.bytes)
         return {};
-    // A first start may find no config folder yet; it is made, as QSettings makes it.
-    if (const QString folder = QFileInfo(fileName).absolutePath(); !file.exists && !QDir().mkpath(folder))
-        return notWritten(fileName);
-    return replaceFile(fileName, *bytes, file.exists ? std::optional<mode_t>(file.mode) : std::nullopt);
+    if (const int error = FileReplacement::replace(path, *bytes, file.exists ? &file.status : nullptr))
+        return refusal(fileName, error);
+    return {};
 }

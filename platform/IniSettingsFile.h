@@ -13,10 +13,10 @@
 // for ever on a pipe in the file's place. Instead:
 // - only a regular file is read, through a descriptor opened without waiting; anything else in its
 //   place reads as absent, and storing is refused;
-// - storing changes the keys' lines and keeps every other byte; it writes a new file beside the
-//   old one and renames it over, so a failure leaves the old file whole;
-// - a symbolic link is not written through, and a file that cannot be read as settings is left
-//   as it is: both are refused.
+// - storing takes QSettings' lock, reads the file again under it, changes the keys' lines and keeps
+//   every other byte; the new file replaces the old one whole, with its owner, group and mode;
+// - a symbolic link to a regular file is written through and kept;
+// - a file that cannot be read as settings is left as it is, and storing is refused.
 class IniSettingsFile final : public SettingsStore {
 public:
     explicit IniSettingsFile(QString folder = QString());

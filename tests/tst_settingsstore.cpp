@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "FileContent.h"
 #include "FileWatch.h"
 #include "IniSettingsFile.h"
 #include "ResultText.h"
@@ -17,18 +18,6 @@
 namespace {
 const QString application = QStringLiteral("Peltomark");
 const QString section = QStringLiteral("Quorvane");
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-[[nodiscard]] bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // One key through the store's interface of several; `store` may be a temporary.
 template<class Store>
@@ -68,7 +57,6 @@ private slots:
     void storeSetsSeveralKeysInOneWrite();
     void agreesWithQSettings();
     void pipeIsNeitherOpenedNorReplaced();
-    void linkIsReadButNotWrittenThrough();
     void reportShowsTheFileNameFaithfully();
 
 private:
@@ -446,23 +434,6 @@ void TestSettingsStore::pipeIsNeitherOpenedNorReplaced()
             S_ISFIFO(status.st_mode));
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Peltomark.conf"});
-}
-
-void TestSettingsStore::linkIsReadButNotWrittenThrough()
-{
-    QTemporaryDir folder;
-    QTemporaryDir elsewhere;
-    const QByteArray shared = "; kept\n[Quorvane]\nLastDrive=e:\n";
-    QVERIFY(writeFile(elsewhere.filePath("shared.conf"), shared));
-    QVERIFY(QFile::link(elsewhere.filePath("shared.conf"), folder.filePath("Peltomark.conf")));
-    IniSettingsFile store(folder.path());
-    QCOMPARE(readOne(store, application, section, "LastDrive", ""), QStringLiteral("e:"));
-    const Result<> stored = storeOne(store, application, section, "LastDrive", "c:");
-    QVERIFY(!stored);
-    QCOMPARE(stored.error().number, 75);
-    QVERIFY2(stored.error().description.contains("is a symbolic link"), qPrintable(stored.error().description));
-    QCOMPARE(contentOf(elsewhere.filePath("shared.conf")), shared);
-    QVERIFY(QFileInfo(folder.filePath("Peltomark.conf")).isSymLink());
 }
 
 void TestSettingsStore::reportShowsTheFileNameFaithfully()
