@@ -36,6 +36,7 @@ private slots:
     void restoredFilterRunsTheFilterSteps_data();
     void restoredFilterRunsTheFilterSteps();
     void closeBoxStoresTheSameAsExit();
+    void refusedSettingIsReportedAndTheProgramEnds_data();
     void refusedSettingIsReportedAndTheProgramEnds();
 };
 
@@ -283,20 +284,43 @@ void TestStartup::closeBoxStoresTheSameAsExit()
     QCOMPARE(byCloseBox, byExit);
 }
 
+void TestStartup::refusedSettingIsReportedAndTheProgramEnds_data()
+{
+    QTest::addColumn<bool>("stored"); // the last run's drive and folder were stored
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("named"); // the settings the report names
+    QTest::newRow("the filter alone changed") << true << " *.txt"
+                                              << "The setting FileType";
+    QTest::newRow("nothing stored, the filter not changed") << false << "Mp3"
+                                                            << "The settings LastDrive and LastFolder";
+    QTest::newRow("all three changed") << false << " *.txt"
+                                       << "The settings LastDrive, LastFolder and FileType";
+}
+
 void TestStartup::refusedSettingIsReportedAndTheProgramEnds()
 {
+    QFETCH(bool, stored);
+    QFETCH(QString, filter);
+    QFETCH(QString, named);
     MainWindowFixture fixture;
+    if (stored) {
+        QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:")));
+        QVERIFY(fixture.storeSetting(Settings::lastFolder, QStringLiteral("C:\\")));
+    }
     Form1& form = fixture.start();
+    form.Combo1->setEditText(filter);
     // A folder where the settings file should be: no user, root included, can write it.
-    QVERIFY(QDir().mkpath(fixture.env.settingsDir.path() + QStringLiteral("/Peltomark.conf")));
+    const QString file = fixture.env.settingsDir.filePath("Peltomark.conf");
+    QVERIFY(!QFile::exists(file) || QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
     fixture.env.messages.expect(MessageBox::Ok);
     form.close();
     QCOMPARE(fixture.env.messages.shown().size(), 1); // one write, one report
     const auto& box = fixture.env.messages.shown().first();
     // Named: the settings this run changed, which the next start will not find.
-    QCOMPARE(box.prompt, QStringLiteral("The settings LastDrive and LastFolder could not be stored: Path/File access "
-                                        "error (") +
-                             fixture.env.settingsDir.path() + QStringLiteral("/Peltomark.conf is a folder)"));
+    QCOMPARE(box.prompt, named + QStringLiteral(" could not be stored: Path/File access error (") + file +
+                             QStringLiteral(" is a folder)"));
+    QCOMPARE(box.buttons, MessageBox::Buttons::Ok);
     QCOMPARE(box.icon, MessageBox::Icon::Exclamation);
     QVERIFY(fixture.env.program.isEnding());
 }
