@@ -7,6 +7,7 @@
 #include "Form1Layout.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,12 +20,43 @@
 
 #include <sys/stat.h>
 
+namespace {
+// The real store, with a line for each call it is given.
+class RecordingStore final : public SettingsStore {
+public:
+    explicit RecordingStore(SettingsStore& real)
+        : m_real(real)
+    {
+    }
+    QList<std::optional<QString>> read(const QString& organisation, const QString& section,
+                                       const QStringList& keys) override
+    {
+        calls << QStringLiteral("read ") + organisation + QLatin1Char('/') + section + QLatin1Char(' ') +
+                     keys.join(QLatin1Char(' '));
+        return m_real.read(organisation, section, keys);
+    }
+    Result<> store(const QString& organisation, const QString& section, const QList<SettingValue>& values) override
+    {
+        QString call = QStringLiteral("store ") + organisation + QLatin1Char('/') + section;
+        for (const auto& [key, value] : values)
+            call += QLatin1Char(' ') + key + QLatin1Char('=') + value;
+        calls << call;
+        return m_real.store(organisation, section, values);
+    }
+    QStringList calls;
+
+private:
+    SettingsStore& m_real;
+};
+} // namespace
+
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void firstStartWithNothingStored();
     void storedValuesRestoredAndStoredAgain();
+    void settingsReadOnceAndStoredOnce();
     void unchangedSettingsAreNotWritten_data();
     void unchangedSettingsAreNotWritten();
     void missingDriveAndFolderAreSkipped();
@@ -82,6 +114,24 @@ void TestStartup::storedValuesRestoredAndStoredAgain()
     QCOMPARE(fixture.storedSetting(Settings::lastDrive), QStringLiteral("c:"));
     QCOMPARE(fixture.storedSetting(Settings::lastFolder), TestDrive::drivePath("Music"));
     QCOMPARE(fixture.storedSetting(Settings::fileType), QStringLiteral("*.MP3 "));
+}
+
+void TestStartup::settingsReadOnceAndStoredOnce()
+{
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music")));
+    RecordingStore recording(fixture.env.settings);
+    const Platform real = fixture.env.platform();
+    Form1 form(Platform{real.drives, real.files, recording, real.pictures, real.messages, real.program});
+    form.Form_Load();
+    QCOMPARE(recording.calls, QStringList{"read Peltomark/Quorvane LastDrive LastFolder FileType"});
+    form.Combo1->setEditText(QStringLiteral(" *.mp3"));
+    form.close();
+    QCOMPARE(recording.calls,
+             (QStringList{"read Peltomark/Quorvane LastDrive LastFolder FileType",
+                          "store Peltomark/Quorvane LastDrive=c: LastFolder=C:\\Music FileType= *.mp3"}));
+    QVERIFY(fixture.env.messages.shown().isEmpty());
 }
 
 void TestStartup::unchangedSettingsAreNotWritten_data()
