@@ -5,10 +5,10 @@
 #include "DriveTable.h"
 #include "Form1.h"
 #include "HostFileSystem.h"
+#include "IniSettingsFile.h"
 #include "MessageBox.h"
 #include "PictureLoader.h"
 #include "Program.h"
-#include "SettingsStore.h"
 
 // The program as a user runs it: the real platform, and the main window loaded and shown.
 class QuorVaneApp {
@@ -22,7 +22,7 @@ public:
 private:
     DriveTable m_drives;
     HostFileSystem m_files;
-    QtSettingsStore m_settings;
+    IniSettingsFile m_settings;
     HostPictureLoader m_pictures;
     QtMessageBox m_messages;
     Program m_program;

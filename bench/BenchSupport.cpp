@@ -245,7 +245,7 @@ BenchPlatform::BenchPlatform(const QString& existingRoot)
 
 bool BenchPlatform::storeSetting(const QString& key, const QString& value)
 {
-    const Result<> stored = settings.store(Settings::organisation, Settings::section, key, value);
+    const Result<> stored = settings.store(Settings::organisation, Settings::section, {{key, value}});
     if (!stored)
         std::fprintf(stderr, "cannot store %s: %s\n", qPrintable(key), qPrintable(stored.error().description));
     return stored.ok();

@@ -7,11 +7,11 @@
 
 #include "DriveTable.h"
 #include "HostFileSystem.h"
+#include "IniSettingsFile.h"
 #include "MessageBox.h"
 #include "PictureLoader.h"
 #include "Platform.h"
 #include "Program.h"
-#include "SettingsStore.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -89,7 +89,7 @@ public:
     BenchDrive drive;
     QTemporaryDir settingsDir;
     HostFileSystem files;
-    QtSettingsStore settings;
+    IniSettingsFile settings;
     HostPictureLoader pictures;
     AnsweringMessageBox messages;
     Program program;

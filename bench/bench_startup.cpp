@@ -7,8 +7,8 @@
 #include "BenchSupport.h"
 
 #include "DriveTable.h"
+#include "IniSettingsFile.h"
 #include "Settings.h"
-#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,11 +110,9 @@ bool timeStartUp(bench::Report& report, int count, double targetRatio, double ta
         std::fprintf(stderr, "%s has no drive-letter path\n", qPrintable(folder));
         return false;
     }
-    QtSettingsStore settings(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
-    if (!settings.store(Settings::organisation, Settings::section, Settings::lastDrive,
-                        DriveTable::driveText(*drive)) ||
-        !settings.store(Settings::organisation, Settings::section, Settings::lastFolder, lastFolder->text()) ||
-        !settings.store(Settings::organisation, Settings::section, Settings::fileType, QStringLiteral(" *.mp3")))
+    IniSettingsFile settings(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
+    const RememberedSettings previous{DriveTable::driveText(*drive), lastFolder->text(), QStringLiteral(" *.mp3")};
+    if (!previous.store(settings))
         return false;
 
     const QByteArray here = QFile::encodeName(QCoreApplication::applicationDirPath());

@@ -31,6 +31,15 @@ extern "C" void noteEndSignal(int)
 std::array<struct sigaction, endSignals.size()> previousActions{};
 std::array<bool, endSignals.size()> actionsInstalled{};
 
+// A signal the program was started with ignored stays ignored: whoever started it asked for that
+// (`nohup quorvane` goes on when its terminal closes).
+bool ignoredAtStart(int signalNumber)
+{
+    struct sigaction current {};
+    return ::sigaction(signalNumber, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+           current.sa_handler == SIG_IGN;
+}
+
 bool openSignalPipe()
 {
     if (signalPipe[0] >= 0)
@@ -66,7 +75,7 @@ public:
             sigemptyset(&action.sa_mask);
             action.sa_flags = SA_RESTART;
             for (std::size_t i = 0; i < endSignals.size(); ++i) {
-                if (!actionsInstalled[i])
+                if (!actionsInstalled[i] && !ignoredAtStart(endSignals[i]))
                     actionsInstalled[i] = ::sigaction(endSignals[i], &action, &previousActions[i]) == 0;
             }
         }

@@ -22,7 +22,8 @@ public:
     // When the system ends the program (SIGTERM, SIGHUP at logout or shutdown, the session
     // manager's quit, an event loop left without end()), `endRequested` runs from the event loop on the user-interface
     // thread, as a close of the main window would: it is to run the unload step, which then calls end(). One program in
-    // the process watches at a time; the signals get their previous handling back when it goes.
+    // the process watches at a time; the signals get their previous handling back when it goes. A signal the
+    // process was started with ignored (nohup) is left ignored.
     void watchSystemEnd(std::function<void()> endRequested);
 
 private:

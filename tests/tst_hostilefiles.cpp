@@ -46,7 +46,7 @@ private slots:
     void hostilePictureKeepsThePreview();
     void cameraPhotoIsShownAtTheFrameSize();
     void pipeInTheSettingsPlace();
-    void linkedSettingsAreNotWrittenThrough();
+    void linkedSettingsAreWrittenThrough();
     void sharedSettingsKeepEveryOtherLine();
 };
 
@@ -188,36 +188,33 @@ void TestHostileFiles::pipeInTheSettingsPlace()
     QCOMPARE(fixture.env.messages.pending(), 0);
     QCOMPARE(fixture.env.messages.shown().size(), 1);
     QCOMPARE(fixture.env.messages.shown().front().prompt,
-             QStringLiteral("The setting LastDrive could not be stored: Path/File access error (") + file +
-                 QStringLiteral(" is not a regular file)"));
+             QStringLiteral("The settings LastDrive and LastFolder could not be stored: Path/File access error (") +
+                 file + QStringLiteral(" is not a regular file)"));
     QVERIFY(!pipe.wasOpened());
     QVERIFY(isKind(file, S_IFIFO));
 }
 
-void TestHostileFiles::linkedSettingsAreNotWrittenThrough()
+void TestHostileFiles::linkedSettingsAreWrittenThrough()
 {
-    // A link to a file elsewhere: read at the start, but the exit does not write through it.
+    // A link to a file elsewhere, as dotfile managers make: read at the start, written through at
+    // the exit without a word, and still a link.
     MainWindowFixture fixture;
     QTemporaryDir elsewhere;
-    const QByteArray target = "[Quorvane]\nFileType=\" *.txt\"\n";
     const QString targetFile = elsewhere.filePath("shared.conf");
     {
         QFile out(targetFile);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(target);
+        out.write("[Quorvane]\nFileType=\" *.txt\"\n");
     }
     const QString file = fixture.env.settingsDir.filePath("Peltomark.conf");
     QVERIFY(QFile::link(targetFile, file));
     Form1& form = fixture.start();
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.txt"));
-    fixture.env.messages.expect(MessageBox::Ok);
     form.close();
-    QCOMPARE(fixture.env.messages.shown().size(), 1);
-    QCOMPARE(fixture.env.messages.shown().front().prompt,
-             QStringLiteral("The setting LastDrive could not be stored: Path/File access error (") + file +
-                 QStringLiteral(" is a symbolic link, which is not written through)"));
-    QCOMPARE(contentOf(targetFile), target);
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    QCOMPARE(contentOf(targetFile), QByteArray("[Quorvane]\nFileType=\" *.txt\"\nLastDrive=c:\nLastFolder=C:\\\\\n"));
     QVERIFY(isKind(file, S_IFLNK));
+    QCOMPARE(QFile::symLinkTarget(file), targetFile);
 }
 
 void TestHostileFiles::sharedSettingsKeepEveryOtherLine()

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "FileContent.h"
 #include "FileWatch.h"
+#include "IniSettingsFile.h"
 #include "ResultText.h"
-#include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,16 +19,19 @@ namespace {
 const QString application = QStringLiteral("Peltomark");
 const QString section = QStringLiteral("Quorvane");
 
-QByteArray contentOf(const QString& path)
+// One key through the store's interface of several; `store` may be a temporary.
+template<class Store>
+QString readOne(Store&& store, const QString& organisation, const QString& group, const QString& key,
+                const QString& fallback)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return store.read(organisation, group, {key}).value(0).value_or(fallback);
 }
 
-[[nodiscard]] bool writeFile(const QString& path, const QByteArray& content)
+template<class Store>
+Result<> storeOne(Store&& store, const QString& organisation, const QString& group, const QString& key,
+                  const QString& value)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    return store.store(organisation, group, {{key, value}});
 }
 } // namespace
 
@@ -50,9 +54,9 @@ private slots:
     void readsWhatQSettingsWrote();
     void storeChangesOnlyItsKey_data();
     void storeChangesOnlyItsKey();
+    void storeSetsSeveralKeysInOneWrite();
     void agreesWithQSettings();
     void pipeIsNeitherOpenedNorReplaced();
-    void linkIsReadButNotWrittenThrough();
     void reportShowsTheFileNameFaithfully();
 
 private:
@@ -69,14 +73,14 @@ void TestSettingsStore::initTestCase()
 void TestSettingsStore::readsTheDefaultWhenAbsent()
 {
     QTemporaryDir folder;
-    QtSettingsStore store(folder.path());
-    QCOMPARE(store.read(application, section, "LastDrive", "c:"), QStringLiteral("c:"));
+    IniSettingsFile store(folder.path());
+    QCOMPARE(readOne(store, application, section, "LastDrive", "c:"), QStringLiteral("c:"));
 
     // A file that holds other keys and sections, but not this one.
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), "[Other]\nLastDrive=e:\n[Quorvane]\nFileType=*.mp3\n"));
-    QCOMPARE(store.read(application, section, "LastDrive", "c:"), QStringLiteral("c:"));
-    QCOMPARE(store.read(application, section, "FileType", ""), QStringLiteral("*.mp3"));
-    QCOMPARE(store.read("Elsewhere", section, "FileType", "none"), QStringLiteral("none"));
+    QCOMPARE(readOne(store, application, section, "LastDrive", "c:"), QStringLiteral("c:"));
+    QCOMPARE(readOne(store, application, section, "FileType", ""), QStringLiteral("*.mp3"));
+    QCOMPARE(readOne(store, "Elsewhere", section, "FileType", "none"), QStringLiteral("none"));
 }
 
 void TestSettingsStore::storedValuesReadBack_data()
@@ -105,9 +109,9 @@ void TestSettingsStore::storedValuesReadBack()
 {
     QFETCH(QString, value);
     QTemporaryDir folder;
-    QCOMPARE(QtSettingsStore(folder.path()).store(application, section, "LastFolder", value), Result<>());
+    QCOMPARE(storeOne(IniSettingsFile(folder.path()), application, section, "LastFolder", value), Result<>());
     QVERIFY(QFile::exists(folder.filePath("Peltomark.conf")));
-    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastFolder", "default"), value);
+    QCOMPARE(readOne(IniSettingsFile(folder.path()), application, section, "LastFolder", "default"), value);
     // Written as QSettings writes it: other programs of the same maker read the same value.
     QCOMPARE(QSettings(folder.filePath("Peltomark.conf"), QSettings::IniFormat).value("Quorvane/LastFolder"),
              QVariant(value));
@@ -118,7 +122,7 @@ void TestSettingsStore::missingFolderIsMade()
     // A first start on a new account: no config folder yet.
     QTemporaryDir temporary;
     const QString folder = temporary.filePath("config/sub");
-    QCOMPARE(QtSettingsStore(folder).store(application, section, "FileType", "*.mp3"), Result<>());
+    QCOMPARE(storeOne(IniSettingsFile(folder), application, section, "FileType", "*.mp3"), Result<>());
     QCOMPARE(contentOf(folder + "/Peltomark.conf"), QByteArray("[Quorvane]\nFileType=*.mp3\n"));
 }
 
@@ -126,29 +130,29 @@ void TestSettingsStore::storeKeepsTheOtherValues()
 {
     QTemporaryDir folder;
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), "[Other]\nKey=kept\n"));
-    QtSettingsStore store(folder.path());
-    QCOMPARE(store.store(application, section, "LastDrive", "e:"), Result<>());
-    QCOMPARE(store.store(application, section, "FileType", "*.jpg"), Result<>());
-    QCOMPARE(store.store(application, section, "LastDrive", "c:"), Result<>());
+    IniSettingsFile store(folder.path());
+    QCOMPARE(storeOne(store, application, section, "LastDrive", "e:"), Result<>());
+    QCOMPARE(storeOne(store, application, section, "FileType", "*.jpg"), Result<>());
+    QCOMPARE(storeOne(store, application, section, "LastDrive", "c:"), Result<>());
 
-    QtSettingsStore again(folder.path());
-    QCOMPARE(again.read(application, "Other", "Key", ""), QStringLiteral("kept"));
-    QCOMPARE(again.read(application, section, "LastDrive", ""), QStringLiteral("c:"));
-    QCOMPARE(again.read(application, section, "FileType", ""), QStringLiteral("*.jpg"));
+    IniSettingsFile again(folder.path());
+    QCOMPARE(readOne(again, application, "Other", "Key", ""), QStringLiteral("kept"));
+    QCOMPARE(readOne(again, application, section, "LastDrive", ""), QStringLiteral("c:"));
+    QCOMPARE(readOne(again, application, section, "FileType", ""), QStringLiteral("*.jpg"));
     // Sections are kept apart.
-    QCOMPARE(again.read(application, "Other", "LastDrive", "none"), QStringLiteral("none"));
+    QCOMPARE(readOne(again, application, "Other", "LastDrive", "none"), QStringLiteral("none"));
 }
 
 void TestSettingsStore::userStoreLivesInTheConfigFolder()
 {
-    QtSettingsStore store;
-    QCOMPARE(store.store(application, section, "FileType", "*.mp3"), Result<>());
+    IniSettingsFile store;
+    QCOMPARE(storeOne(store, application, section, "FileType", "*.mp3"), Result<>());
     // Where QSettings keeps the user's file in its native format.
     QCOMPARE(QSettings(QSettings::NativeFormat, QSettings::UserScope, application).fileName(),
              m_config.filePath("Peltomark.conf"));
     const QByteArray written = contentOf(m_config.filePath("Peltomark.conf"));
     QVERIFY2(written.contains("[Quorvane]") && written.contains("FileType=*.mp3"), written.constData());
-    QCOMPARE(QtSettingsStore().read(application, section, "FileType", ""), QStringLiteral("*.mp3"));
+    QCOMPARE(readOne(IniSettingsFile(), application, section, "FileType", ""), QStringLiteral("*.mp3"));
 }
 
 void TestSettingsStore::refusalIsReported_data()
@@ -177,7 +181,7 @@ void TestSettingsStore::refusalIsReported()
         QVERIFY(writeFile(temporary.filePath(blocker), "kept"));
     const QString where = folder.isEmpty() ? temporary.path() : temporary.filePath(folder);
 
-    const Result<> stored = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
+    const Result<> stored = storeOne(IniSettingsFile(where), application, section, "LastDrive", "c:");
     QVERIFY(!stored);
     QCOMPARE(stored.error().number, 75);
     QVERIFY2(stored.error().description.startsWith(FileError::of(75).description) &&
@@ -208,8 +212,8 @@ void TestSettingsStore::damagedFileIsReportedAndKept()
     QFETCH(QByteArray, damaged);
     QTemporaryDir folder;
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), damaged));
-    QtSettingsStore store(folder.path());
-    const Result<> stored = store.store(application, section, "LastDrive", "c:");
+    IniSettingsFile store(folder.path());
+    const Result<> stored = storeOne(store, application, section, "LastDrive", "c:");
     QVERIFY(!stored);
     QCOMPARE(stored.error().number, 75);
     QVERIFY2(stored.error().description.contains("damaged"), qPrintable(stored.error().description));
@@ -223,15 +227,15 @@ void TestSettingsStore::readOnlyFileIsReported()
     QTemporaryDir folder;
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), "[Quorvane]\nLastDrive=e:\n"));
     QVERIFY(QFile::setPermissions(folder.filePath("Peltomark.conf"), QFile::ReadOwner));
-    QtSettingsStore store(folder.path());
-    QVERIFY(!store.store(application, section, "FileType", "*.mp3"));
-    const Result<> stored = store.store(application, section, "LastDrive", "c:");
+    IniSettingsFile store(folder.path());
+    QVERIFY(!storeOne(store, application, section, "FileType", "*.mp3"));
+    const Result<> stored = storeOne(store, application, section, "LastDrive", "c:");
     QVERIFY(!stored);
     QCOMPARE(stored.error().number, 70);
     QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), QByteArray("[Quorvane]\nLastDrive=e:\n"));
     // Reading in this process still gives what the file holds, not the refused value.
-    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastDrive", ""), QStringLiteral("e:"));
-    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "FileType", "none"), QStringLiteral("none"));
+    QCOMPARE(readOne(IniSettingsFile(folder.path()), application, section, "LastDrive", ""), QStringLiteral("e:"));
+    QCOMPARE(readOne(IniSettingsFile(folder.path()), application, section, "FileType", "none"), QStringLiteral("none"));
 }
 
 void TestSettingsStore::readsWhatQSettingsWrote_data()
@@ -250,7 +254,7 @@ void TestSettingsStore::readsWhatQSettingsWrote()
         settings.sync();
         QCOMPARE(settings.status(), QSettings::NoError);
     }
-    QCOMPARE(QtSettingsStore(folder.path()).read(application, section, "LastFolder", "default"), value);
+    QCOMPARE(readOne(IniSettingsFile(folder.path()), application, section, "LastFolder", "default"), value);
 }
 
 void TestSettingsStore::storeChangesOnlyItsKey_data()
@@ -303,16 +307,33 @@ void TestSettingsStore::storeChangesOnlyItsKey()
     QFETCH(QString, readBefore);
     QTemporaryDir folder;
     QVERIFY(writeFile(folder.filePath("Peltomark.conf"), before));
-    QtSettingsStore store(folder.path());
-    QCOMPARE(store.read(application, section, key, "-"), readBefore);
-    QCOMPARE(store.store(application, section, key, value), Result<>());
+    IniSettingsFile store(folder.path());
+    QCOMPARE(readOne(store, application, section, key, "-"), readBefore);
+    QCOMPARE(storeOne(store, application, section, key, value), Result<>());
     QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), after);
-    QCOMPARE(store.read(application, section, key, "-"), value);
+    QCOMPARE(readOne(store, application, section, key, "-"), value);
     QCOMPARE(QSettings(folder.filePath("Peltomark.conf"), QSettings::IniFormat).value(section + '/' + key),
              QVariant(value));
     // Nothing is left beside it.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Peltomark.conf"});
+}
+
+void TestSettingsStore::storeSetsSeveralKeysInOneWrite()
+{
+    QTemporaryDir folder;
+    QVERIFY(writeFile(folder.filePath("Peltomark.conf"),
+                      "[Quorvane]\nFileType = x ; as typed\nLastDrive=e:\n[Other]\nLastDrive=z\n"));
+    IniSettingsFile store(folder.path());
+    const QList<SettingValue> values{{"LastDrive", "c:"}, {"LastFolder", "C:\\Music"}, {"FileType", "x"}};
+    QCOMPARE(store.store(application, section, values), Result<>());
+    // The changed line in its place, the new key after the section's last line, the same value as written.
+    QCOMPARE(contentOf(folder.filePath("Peltomark.conf")),
+             QByteArray(
+                 "[Quorvane]\nFileType = x ; as typed\nLastDrive=c:\nLastFolder=C:\\\\Music\n[Other]\nLastDrive=z\n"));
+    const QList<std::optional<QString>> read =
+        store.read(application, section, {"FileType", "Key", "LastFolder", "LastDrive"});
+    QCOMPARE(read, (QList<std::optional<QString>>{"x", std::nullopt, "C:\\Music", "c:"}));
 }
 
 void TestSettingsStore::agreesWithQSettings()
@@ -362,19 +383,19 @@ void TestSettingsStore::agreesWithQSettings()
             values.insert(k, before.value(k));
         if (before.status() != QSettings::NoError)
             continue;
-        QtSettingsStore store(folder.path());
+        IniSettingsFile store(folder.path());
         for (const QString key : {"FileType", "LastDrive", "LastFolder"}) {
             const QVariant expected = values.value(section + '/' + key);
             const QString want = expected.typeId() == QMetaType::QStringList
                                      ? expected.toStringList().join(QStringLiteral(", "))
                                      : (expected.isValid() ? expected.toString() : QStringLiteral("<none>"));
-            const QString got = store.read(application, section, key, "<none>");
+            const QString got = readOne(store, application, section, key, "<none>");
             QVERIFY2(got == want, qPrintable(context + " key " + key + ": [" + got + "] QSettings [" + want + "]"));
         }
 
         const QString key = pick({"FileType", "LastDrive", "LastFolder"});
         const QString value = pick(stored);
-        if (const Result<> stored = store.store(application, section, key, value); !stored) {
+        if (const Result<> stored = storeOne(store, application, section, key, value); !stored) {
             // Refused only as damaged (a quote never closed), and then kept as it was.
             QVERIFY2(stored.error().description.endsWith(QStringLiteral("is damaged)")), qPrintable(context));
             QCOMPARE(contentOf(file), text.toUtf8());
@@ -399,9 +420,9 @@ void TestSettingsStore::pipeIsNeitherOpenedNorReplaced()
     QTemporaryDir folder;
     WatchedPipe pipe(folder.filePath("Peltomark.conf"));
     QVERIFY(pipe.created());
-    QtSettingsStore store(folder.path());
-    QCOMPARE(store.read(application, section, "FileType", "Mp3"), QStringLiteral("Mp3"));
-    const Result<> stored = store.store(application, section, "FileType", "*.mp3");
+    IniSettingsFile store(folder.path());
+    QCOMPARE(readOne(store, application, section, "FileType", "Mp3"), QStringLiteral("Mp3"));
+    const Result<> stored = storeOne(store, application, section, "FileType", "*.mp3");
     QVERIFY(!stored);
     QCOMPARE(stored.error().number, 75);
     QCOMPARE(stored.error().description, QStringLiteral("Path/File access error (") +
@@ -415,23 +436,6 @@ void TestSettingsStore::pipeIsNeitherOpenedNorReplaced()
              QStringList{"Peltomark.conf"});
 }
 
-void TestSettingsStore::linkIsReadButNotWrittenThrough()
-{
-    QTemporaryDir folder;
-    QTemporaryDir elsewhere;
-    const QByteArray shared = "; kept\n[Quorvane]\nLastDrive=e:\n";
-    QVERIFY(writeFile(elsewhere.filePath("shared.conf"), shared));
-    QVERIFY(QFile::link(elsewhere.filePath("shared.conf"), folder.filePath("Peltomark.conf")));
-    QtSettingsStore store(folder.path());
-    QCOMPARE(store.read(application, section, "LastDrive", ""), QStringLiteral("e:"));
-    const Result<> stored = store.store(application, section, "LastDrive", "c:");
-    QVERIFY(!stored);
-    QCOMPARE(stored.error().number, 75);
-    QVERIFY2(stored.error().description.contains("is a symbolic link"), qPrintable(stored.error().description));
-    QCOMPARE(contentOf(elsewhere.filePath("shared.conf")), shared);
-    QVERIFY(QFileInfo(folder.filePath("Peltomark.conf")).isSymLink());
-}
-
 void TestSettingsStore::reportShowsTheFileNameFaithfully()
 {
     // A folder whose name holds an override and a no-break space: the report names it with both
@@ -439,7 +443,7 @@ void TestSettingsStore::reportShowsTheFileNameFaithfully()
     QTemporaryDir temporary;
     const QString where = temporary.filePath(QStringLiteral("gnittes\u202e\u00a0"));
     QVERIFY(QDir().mkpath(where + QStringLiteral("/Peltomark.conf")));
-    const Result<> stored = QtSettingsStore(where).store(application, section, "LastDrive", "c:");
+    const Result<> stored = storeOne(IniSettingsFile(where), application, section, "LastDrive", "c:");
     QVERIFY(!stored);
     QCOMPARE(stored.error().description, QStringLiteral("Path/File access error (") + temporary.path() +
                                              QStringLiteral("/gnittes<U+202E><U+00A0>/Peltomark.conf is a folder)"));

@@ -6,14 +6,48 @@
 #include "FileListBox.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+// The real store, with a line for each call it is given.
+class RecordingStore final : public SettingsStore {
+public:
+    explicit RecordingStore(SettingsStore& real)
+        : m_real(real)
+    {
+    }
+    QList<std::optional<QString>> read(const QString& organisation, const QString& section,
+                                       const QStringList& keys) override
+    {
+        calls << QStringLiteral("read ") + organisation + QLatin1Char('/') + section + QLatin1Char(' ') +
+                     keys.join(QLatin1Char(' '));
+        return m_real.read(organisation, section, keys);
+    }
+    Result<> store(const QString& organisation, const QString& section, const QList<SettingValue>& values) override
+    {
+        QString call = QStringLiteral("store ") + organisation + QLatin1Char('/') + section;
+        for (const auto& [key, value] : values)
+            call += QLatin1Char(' ') + key + QLatin1Char('=') + value;
+        calls << call;
+        return m_real.store(organisation, section, values);
+    }
+    QStringList calls;
+
+private:
+    SettingsStore& m_real;
+};
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -21,11 +55,19 @@ private slots:
     void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void firstStartWithNothingStored();
     void storedValuesRestoredAndStoredAgain();
+    void settingsReadOnceAndStoredOnce();
+    void unchangedSettingsAreNotWritten_data();
+    void unchangedSettingsAreNotWritten();
     void missingDriveAndFolderAreSkipped();
     void storedDriveNotReadyAsksOnceDuringStartUp();
     void filterListHoldsSeventeenSortedEntries_data();
     void filterListHoldsSeventeenSortedEntries();
+    void restoredFilterIsTheListsPosition_data();
+    void restoredFilterIsTheListsPosition();
+    void restoredFilterRunsTheFilterSteps_data();
+    void restoredFilterRunsTheFilterSteps();
     void closeBoxStoresTheSameAsExit();
+    void refusedSettingIsReportedAndTheProgramEnds_data();
     void refusedSettingIsReportedAndTheProgramEnds();
 };
 
@@ -71,6 +113,69 @@ void TestStartup::storedValuesRestoredAndStoredAgain()
     QCOMPARE(fixture.storedSetting(Settings::lastDrive), QStringLiteral("c:"));
     QCOMPARE(fixture.storedSetting(Settings::lastFolder), TestDrive::drivePath("Music"));
     QCOMPARE(fixture.storedSetting(Settings::fileType), QStringLiteral("*.MP3 "));
+}
+
+void TestStartup::settingsReadOnceAndStoredOnce()
+{
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music")));
+    RecordingStore recording(fixture.env.settings);
+    const Platform real = fixture.env.platform();
+    Form1 form(Platform{real.drives, real.files, recording, real.pictures, real.messages, real.program});
+    form.Form_Load();
+    QCOMPARE(recording.calls, QStringList{"read Peltomark/Quorvane LastDrive LastFolder FileType"});
+    form.Combo1->setEditText(QStringLiteral(" *.mp3"));
+    form.close();
+    QCOMPARE(recording.calls,
+             (QStringList{"read Peltomark/Quorvane LastDrive LastFolder FileType",
+                          "store Peltomark/Quorvane LastDrive=c: LastFolder=C:\\Music FileType= *.mp3"}));
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+}
+
+void TestStartup::unchangedSettingsAreNotWritten_data()
+{
+    QTest::addColumn<bool>("changedAndBack");
+    QTest::newRow("untouched") << false;
+    QTest::newRow("changed, then back") << true;
+}
+
+void TestStartup::unchangedSettingsAreNotWritten()
+{
+    QFETCH(bool, changedAndBack);
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Other/b.txt"}));
+    // Written by hand, in quotes the program would not write: an exit that stored would change it.
+    const QString file = fixture.env.settingsDir.filePath("Peltomark.conf");
+    const QByteArray written = "[Quorvane]\nLastDrive=\"c:\"\nLastFolder=\"C:\\\\Music\"\nFileType=\" *.mp3\"\n";
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(written) == written.size());
+    }
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+    Form1& form = fixture.start();
+    QCOMPARE(form.Dir1->path(), TestDrive::drivePath("Music"));
+    if (changedAndBack) {
+        QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Other")), Result<>());
+        form.Combo1->setEditText(QStringLiteral(" *.txt"));
+        QCOMPARE(form.Dir1->setPath(TestDrive::drivePath("Music")), Result<>());
+        form.Combo1->setEditText(QStringLiteral(" *.mp3"));
+    }
+    form.close();
+    QVERIFY(fixture.env.program.isEnding());
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), written);
+    QCOMPARE(QDir(fixture.env.settingsDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Peltomark.conf"});
 }
 
 void TestStartup::missingDriveAndFolderAreSkipped()
@@ -128,6 +233,83 @@ void TestStartup::filterListHoldsSeventeenSortedEntries()
     form.close();
 }
 
+void TestStartup::restoredFilterIsTheListsPosition_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("step"); // the key pressed, or "wheel" for one notch towards the user
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("an entry, Down") << " *.avi"
+                                    << "Down"
+                                    << " *.bmp";
+    QTest::newRow("an entry, one wheel notch") << " *.avi"
+                                               << "wheel"
+                                               << " *.bmp";
+    QTest::newRow("the last entry, Up") << " *.xls"
+                                        << "Up"
+                                        << " *.wma";
+    QTest::newRow("a typed filter, Down: the first entry") << "*.flac"
+                                                           << "Down"
+                                                           << " *.avi";
+}
+
+void TestStartup::restoredFilterIsTheListsPosition()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, step);
+    QFETCH(QString, shown);
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"a.bmp", "b.wma", "c.avi"}));
+    QVERIFY(fixture.storeSetting(Settings::fileType, stored));
+    Form1& form = fixture.start();
+    QCOMPARE(form.Combo1->currentText(), stored);
+    fixture.activate();
+    form.Combo1->setFocus();
+    QTRY_VERIFY(form.Combo1->hasFocus());
+    if (step == QLatin1String("wheel")) {
+        const QPointF middle = QRectF(form.Combo1->rect()).center();
+        QWheelEvent notch(middle, form.Combo1->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form.Combo1, &notch);
+    } else {
+        QTest::keyClick(form.Combo1, step == QLatin1String("Down") ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QCOMPARE(form.Combo1->currentText(), shown);
+    QCOMPARE(form.File1->pattern(), shown.trimmed()); // the pick ran the filter steps
+    form.close();
+}
+
+void TestStartup::restoredFilterRunsTheFilterSteps_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("extensionMethods");
+    QTest::addColumn<QString>("extension");
+    // The box's own text, which it shows before the start sets the restored one.
+    QTest::newRow("the box's own text") << "Combo1" << QStringList{"Combo1"} << false << QString();
+    QTest::newRow("an entry") << " *.txt" << QStringList{"Combo1.txt"} << true << ".txt";
+}
+
+void TestStartup::restoredFilterRunsTheFilterSteps()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, extensionMethods);
+    QFETCH(QString, extension);
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Combo1", "Combo1.txt", "a.mp3"}));
+    QVERIFY(fixture.storeSetting(Settings::fileType, stored));
+    Form1& form = fixture.start();
+    QCOMPARE(form.Combo1->currentText(), stored);
+    QCOMPARE(form.File1->pattern(), stored.trimmed());
+    QCOMPARE(fixture.entries(), listed);
+    QVERIFY(form.Command1->isEnabled());
+    QCOMPARE(form.ExtText, extension);
+    for (QRadioButton* option : {form.Option1, form.Option2, form.Option6})
+        QCOMPARE(option->isEnabled(), extensionMethods);
+    QCOMPARE(form.Text3->isEnabled(), extensionMethods);
+    form.close();
+}
+
 void TestStartup::closeBoxStoresTheSameAsExit()
 {
     const auto run = [](bool useExit) -> QStringList {
@@ -151,17 +333,44 @@ void TestStartup::closeBoxStoresTheSameAsExit()
     QCOMPARE(byCloseBox, byExit);
 }
 
+void TestStartup::refusedSettingIsReportedAndTheProgramEnds_data()
+{
+    QTest::addColumn<bool>("stored"); // the last run's drive and folder were stored
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("named"); // the settings the report names
+    QTest::newRow("the filter alone changed") << true << " *.txt"
+                                              << "The setting FileType";
+    QTest::newRow("nothing stored, the filter not changed") << false << "Mp3"
+                                                            << "The settings LastDrive and LastFolder";
+    QTest::newRow("all three changed") << false << " *.txt"
+                                       << "The settings LastDrive, LastFolder and FileType";
+}
+
 void TestStartup::refusedSettingIsReportedAndTheProgramEnds()
 {
+    QFETCH(bool, stored);
+    QFETCH(QString, filter);
+    QFETCH(QString, named);
     MainWindowFixture fixture;
+    if (stored) {
+        QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:")));
+        QVERIFY(fixture.storeSetting(Settings::lastFolder, QStringLiteral("C:\\")));
+    }
     Form1& form = fixture.start();
+    form.Combo1->setEditText(filter);
     // A folder where the settings file should be: no user, root included, can write it.
-    QVERIFY(QDir().mkpath(fixture.env.settingsDir.path() + QStringLiteral("/Peltomark.conf")));
+    const QString file = fixture.env.settingsDir.filePath("Peltomark.conf");
+    QVERIFY(!QFile::exists(file) || QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
     fixture.env.messages.expect(MessageBox::Ok);
     form.close();
-    QCOMPARE(fixture.env.messages.shown().size(), 1); // the first refusal stops the storing
+    QCOMPARE(fixture.env.messages.shown().size(), 1); // one write, one report
     const auto& box = fixture.env.messages.shown().first();
-    QVERIFY2(box.prompt.contains(QStringLiteral("LastDrive")), qPrintable(box.prompt));
+    // Named: the settings this run changed, which the next start will not find.
+    QCOMPARE(box.prompt, named + QStringLiteral(" could not be stored: Path/File access error (") + file +
+                             QStringLiteral(" is a folder)"));
+    QCOMPARE(box.buttons, MessageBox::Buttons::Ok);
+    QCOMPARE(box.icon, MessageBox::Icon::Exclamation);
     QVERIFY(fixture.env.program.isEnding());
 }
 

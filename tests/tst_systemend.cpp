@@ -5,16 +5,17 @@
 // and end the program without running the Preview window's closing step.
 #include "DirListBox.h"
 #include "Form1.h"
+#include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
 #include "Program.h"
 #include "QuorVaneApp.h"
 #include "Settings.h"
-#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -33,6 +34,8 @@ private slots:
     void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
     void endedBySystemStoresTheSettings_data();
     void endedBySystemStoresTheSettings();
+    void signalIgnoredAtStartStaysIgnored_data();
+    void signalIgnoredAtStartStaysIgnored();
 
 private:
     QString m_home;
@@ -86,14 +89,57 @@ void TestSystemEnd::endedBySystemStoresTheSettings()
     }
     QDir::setCurrent(previous);
 
-    QtSettingsStore stored(config);
-    const auto read = [&](const QString& key) {
-        return stored.read(Settings::organisation, Settings::section, key, QStringLiteral("<absent>"));
-    };
-    QCOMPARE(read(Settings::fileType), QStringLiteral(" *.txt"));
-    QCOMPARE(read(Settings::lastDrive), QStringLiteral("c:"));
-    QCOMPARE(read(Settings::lastFolder),
-             QStringLiteral("C:") + QString(work).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    QStringList stored;
+    for (const std::optional<QString>& value :
+         IniSettingsFile(config).read(Settings::organisation, Settings::section,
+                                      {Settings::fileType, Settings::lastDrive, Settings::lastFolder}))
+        stored << value.value_or(QStringLiteral("<absent>"));
+    QCOMPARE(stored, (QStringList{QStringLiteral(" *.txt"), QStringLiteral("c:"),
+                                  QStringLiteral("C:") + QString(work).replace(QLatin1Char('/'), QLatin1Char('\\'))}));
+}
+
+void TestSystemEnd::signalIgnoredAtStartStaysIgnored_data()
+{
+    QTest::addColumn<int>("ignored");
+    QTest::addColumn<int>("other");
+    QTest::newRow("SIGHUP, as nohup starts it") << SIGHUP << SIGTERM;
+    QTest::newRow("SIGTERM") << SIGTERM << SIGHUP;
+}
+
+void TestSystemEnd::signalIgnoredAtStartStaysIgnored()
+{
+    // Whoever started the program with a signal ignored asked for that: `nohup quorvane` goes on
+    // when the terminal closes. The other end signal still ends it, storing the settings.
+    QFETCH(int, ignored);
+    QFETCH(int, other);
+    const QString config = m_home + QStringLiteral("/config");
+    QFile::remove(config + QStringLiteral("/Peltomark.conf"));
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before {};
+    QCOMPARE(::sigaction(ignored, &ignore, &before), 0);
+    const auto restore = qScopeGuard([&] { ::sigaction(ignored, &before, nullptr); });
+    {
+        QuorVaneApp app;
+        const Program& program = app.form().platform().program;
+        app.form().Combo1->setEditText(QStringLiteral(" *.txt"));
+        QCOMPARE(::raise(ignored), 0);
+        // A watched signal has written its byte by now, and one pass of the event loop reads it.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+        QVERIFY(!program.isEnding());
+        QVERIFY(app.form().isVisible());
+
+        QCOMPARE(::raise(other), 0);
+        QTRY_VERIFY(program.isEnding());
+    }
+    // Still ignored once the program has gone.
+    struct sigaction after {};
+    QCOMPARE(::sigaction(ignored, nullptr, &after), 0);
+    QVERIFY(after.sa_handler == SIG_IGN);
+    QCOMPARE(IniSettingsFile(config).read(Settings::organisation, Settings::section, {Settings::fileType}).value(0),
+             std::optional<QString>(" *.txt"));
 }
 
 int main(int argc, char* argv[])

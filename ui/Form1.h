@@ -4,6 +4,7 @@
 
 #include "Platform.h"
 #include "Result.h"
+#include "Settings.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -163,5 +164,6 @@ private:
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
-    bool m_arrowToQt = false; // an arrow key handed on to the option's own move
+    bool m_arrowToQt = false;      // an arrow key handed on to the option's own move
+    RememberedSettings m_restored; // as read at start: an exit that changed none writes nothing
 };

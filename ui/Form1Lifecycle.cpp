@@ -12,13 +12,10 @@
 #include "Program.h"
 #include "Prompts.h"
 #include "Settings.h"
-#include "SettingsStore.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QSignalBlocker>
-
-#include <utility>
 
 namespace {
 // Inserts keeping the list sorted, as the filter box's list does.
@@ -35,11 +32,8 @@ void Form1::Form_Load()
 {
     // A remembered value that cannot be used leaves its control as it was; the rest are restored
     // all the same, so a lost folder never keeps the program from starting.
-    SettingsStore& store = m_platform.settings;
-    const QString drive = store.read(Settings::organisation, Settings::section, Settings::lastDrive, QString());
-    const QString folder = store.read(Settings::organisation, Settings::section, Settings::lastFolder, QString());
-    const QString fileType =
-        store.read(Settings::organisation, Settings::section, Settings::fileType, Settings::defaultFileType);
+    m_restored = RememberedSettings::load(m_platform.settings);
+    const QString& fileType = m_restored.fileType;
 
     {
         // Filling the list is no edit of the filter text: it keeps its text and raises nothing.
@@ -47,32 +41,38 @@ void Form1::Form_Load()
         const QString shown = Combo1->currentText();
         for (const char* entry : Form1Layout::filterEntries())
             addSorted(Combo1, QString::fromLatin1(entry));
+        // The list's current entry is the one the restored text names (none for a typed text), so
+        // that Down or the wheel goes on from the filter shown. Choosing it shows its text: the
+        // box's own comes back until the restored text is set below, as an edit.
+        Combo1->setCurrentIndex(Combo1->findText(fileType, Qt::MatchExactly | Qt::MatchCaseSensitive));
         Combo1->setEditText(shown);
         m_filterEntry = Combo1->currentIndex();
     }
 
     // A remembered drive or folder that is gone leaves the lists on the ones they start with.
-    ignoreFailure(Drive1->setDrive(drive));
-    ignoreFailure(Dir1->setPath(folder));
-    Combo1->setEditText(fileType);
+    ignoreFailure(Drive1->setDrive(m_restored.drive));
+    ignoreFailure(Dir1->setPath(m_restored.folder));
+    // The restored filter runs the filter steps as any text set does, even the text the box shows
+    // already (its own "Combo1"), which raises no change.
+    if (Combo1->currentText() == fileType)
+        Combo1_Change();
+    else
+        Combo1->setEditText(fileType);
     SelectAllFile();
 }
 
 void Form1::Form_Unload()
 {
-    const std::pair<const QString&, QString> values[] = {
-        {Settings::lastDrive, Drive1->drive()},
-        {Settings::lastFolder, Dir1->path()},
-        {Settings::fileType, Combo1->currentText()},
-    };
-    for (const auto& [key, value] : values) {
-        const Result<> stored = m_platform.settings.store(Settings::organisation, Settings::section, key, value);
-        if (!stored) {
-            // The values after a refused one are not stored; the program ends all the same.
-            m_platform.messages.show(Prompts::settingNotStored(key, stored.error().description),
-                                     MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
-            break;
-        }
+    const RememberedSettings shown{Drive1->drive(), Dir1->path(), Combo1->currentText()};
+    // Nothing changed, nothing written: the file stays as it is, with what other programs wrote
+    // to it meanwhile.
+    if (shown == m_restored)
+        return;
+    if (const Result<> stored = shown.store(m_platform.settings); !stored) {
+        // The program ends all the same.
+        m_platform.messages.show(
+            Prompts::settingsNotStored(shown.keysDifferingFrom(m_restored), stored.error().description),
+            MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
     }
 }
 

@@ -42,9 +42,13 @@ QString batchError(const QString& description)
     return lines.join(cr);
 }
 
-QString settingNotStored(const QString& key, const QString& reason)
+QString settingsNotStored(const QStringList& keys, const QString& reason)
 {
-    return QStringLiteral("The setting ") + key + QStringLiteral(" could not be stored: ") + reason;
+    QString named = keys.value(0);
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        named += (i + 1 == keys.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + keys[i];
+    return (keys.size() == 1 ? QStringLiteral("The setting ") : QStringLiteral("The settings ")) + named +
+           QStringLiteral(" could not be stored: ") + reason;
 }
 
 } // namespace Prompts

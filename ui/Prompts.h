@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Every text the program shows in a message box, to the character. Lines of a prompt are
 // separated by a carriage return alone.
@@ -28,7 +29,8 @@ inline const QString fileExists = QStringLiteral("Filename already exists");
 inline const QString deleteTitle = QStringLiteral("Delete");
 inline const QString deleteFile = QStringLiteral("Do you really want to delete the file ");
 
-// The report of a setting the store refused at exit.
-QString settingNotStored(const QString& key, const QString& reason);
+// The report of settings the store refused at exit: "The setting LastDrive could not be stored: …",
+// "The settings LastDrive, LastFolder and FileType could not be stored: …".
+QString settingsNotStored(const QStringList& keys, const QString& reason);
 
 } // namespace Prompts

@@ -31,7 +31,7 @@ MainWindowFixture::~MainWindowFixture()
 
 bool MainWindowFixture::storeSetting(const QString& key, const QString& value)
 {
-    if (env.settings.store(Settings::organisation, Settings::section, key, value).ok())
+    if (env.settings.store(Settings::organisation, Settings::section, {{key, value}}).ok())
         return true;
     qWarning("setting %s could not be stored", qPrintable(key));
     return false;
@@ -39,7 +39,9 @@ bool MainWindowFixture::storeSetting(const QString& key, const QString& value)
 
 QString MainWindowFixture::storedSetting(const QString& key)
 {
-    return env.settings.read(Settings::organisation, Settings::section, key, QStringLiteral("<absent>"));
+    return env.settings.read(Settings::organisation, Settings::section, {key})
+        .value(0)
+        .value_or(QStringLiteral("<absent>"));
 }
 
 Form1& MainWindowFixture::start(FileSystem* files)

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "HostFileSystem.h"
+#include "IniSettingsFile.h"
 #include "PictureLoader.h"
 #include "Platform.h"
 #include "Program.h"
 #include "ScriptedMessageBox.h"
-#include "SettingsStore.h"
 #include "TestDrive.h"
 
 #include <QTemporaryDir>
@@ -45,7 +45,7 @@ public:
     TestDrive drive;
     QTemporaryDir settingsDir;
     HostFileSystem files;
-    QtSettingsStore settings;
+    IniSettingsFile settings;
     HostPictureLoader pictures;
     ScriptedMessageBox messages;
     TestProgram program;

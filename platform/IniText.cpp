@@ -1,104 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "SettingsStore.h"
+#include "IniText.h"
 
-#include "VisibleName.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QStandardPaths>
-
-#include <cerrno>
-#include <optional>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QStringList>
 
 namespace {
-
-// Larger than any settings file; a bigger one is no settings file of ours.
-constexpr qint64 largestFile = 16 * 1024 * 1024;
-
-FileError errorWithReason(int number, const QString& fileName, const QString& reason)
-{
-    FileError error = FileError::of(number);
-    error.description += QStringLiteral(" (") + visibleName(QDir::toNativeSeparators(fileName)) + QLatin1Char(' ') +
-                         reason + QLatin1Char(')');
-    return error;
-}
-
-FileError unwritable(const QString& fileName)
-{
-    return errorWithReason(ErrorNumber::PermissionDenied, fileName, QStringLiteral("cannot be written"));
-}
-
-FileError notWritten(const QString& fileName)
-{
-    return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("could not be written"));
-}
-
-FileError damaged(const QString& fileName)
-{
-    return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is damaged"));
-}
-
-// --- What is at the file's place --------------------------------------------------------------
-
-struct Contents {
-    bool exists = false;
-    mode_t mode = 0;
-    QByteArray bytes;
-};
-
-// The file's bytes when a regular file stands there (absent: empty, exists false), else why not.
-// Neither a pipe nor a device is opened: a pipe would wait for a writer for ever.
-Result<Contents> readFile(const QString& fileName, bool followLink)
-{
-    const QByteArray path = QFile::encodeName(fileName);
-    struct stat status;
-    if (::lstat(path.constData(), &status) != 0) {
-        if (errno == ENOENT)
-            return Contents{};
-        return errno == EACCES ? unwritable(fileName) : notWritten(fileName);
-    }
-    if (S_ISLNK(status.st_mode)) {
-        if (!followLink)
-            return errorWithReason(ErrorNumber::PathFileAccess, fileName,
-                                   QStringLiteral("is a symbolic link, which is not written through"));
-        if (::stat(path.constData(), &status) != 0)
-            return notWritten(fileName);
-    }
-    if (S_ISDIR(status.st_mode))
-        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is a folder"));
-    if (!S_ISREG(status.st_mode))
-        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is not a regular file"));
-
-    const int descriptor =
-        ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
-    if (descriptor < 0)
-        return errno == EACCES ? unwritable(fileName) : notWritten(fileName);
-    Contents contents;
-    contents.exists = true;
-    QFile file;
-    // Looked at again on the descriptor: the name may have changed since.
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-        !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is not a regular file"));
-    }
-    if (status.st_size > largestFile)
-        return errorWithReason(ErrorNumber::PathFileAccess, fileName, QStringLiteral("is too large for settings"));
-    contents.mode = status.st_mode & 07777;
-    contents.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || contents.bytes.size() > largestFile)
-        return notWritten(fileName);
-    return contents;
-}
-
-// --- The ini text, as QSettings reads and writes it ----------------------------------------------
 
 int digitValue(char c)
 {
@@ -477,92 +383,33 @@ QByteArray withValue(const QByteArray& data, const Place& place, const QString& 
     return out;
 }
 
-// Writes a new file beside the old one and renames it over: a failure leaves the old one whole,
-// and the name itself is replaced, never a file it might lead to.
-Result<> replaceFile(const QString& fileName, const QByteArray& bytes, std::optional<mode_t> mode)
-{
-    const QFileInfo info(fileName);
-    QByteArray temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        temporary =
-            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
-                              QString::number(QRandomGenerator::global()->generate(), 36));
-        descriptor = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST)
-            return errno == EACCES ? unwritable(fileName) : notWritten(fileName);
-    }
-    if (descriptor < 0)
-        return notWritten(fileName);
-    bool written = !mode || ::fchmod(descriptor, *mode) == 0;
-    for (qsizetype done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += n > 0 ? n : 0;
-    }
-    written = written && ::fsync(descriptor) == 0;
-    written = ::close(descriptor) == 0 && written;
-    if (!written || ::rename(temporary.constData(), QFile::encodeName(fileName).constData()) != 0) {
-        ::unlink(temporary.constData());
-        return notWritten(fileName);
-    }
-    return {};
-}
-
 } // namespace
 
-QtSettingsStore::QtSettingsStore(QString folder)
-    : m_folder(std::move(folder))
+namespace IniText {
+
+QList<std::optional<QString>> values(const QByteArray& data, const QString& section, const QStringList& keys)
 {
+    QList<std::optional<QString>> found;
+    for (const QString& key : keys) {
+        const std::optional<Place> place = find(data, section, key);
+        found << (place && place->keyLine ? valueOf(data, *place->keyLine) : std::nullopt);
+    }
+    return found;
 }
 
-QString QtSettingsStore::fileFor(const QString& organisation) const
+std::optional<QByteArray> withValues(const QByteArray& data, const QString& section, const QList<SettingValue>& values)
 {
-    // Where QSettings(NativeFormat, UserScope, organisation) keeps its file: one per organisation.
-    const QString folder =
-        m_folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : m_folder;
-    return folder + QLatin1Char('/') + organisation + QStringLiteral(".conf");
+    QByteArray out = data;
+    for (const auto& [key, value] : values) {
+        // A quote left open would take in any line added after it, and QSettings would read it wrong.
+        const std::optional<Place> place = find(out, section, key);
+        if (!place || place->unclosed)
+            return std::nullopt;
+        if (place->keyLine && rawValue(out, *place->keyLine) == escapedValue(value))
+            continue; // the line stays as the user wrote it
+        out = withValue(out, *place, section, key, value);
+    }
+    return out;
 }
 
-QString QtSettingsStore::read(const QString& organisation, const QString& section, const QString& key,
-                              const QString& defaultValue)
-{
-    // Anything but a readable settings file gives the default; storing reports what is wrong.
-    const Result<Contents> file = readFile(fileFor(organisation), true);
-    if (!file || !file->exists)
-        return defaultValue;
-    const std::optional<Place> place = find(file->bytes, section, key);
-    if (!place || !place->keyLine)
-        return defaultValue;
-    const std::optional<QString> value = valueOf(file->bytes, *place->keyLine);
-    return value ? *value : defaultValue;
-}
-
-Result<> QtSettingsStore::store(const QString& organisation, const QString& section, const QString& key,
-                                const QString& value)
-{
-    const QString fileName = fileFor(organisation);
-    const Result<Contents> contents = readFile(fileName, false);
-    if (!contents)
-        return contents.error();
-    const Contents& file = *contents;
-    if (file.exists && ::access(QFile::encodeName(fileName).constData(), W_OK) != 0)
-        return unwritable(fileName); // read-only on purpose: a rename would get round it
-
-    // A file that cannot be fully read would be written back wrong; it is kept for the user to mend.
-    // A quote left open would take in any line added after it, and QSettings would read it wrong.
-    const std::optional<Place> place = find(file.bytes, section, key);
-    if (!place || place->unclosed)
-        return damaged(fileName);
-    if (place->keyLine && rawValue(file.bytes, *place->keyLine) == escapedValue(value))
-        return {}; // the line stays as the user wrote it
-    const QByteArray bytes = withValue(file.bytes, *place, section, key, value);
-    if (file.exists && bytes == file.bytes)
-        return {};
-    // A first start may find no config folder yet; it is made, as QSettings makes it.
-    if (const QString folder = QFileInfo(fileName).absolutePath(); !file.exists && !QDir().mkpath(folder))
-        return notWritten(fileName);
-    return replaceFile(fileName, bytes, file.exists ? std::optional<mode_t>(file.mode) : std::nullopt);
-}
+} // namespace IniText
