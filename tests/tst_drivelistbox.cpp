@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "ComboItems.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "DriveTable.h"
@@ -32,14 +33,6 @@ struct ThreeDrives {
         return more;
     }
 };
-
-QStringList itemsOf(const DriveListBox& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.itemText(i);
-    return texts;
-}
 
 class TestDriveListBox : public FolderKeepingSuite {
     Q_OBJECT

@@ -4,6 +4,7 @@
 // and loop volumes under a /media and /mnt of the suite's own, in a private mount namespace, so
 // that the host sees none of them and the suite none of the host's. Needs root; skipped with the
 // reason elsewhere.
+#include "ComboItems.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "DriveMonitor.h"
@@ -82,18 +83,10 @@ QStringList described(const DriveTable& table)
     return texts;
 }
 
-QStringList itemsOf(const DriveListBox& list)
+// Drive C alone: the monitor adds the rest.
+DriveTable hostRootOnly()
 {
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.itemText(i);
-    return texts;
-}
-
-DriveTable& hostRootOnly(std::unique_ptr<DriveTable>& table)
-{
-    table = std::make_unique<DriveTable>(std::vector<Drive>{Drive{QLatin1Char('C'), QStringLiteral("/"), QString()}});
-    return *table;
+    return DriveTable({Drive{QLatin1Char('C'), QStringLiteral("/"), QString()}});
 }
 } // namespace
 
@@ -164,8 +157,7 @@ HostSources TestDriveMonitor::sources() const
 
 void TestDriveMonitor::listFollowsTheMountTable()
 {
-    std::unique_ptr<DriveTable> made;
-    DriveTable& table = hostRootOnly(made);
+    DriveTable table = hostRootOnly();
     DriveMonitor monitor(table, sources());
     QVERIFY(monitor.isWatching());
     DriveListBox list(table);
@@ -206,8 +198,7 @@ void TestDriveMonitor::labelReadFromTheDevice()
     QFETCH(LoopVolume::Kind, kind);
     QFETCH(QString, label);
 
-    std::unique_ptr<DriveTable> made;
-    DriveTable& table = hostRootOnly(made);
+    DriveTable table = hostRootOnly();
     DriveMonitor monitor(table, sources());
     DriveListBox list(table);
     const QString mountPoint = QStringLiteral("/media/ann/") + label;
