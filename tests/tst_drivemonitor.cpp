@@ -29,10 +29,6 @@
 namespace {
 bool mountTmpfs(const QString& where, const char* source = "qv-test")
 {
-    if (!QDir().mkpath(where)) {
-        qWarning("cannot make %s", qPrintable(where));
-        return false;
-    }
     if (::mount(source, QFile::encodeName(where).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0)
         return true;
     qWarning("cannot mount a tmpfs on %s: %s", qPrintable(where), std::strerror(errno));
@@ -50,9 +46,10 @@ bool unmount(const QString& where)
 // A tmpfs mounted for one test, unmounted when it goes whatever the test did.
 class Stick {
 public:
+    // `where` lies in one of the suite's own tmpfs, where its folder is made.
     explicit Stick(const QString& where)
         : m_where(where)
-        , m_mounted(mountTmpfs(where, "qv-stick"))
+        , m_mounted(QDir().mkpath(where) && mountTmpfs(where, "qv-stick"))
     {
     }
     ~Stick()
@@ -118,8 +115,8 @@ void TestDriveMonitor::initTestCase()
             qPrintable(QStringLiteral("no private mount namespace: ") + QString::fromLocal8Bit(std::strerror(errno))));
     // Nothing mounted from here on reaches the host, nor do the host's mounts reach the suite.
     QVERIFY(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0);
-    // The host's own volumes there, copied into this namespace, go from it: covered, they would
-    // still be in its mount table.
+    // The host's volumes there, as copied into this namespace, are detached from it (the host
+    // keeps its own): covered only, they would still be in the mount table.
     for (int round = 0; round < 10; ++round) {
         const std::vector<HostVolume> hosts = mountedVolumesOf(QStringLiteral("/proc/self/mountinfo"));
         if (hosts.empty())
@@ -128,12 +125,11 @@ void TestDriveMonitor::initTestCase()
             ::umount2(QFile::encodeName(volume->rootPath).constData(), MNT_DETACH);
     }
     QVERIFY(mountedVolumesOf(QStringLiteral("/proc/self/mountinfo")).empty());
-    QStringList cover{QStringLiteral("/media"), QStringLiteral("/mnt")};
-    if (QFileInfo::exists(QStringLiteral("/run/media")))
-        cover << QStringLiteral("/run"); // covered whole: a tmpfs on /run/media would be a drive
-    for (const QString& folder : cover) {
+    // Folders of the suite's own over the host's, for the sticks' mount points.
+    for (const QString& folder : {QStringLiteral("/media"), QStringLiteral("/mnt")}) {
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
         QVERIFY(mountTmpfs(folder));
-        m_covered.prepend(folder);
+        m_covered << folder;
     }
     QVERIFY(m_scratch.isValid());
     QFile fstab(m_scratch.filePath(QStringLiteral("fstab")));

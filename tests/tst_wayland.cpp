@@ -149,6 +149,15 @@ QString HeadlessWeston::logTail() const
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Stacks unwound in full, for the one leak LeakSanitizer can only name by a library that Mesa's
+// driver called from (tests/lsan.supp): the driver itself is unloaded before the report.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
 class TestWayland : public QObject {
     Q_OBJECT
 public:
