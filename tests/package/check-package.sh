@@ -199,8 +199,10 @@ manual=$(MANWIDTH=80 man -l "$page" 2>"$scratch/man.log") || fail "man cannot sh
 if [ -s "$scratch/man.log" ]; then
     fail "man warns about quorvane(1): $(cat "$scratch/man.log")"
 fi
+# Justified lines stretch the blanks between words: one blank stands for any run of them.
+words=$(tr -s ' ' <<<"$manual")
 for text in "quorvane - " "Peltomark.conf" "~/.config/Peltomark.conf" "no options" "QuorVane $version"; do
-    grep -qF -- "$text" <<<"$manual" || fail "quorvane(1) does not say '$text'"
+    grep -qF -- "$text" <<<"$words" || fail "quorvane(1) does not say '$text'"
 done
 
 # The same files from a plain install.
