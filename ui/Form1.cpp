@@ -234,6 +234,7 @@ void Form1::on(Sender* sender, Signal signal, Handler handler)
 void Form1::connectHandlers()
 {
     on(Drive1, &DriveListBox::changed, [this] { Drive1_Change(); });
+    on(Drive1, &DriveListBox::currentDriveGone, [this] { Drive1_Gone(); });
     on(Dir1, &DirListBox::changed, [this] { Dir1_Change(); });
     on(File1, &FileListBox::folderChanged, [this] { File1_PathChange(); });
     on(Combo1, &QComboBox::editTextChanged, [this](const QString&) { Combo1_Change(); });

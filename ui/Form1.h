@@ -133,6 +133,7 @@ private:
     void Form_Unload();
     void Form_Resize();
     void Drive1_Change();
+    void Drive1_Gone();
     void Dir1_Change();
     void File1_PathChange();
     void Combo1_Change();
@@ -164,6 +165,7 @@ private:
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
-    bool m_arrowToQt = false;      // an arrow key handed on to the option's own move
-    RememberedSettings m_restored; // as read at start: an exit that changed none writes nothing
+    bool m_arrowToQt = false;        // an arrow key handed on to the option's own move
+    RememberedSettings m_restored;   // as read at start: an exit that changed none writes nothing
+    bool m_driveGoneInBatch = false; // the current drive went while a batch ran
 };
