@@ -28,7 +28,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 
 #include <limits>
@@ -76,11 +75,12 @@ void fitIndicator(QAbstractButton* button)
 } // namespace
 
 Form1::Form1(const Platform& platform, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
     LayoutTable::frame(*this, Form1Layout::window, Artwork::programIcon());
+    WindowPlacement::refuseFullScreen(this);
     setFont(fontFor(FontRole::Default));
 
     buildControls();
@@ -264,34 +264,10 @@ void Form1::connectHandlers()
     on(Delete, &QAction::triggered, [this](bool) { Delete_Click(); });
 }
 
-void Form1::centreOnScreen()
-{
-    if (QScreen* screen = this->screen()) {
-        const QPoint topLeft = WindowPlacement::centredOuterTopLeft(size(), WindowPlacement::frameMargins(this),
-                                                                    screen->availableGeometry());
-        if (topLeft != pos())
-            move(topLeft); // a window's position is its frame's corner
-    }
-}
-
 void Form1::showCentred()
 {
-    centreOnScreen();
-    show();
-    centreOnScreen();
-    // A window manager tells the frame only after the window is mapped; the window is centred
-    // again, frame included, when that first news arrives.
-    m_centreOnFrame = WindowPlacement::frameMargins(this).isNull();
+    WindowPlacement::showCentred(this);
     Text1->setFocus();
-}
-
-void Form1::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    if (m_centreOnFrame && !WindowPlacement::frameMargins(this).isNull()) {
-        m_centreOnFrame = false;
-        centreOnScreen();
-    }
 }
 
 Form2& Form1::form2()

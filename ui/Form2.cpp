@@ -25,10 +25,12 @@
 #include <limits>
 
 Form2::Form2(Form1& main)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint)
     , m_main(main)
 {
     LayoutTable::frame(*this, Form2Layout::window, main.windowIcon()); // the icon is drawn once, for every window
+    WindowPlacement::refuseFullScreen(this);
 
     using LayoutTable::make;
     Frame1 = make<QGroupBox>(this, "Frame1");
