@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 
+#include "Accessibility.h"
 #include "Artwork.h"
 #include "BatchInputGuard.h"
 #include "CountLabel.h"
@@ -79,6 +80,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
+    Accessibility::install();
     LayoutTable::frame(*this, Form1Layout::window, Artwork::programIcon());
     WindowPlacement::refuseFullScreen(this);
     setFont(fontFor(FontRole::Default));
@@ -173,6 +175,7 @@ void Form1::buildControls()
 void Form1::placeControls()
 {
     LayoutTable::place(*this, Form1Layout::controls());
+    Accessibility::nameControls(*this, AccessibleNames::form1);
     fitIndicators();
     sizeLabelsToText();
     // The side panel and the labels hold a tab index but never take the focus.

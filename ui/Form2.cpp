@@ -2,6 +2,7 @@
 
 #include "Form2.h"
 
+#include "Accessibility.h"
 #include "DirListBox.h"
 #include "DrivePath.h"
 #include "FileListBox.h"
@@ -39,6 +40,7 @@ Form2::Form2(Form1& main)
     Command2 = make<PictureButton>(Frame1, "Command2");
     Command1 = make<PictureButton>(Frame1, "Command1");
     LayoutTable::place(*this, Form2Layout::controls);
+    Accessibility::nameControls(*this, AccessibleNames::form2);
     LayoutTable::orderTabs(*this, Form2Layout::controls);
 
     connect(Command2, &QPushButton::clicked, this, [this] {
