@@ -17,6 +17,7 @@
 #include "NamingMethods.h"
 #include "PictureButton.h"
 #include "Program.h"
+#include "WholeAreaButton.h"
 #include "WindowPlacement.h"
 
 #include <QCheckBox>
@@ -132,7 +133,7 @@ void Form1::buildControls()
     // In the layout's order, which is the order a screen reader walks them.
     for (const Form1Layout::Control& row : Form1Layout::controls()) {
         if (const NamingMethod* method = namingMethodOf(row.name))
-            this->*method->button = make<QRadioButton>(Frame2, row.name);
+            this->*method->button = make<OptionButton>(Frame2, row.name);
     }
     Option5->setChecked(true);
     Text3 = make<QLineEdit>(Frame2, "Text3");
@@ -144,8 +145,8 @@ void Form1::buildControls()
         box->setMaxLength(std::numeric_limits<int>::max()); // no text box has a length limit
 
     Frame3 = makeFrame(this, "Frame3");
-    Check1 = make<QCheckBox>(Frame3, "Check1");
-    Check2 = make<QCheckBox>(Frame3, "Check2");
+    Check1 = make<CheckBox>(Frame3, "Check1");
+    Check2 = make<CheckBox>(Frame3, "Check2");
     Check2->setChecked(true);
     Command1 = make<PictureButton>(Frame3, "Command1");
     Command3 = make<PictureButton>(Frame3, "Command3");
