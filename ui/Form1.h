@@ -113,7 +113,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -155,13 +154,11 @@ private:
     template<typename NewName, typename Renamed>
     Result<> renameSelected(Method method, NewName newName, Renamed renamedOne);
     void showRenameDialog();
-    void centreOnScreen();
 
     Platform m_platform;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
     BatchInputGuard* m_guard = nullptr;
-    bool m_centreOnFrame = false; // shown before the window manager told its frame
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
