@@ -24,6 +24,9 @@ public:
     // Why the volume is not mounted; empty when it is.
     const QString& whyNot() const { return m_whyNot; }
     QString mountPoint() const { return m_work.path() + QStringLiteral("/mnt"); }
+    // Kills the FUSE driver this volume was mounted with, as a crash of the driver would; true once
+    // the mount answers as a volume whose driver is gone. The volume is still unmounted at the end.
+    bool killDriver();
     static QString name(Kind kind);
 
 private:
