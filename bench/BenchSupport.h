@@ -8,6 +8,7 @@
 #include "DriveTable.h"
 #include "HostFileSystem.h"
 #include "MessageBox.h"
+#include "NamingMethods.h"
 #include "PictureLoader.h"
 #include "Platform.h"
 #include "Program.h"
@@ -94,6 +95,15 @@ public:
     AnsweringMessageBox messages;
     Program program;
 };
+
+class Report;
+
+// Starts the real main window on `folder` of drive C as the program does, selects every entry,
+// picks `method` without questions (the prefix box empty) and clicks Rename; returns the time
+// from the click until the final count and the refreshed list are painted. Anything else than
+// `count` entries listed and renamed without a box marks the report failed.
+double clickRename(BenchPlatform& env, Report& report, const Platform& platform, const QString& folder, Method method,
+                   int count);
 
 // Processes events until the window is exposed (and so painted); false after the time-out.
 bool waitExposed(QWidget* window, int timeoutMs = 10000);
