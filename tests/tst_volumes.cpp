@@ -3,13 +3,15 @@
 // Batches and the Rename File dialog on real volumes of the kinds users rename on: exFAT through
 // its FUSE driver (no RENAME_NOREPLACE, no hard links, names that ignore letter case, a new inode
 // number for each spelling), NTFS through ntfs-3g (FUSE, hard links, names that keep case) and the
-// ordinary file system the tests run on, and FAT through fusefat. Each volume is a small image on
-// a loop device.
+// ordinary file system the tests run on, and FAT through fusefat, each a small image on a loop
+// device; and a folder reached through sshfs from an sshd of the test's own (no RENAME_NOREPLACE,
+// hard links through the server's extension, names that keep case).
 #include "FileListBox.h"
 #include "Form2.h"
 #include "LoopVolume.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
+#include "SshfsVolume.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -28,6 +31,7 @@ const QString ordinary = QStringLiteral("ordinary");
 const QString exfat = QStringLiteral("exFAT");
 const QString ntfs = QStringLiteral("NTFS");
 const QString fat = QStringLiteral("FAT");
+const QString sshfs = QStringLiteral("sshfs");
 
 // The folder's entries as the volume itself spells them, files as "name" and folders as "name/".
 QStringList spelledEntries(const QString& hostFolder)
@@ -78,19 +82,18 @@ private:
     QString useVolume(const QString& volume);
     void addVolumeRows(const std::function<void(const QString&)>& rows);
 
-    std::unique_ptr<LoopVolume> m_exfat;
-    std::unique_ptr<LoopVolume> m_ntfs;
-    std::unique_ptr<LoopVolume> m_fat;
+    std::map<QString, std::unique_ptr<TestVolume>> m_volumes; // by kind
 };
 
 void TestVolumes::initTestCase()
 {
-    m_exfat = std::make_unique<LoopVolume>(LoopVolume::Kind::ExFat);
-    m_ntfs = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
-    m_fat = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
-    for (const LoopVolume* volume : {m_exfat.get(), m_ntfs.get(), m_fat.get()}) {
+    m_volumes[exfat] = std::make_unique<LoopVolume>(LoopVolume::Kind::ExFat);
+    m_volumes[ntfs] = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
+    m_volumes[fat] = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
+    m_volumes[sshfs] = std::make_unique<SshfsVolume>();
+    for (const auto& [kind, volume] : m_volumes) {
         if (!volume->isMounted())
-            qWarning("a volume is not there, its rows skip: %s", qPrintable(volume->whyNot()));
+            qWarning("the %s volume is not there, its rows skip: %s", qPrintable(kind), qPrintable(volume->whyNot()));
     }
 }
 
@@ -102,9 +105,7 @@ void TestVolumes::cleanup()
 
 void TestVolumes::cleanupTestCase()
 {
-    m_exfat.reset();
-    m_ntfs.reset();
-    m_fat.reset();
+    m_volumes.clear();
 }
 
 QString TestVolumes::useVolume(const QString& volume)
@@ -112,7 +113,8 @@ QString TestVolumes::useVolume(const QString& volume)
     qunsetenv("QV_TEST_DRIVE_ROOT");
     if (volume == ordinary)
         return QString();
-    const LoopVolume* mounted = volume == exfat ? m_exfat.get() : volume == ntfs ? m_ntfs.get() : m_fat.get();
+    const auto found = m_volumes.find(volume);
+    const TestVolume* mounted = found == m_volumes.end() ? nullptr : found->second.get();
     if (!mounted || !mounted->isMounted())
         return mounted ? mounted->whyNot() : QStringLiteral("not made");
     qputenv("QV_TEST_DRIVE_ROOT", QFile::encodeName(mounted->mountPoint()));
@@ -121,7 +123,7 @@ QString TestVolumes::useVolume(const QString& volume)
 
 void TestVolumes::addVolumeRows(const std::function<void(const QString&)>& rows)
 {
-    for (const QString& volume : {ordinary, exfat, ntfs, fat})
+    for (const QString& volume : {ordinary, exfat, ntfs, fat, sshfs})
         rows(volume);
 }
 
@@ -248,7 +250,8 @@ void TestVolumes::renameDialogApply()
     if (existsBox)
         QCOMPARE(fixture.env.messages.shown().first().prompt, QStringLiteral("Filename already exists"));
     QCOMPARE(spelledEntries(hostFolder), after);
-    QCOMPARE(contentsIn(fixture.env.drive, QStringLiteral("Music"), after), (QStringList{"Music/Other.mp3", "Music/song.mp3"}));
+    QCOMPARE(contentsIn(fixture.env.drive, QStringLiteral("Music"), after),
+             (QStringList{"Music/Other.mp3", "Music/song.mp3"}));
     QCOMPARE(form.form2Exists(), !renamed); // a done rename closes the dialog
     if (renamed)
         QVERIFY(fixture.entries().contains(typed));
@@ -261,7 +264,7 @@ void TestVolumes::batchPropertyOnExFat()
     // The property test in a process of its own, its drives made on the exFAT volume.
     QProcess property;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QV_TEST_DRIVE_ROOT"), m_exfat->mountPoint());
+    environment.insert(QStringLiteral("QV_TEST_DRIVE_ROOT"), m_volumes.at(exfat)->mountPoint());
     if (!environment.contains(QStringLiteral("QV_PROPERTY_ROUNDS")))
         environment.insert(QStringLiteral("QV_PROPERTY_ROUNDS"), QStringLiteral("25"));
     property.setProcessEnvironment(environment);
