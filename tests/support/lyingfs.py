@@ -54,7 +54,7 @@ class Modes:
         "same-inode",
         # rename answers success and changes nothing: broken FUSE drivers and cloud mounts.
         "rename-noop",
-        # Names are looked up without regard to letter case (simple upper-case mapping per
+        # Names are looked up without regard to letter case (simple case folding, character by
         # character) and keep the case they were given: exFAT, FAT, SMB shares of such disks.
         "case-insensitive",
     }
@@ -62,6 +62,8 @@ class Modes:
     def __init__(self, text=""):
         self.flags = set()
         self.eio_at = {}  # operation -> the call numbers that fail with EIO ("eio-at=rename:2")
+        self.eio_on = {}  # operation -> the names whose calls fail with EIO ("eio-on=rename:*.MP3"):
+        # the new name of a rename or link, the path of any other call
         self.block_read = None  # reads of names matching it wait for "release" ("block-read=*.jpg")
         self.intrude = None  # "intrude=NAME": another program makes NAME just before the first
         # call that would create or take that name (create, mkdir, link, rename, symlink, mknod)
@@ -72,6 +74,9 @@ class Modes:
             elif key == "eio-at" and value.rpartition(":")[2].isdigit():
                 op, _, n = value.rpartition(":")
                 self.eio_at.setdefault(op, set()).add(int(n))
+            elif key == "eio-on" and ":" in value:
+                op, _, pattern = value.partition(":")
+                self.eio_on[op] = pattern
             elif key == "block-read" and value:
                 self.block_read = value
             elif key == "intrude" and value:
@@ -84,7 +89,7 @@ class Modes:
 
 
 def folded(name):
-    return "".join(c.upper() if len(c.upper()) == 1 else c for c in name)
+    return "".join(c.casefold() if len(c.casefold()) == 1 else c for c in name)
 
 
 class LyingFS(Operations):
@@ -107,9 +112,12 @@ class LyingFS(Operations):
     def __call__(self, op, path=None, *args):
         if path == CONTROL:
             return getattr(self, "control_" + op, self.control_other)(*args)
+        target = args[0] if op == "rename" else path  # the new name; fusepy gives link (new, old)
         with self.mutex:
             n = self.calls[op] = self.calls.get(op, 0) + 1
-            if n in self.modes.eio_at.get(op, ()):
+            pattern = self.modes.eio_on.get(op)
+            if n in self.modes.eio_at.get(op, ()) or (
+                    pattern and isinstance(target, str) and fnmatch.fnmatchcase(target.rpartition("/")[2], pattern)):
                 raise FuseOSError(errno.EIO)
         return getattr(self, op)(path, *args)
 
