@@ -10,6 +10,7 @@
 #include "Form2.h"
 #include "LoopVolume.h"
 #include "MainWindowFixture.h"
+#include "PropertyRun.h"
 #include "Settings.h"
 #include "SshfsVolume.h"
 
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -261,21 +261,12 @@ void TestVolumes::renameDialogApply()
 void TestVolumes::batchPropertyOnExFat()
 {
     USE_VOLUME(exfat);
-    // The property test in a process of its own, its drives made on the exFAT volume.
-    QProcess property;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QV_TEST_DRIVE_ROOT"), m_volumes.at(exfat)->mountPoint());
-    if (!environment.contains(QStringLiteral("QV_PROPERTY_ROUNDS")))
-        environment.insert(QStringLiteral("QV_PROPERTY_ROUNDS"), QStringLiteral("25"));
-    property.setProcessEnvironment(environment);
-    property.setProcessChannelMode(QProcess::MergedChannels);
-    property.start(QStringLiteral(QV_BATCHPROPERTY_PATH), {QStringLiteral("batchNeverOverwritesOrLoses")});
-    QVERIFY(property.waitForFinished(240'000));
-    const QString output = QString::fromLocal8Bit(property.readAll());
-    QVERIFY2(property.exitStatus() == QProcess::NormalExit && property.exitCode() == 0, qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("batch: ")), qPrintable(output)); // the rounds' summary
-    const qsizetype summary = output.indexOf(QStringLiteral("batch: "));
-    qInfo("%s", qPrintable(output.mid(summary, output.indexOf(QLatin1Char('\n'), summary) - summary)));
+    const PropertyRun run =
+        PropertyRun::of(QStringLiteral(QV_BATCHPROPERTY_PATH), m_volumes.at(exfat)->mountPoint(), 25);
+    if (!run.passed)
+        qWarning("%s", qPrintable(run.said)); // in full: a check's message is cut short
+    QVERIFY(run.passed);
+    qInfo("%s", qPrintable(run.said));
 }
 
 QTEST_MAIN(TestVolumes)
