@@ -103,22 +103,27 @@ bool RenameEngine::driveNotReady() const
     return !drive || !m_drives.isReady(*drive);
 }
 
-bool RenameEngine::swapped() const
+// 0 while the path still leads to the folder held open; else what that means to the user.
+int RenameEngine::folderGone() const
 {
+    if (m_fd < 0)
+        return 0;
     struct stat now;
-    return m_fd >= 0 && (::stat(m_host.constData(), &now) != 0 || !sameFile(now, m_identity));
+    if (::stat(m_host.constData(), &now) != 0)
+        return hostErrorNumber(errno, folderErrors) == ErrorNumber::DeviceUnavailable ? ErrorNumber::DeviceUnavailable
+                                                                                      : ErrorNumber::PathNotFound;
+    return sameFile(now, m_identity) ? 0 : ErrorNumber::PathNotFound;
 }
 
-// What a failure is to the user. A drive whose medium went or whose driver died fails every call
-// with errors of its own (ENOTCONN, EIO): that is the drive, not a path. A folder that is no longer
-// the one the path names is never followed. A missing entry at either end of a host rename is
-// told apart by looking at the old one.
+// What a failure is to the user. A drive whose medium went or whose driver died is the drive, not
+// a path. A folder that is no longer the one the path names is never followed. A missing entry at either end of a host
+// rename is told apart by looking at the old one.
 FileError RenameEngine::explained(const FileError& error, const Side& from, bool direct) const
 {
-    if (driveNotReady())
+    if (error.number == ErrorNumber::DeviceUnavailable || driveNotReady())
         return FileError::of(ErrorNumber::DeviceUnavailable);
-    if (swapped())
-        return FileError::of(ErrorNumber::PathNotFound);
+    if (const int gone = folderGone())
+        return FileError::of(gone);
     if (direct && error.number == ErrorNumber::PathNotFound) {
         struct stat again;
         if (::fstatat(from.dir, from.name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0)

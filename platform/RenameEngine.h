@@ -78,7 +78,7 @@ private:
     bool reachesThisFolder(const EntryPath& entry) const;
     Result<> throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home, const QString& carried);
     bool driveNotReady() const;
-    bool swapped() const;
+    int folderGone() const;
     FileError explained(const FileError& error, const Side& from, bool direct) const;
 
     const DriveTable& m_drives;

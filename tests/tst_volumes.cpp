@@ -8,9 +8,11 @@
 // hard links through the server's extension, names that keep case).
 #include "FileListBox.h"
 #include "Form2.h"
+#include "HostFileSystem.h"
 #include "LoopVolume.h"
 #include "MainWindowFixture.h"
 #include "PropertyRun.h"
+#include "ResultText.h"
 #include "Settings.h"
 #include "SshfsVolume.h"
 
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -77,6 +80,11 @@ private slots:
     void renameDialogApply_data();
     void renameDialogApply();
     void batchPropertyOnExFat();
+    void caseChangeCutOffBetweenItsSteps_data();
+    void caseChangeCutOffBetweenItsSteps();
+    void caseChangeWithEveryTransitNameTaken_data();
+    void caseChangeWithEveryTransitNameTaken();
+    void driverKilledMidBatch();
 
 private:
     QString useVolume(const QString& volume);
@@ -267,6 +275,115 @@ void TestVolumes::batchPropertyOnExFat()
         qWarning("%s", qPrintable(run.said)); // in full: a check's message is cut short
     QVERIFY(run.passed);
     qInfo("%s", qPrintable(run.said));
+}
+
+void TestVolumes::caseChangeCutOffBetweenItsSteps_data()
+{
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("stop"); // how the child is stopped once the first step is done
+    QTest::addColumn<QStringList>("rename");
+    QTest::addColumn<int>("reported"); // by the child; -1 when it is killed
+
+    for (const QString& v : {exfat, fat}) {
+        const auto row = [&](const char* name) { return &QTest::newRow(qPrintable(v + QLatin1String(": ") + name)); };
+        *row("batch killed") << v << "kill" << QStringList{"batch", "Music", "SONG1.MP3", "song1.mp3"} << -1;
+        *row("single rename killed") << v << "kill"
+                                     << QStringList{"single", "C:\\Music\\SONG1.MP3", "C:\\Music\\song1.mp3"} << -1;
+        // The second step fails and so does the way back: the file is under the transit name,
+        // which is no "File not found".
+        *row("second step and way back fail")
+            << v << "enoent" << QStringList{"batch", "Music", "SONG1.MP3", "song1.mp3"} << 75;
+    }
+}
+
+void TestVolumes::caseChangeCutOffBetweenItsSteps()
+{
+    QFETCH(QString, volume);
+    QFETCH(QString, stop);
+    QFETCH(QStringList, rename);
+    QFETCH(int, reported);
+    USE_VOLUME(volume);
+
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Music/SONG1.MP3", "Music/other.mp3"}));
+    const QString hostFolder = fixture.env.drive.host(QStringLiteral("Music"));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QV_RENAME_STOP));
+    environment.insert(QStringLiteral("QV_STOP"), stop);
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(QV_RENAME_CHILD), QStringList{fixture.env.drive.hostRoot()} + rename);
+    QVERIFY(child.waitForFinished(60'000));
+    if (reported < 0) {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), QString::number(reported));
+    }
+    // Stopped between the steps: the file is under neither of its names.
+    const QStringList between = spelledEntries(hostFolder);
+    QCOMPARE(between.size(), 2);
+    QVERIFY2(!between.contains("SONG1.MP3") && !between.contains("song1.mp3"), qPrintable(between.join(", ")));
+
+    // The next start on that folder finishes the change.
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    QCOMPARE(fixture.entries(), (QStringList{"other.mp3", "song1.mp3"}));
+    QCOMPARE(spelledEntries(hostFolder), (QStringList{"other.mp3", "song1.mp3"}));
+    QCOMPARE(fixture.env.drive.content("Music/song1.mp3"), QByteArray("Music/SONG1.MP3"));
+    fixture.form().close();
+}
+
+void TestVolumes::caseChangeWithEveryTransitNameTaken_data()
+{
+    QTest::addColumn<QString>("volume");
+    for (const QString& v : {exfat, fat})
+        QTest::newRow(qPrintable(v)) << v;
+}
+
+void TestVolumes::caseChangeWithEveryTransitNameTaken()
+{
+    QFETCH(QString, volume);
+    USE_VOLUME(volume);
+    TestDrive drive;
+    QVERIFY(drive.createFiles({"Music/SONG.MP3"}));
+    for (int attempt = 0; attempt < 16; ++attempt)
+        QVERIFY(drive.createFile(QStringLiteral("Music/~qv-renaming-%1~song.mp3").arg(attempt), "another file"));
+    const QStringList before = spelledEntries(drive.host(QStringLiteral("Music")));
+    HostFileSystem fs(drive.drives());
+
+    // Not "File already exists": the user asked for no name that is taken.
+    QCOMPARE(errorNumberOf(fs.rename("C:\\Music\\SONG.MP3", "C:\\Music\\song.mp3")), 75);
+    QCOMPARE(spelledEntries(drive.host(QStringLiteral("Music"))), before);
+    // Their name is held by SONG.MP3 in another case: a reading leaves them as they are.
+    const Result<FolderListing> listed = fs.listFiles("C:\\Music");
+    QVERIFY(listed);
+    QCOMPARE(listed->names.size(), 17);
+    QCOMPARE(spelledEntries(drive.host(QStringLiteral("Music"))), before);
+}
+
+void TestVolumes::driverKilledMidBatch()
+{
+    // A volume of its own: the others stay usable for the rows after this one.
+    LoopVolume volume(LoopVolume::Kind::ExFat);
+    if (!volume.isMounted())
+        QSKIP(qPrintable(QStringLiteral("exFAT volume: ") + volume.whyNot()));
+    qputenv("QV_TEST_DRIVE_ROOT", QFile::encodeName(volume.mountPoint()));
+    {
+        MainWindowFixture fixture;
+        QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}));
+        bool killed = false; // checked once the batch is over
+        fixture.env.program.afterHandOff = [&] {
+            if (fixture.env.program.handOffs == 2)
+                killed = volume.killDriver();
+        };
+        QVERIFY(fixture.runBatch(Method::Upper, {}, true));
+        QVERIFY(killed);
+        QVERIFY(fixture.reportedOnly(QStringLiteral("Device unavailable")));
+        QCOMPARE(fixture.form().Label4->text(), QStringLiteral("1"));
+        fixture.form().close();
+    }
+    qunsetenv("QV_TEST_DRIVE_ROOT");
 }
 
 QTEST_MAIN(TestVolumes)

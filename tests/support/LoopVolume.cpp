@@ -2,9 +2,14 @@
 
 #include "LoopVolume.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +89,38 @@ LoopVolume::LoopVolume(Kind kind, int megabytes)
 LoopVolume::~LoopVolume()
 {
     tearDown();
+}
+
+bool LoopVolume::killDriver()
+{
+    if (!m_mounted)
+        return false;
+    // The driver went to the background when it mounted; it is the one process whose arguments
+    // name this volume's device and mount point.
+    const QByteArray device = QFile::encodeName(m_device);
+    const QByteArray mount = QFile::encodeName(mountPoint());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const int pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (!arguments.contains(device) || !arguments.contains(mount))
+            continue;
+        if (::kill(pid, SIGKILL) != 0)
+            return false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            struct stat info;
+            if (::stat(mount.constData(), &info) != 0 && errno == ENOTCONN)
+                return true;
+            ::usleep(20'000);
+        }
+        return false;
+    }
+    return false;
 }
 
 void LoopVolume::tearDown()

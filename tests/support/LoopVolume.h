@@ -19,6 +19,10 @@ public:
     explicit LoopVolume(Kind kind, int megabytes = 16);
     ~LoopVolume() override;
 
+    // Kills the FUSE driver this volume was mounted with, as a crash of the driver would; true once
+    // the mount answers as a volume whose driver is gone. The volume is still unmounted at the end.
+    bool killDriver();
+
     static QString name(Kind kind);
 
 private:
