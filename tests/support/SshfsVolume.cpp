@@ -2,6 +2,7 @@
 
 #include "SshfsVolume.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -139,7 +140,10 @@ bool SshfsVolume::startServer(const QString& sshd)
                   sshd, config.fileName()});
     if (!m_sshd.waitForStarted())
         return notThere(QStringLiteral("sshd does not start: ") + m_sshd.errorString());
+    const QDeadlineTimer patience(startPatience);
     while (!accepts(port)) {
+        if (patience.hasExpired())
+            return notThere(QStringLiteral("sshd did not listen in %1 s").arg(startPatience / 1000));
         if (endedWithin(m_sshd, 20))
             return notThere(QStringLiteral("sshd did not start: ") + contentsOf(log));
     }

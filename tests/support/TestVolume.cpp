@@ -2,6 +2,7 @@
 
 #include "TestVolume.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,8 +66,12 @@ bool TestVolume::canMount(const QStringList& tools)
 
 bool TestVolume::waitUntilMounted(QProcess& process, const QString& outputFile)
 {
-    // Python and ssh take a moment to start; a mount that never comes ends with its process.
+    // Python and ssh take a moment to start; a mount that fails ends its process.
+    const QDeadlineTimer patience(startPatience);
     while (!isMountOfItsOwn(mountPoint(), m_work.path())) {
+        if (patience.hasExpired())
+            return notThere(QFileInfo(process.program()).fileName() +
+                            QStringLiteral(" did not mount in %1 s").arg(startPatience / 1000));
         if (endedWithin(process, 20)) {
             const QString said = contentsOf(outputFile);
             return notThere(QFileInfo(process.program()).fileName() + QStringLiteral(" did not mount: ") +

@@ -30,6 +30,9 @@ public:
 protected:
     TestVolume();
 
+    // How long a volume's program may take to come up before it counts as not there.
+    static constexpr int startPatience = 30'000;
+
     QString workPath(const QString& name) const { return m_work.path() + QLatin1Char('/') + name; }
     // False, with the reason kept, for the constructor's early returns.
     bool notThere(const QString& why);
