@@ -25,10 +25,10 @@ import threading
 import time
 
 try:
-    from fusepy import FUSE, FuseOSError, Operations
+    from fusepy import FUSE, FuseOSError, Operations  # Debian's name for it
 except ImportError:
     try:
-        from fuse import FUSE, FuseOSError, Operations
+        from fuse import FUSE, FuseOSError, Operations  # the name pip gives the same library
     except ImportError:
         sys.exit("python3-fusepy is not installed (scripts/setup installs it)")
 
@@ -41,6 +41,9 @@ class Modes:
     """The lies in force. Each flag is named as on the command line."""
 
     FLAGS = {
+        # renameat2 with RENAME_NOREPLACE fails with EINVAL: NFS, ntfs-3g, exfat-fuse, sshfs. Always
+        # so here (see above); the flag only says it.
+        "no-noreplace",
         # link() fails with EPERM: exFAT, FAT and sshfs without the hard-link extension.
         "no-links",
         # unlink removes the entry, then answers ENOENT: NFS, whose retried REMOVE finds the name
@@ -61,12 +64,21 @@ class Modes:
 
     def __init__(self, text=""):
         self.flags = set()
-        self.eio_at = {}  # operation -> the call numbers that fail with EIO ("eio-at=rename:2")
-        self.eio_on = {}  # operation -> the names whose calls fail with EIO ("eio-on=rename:*.MP3"):
-        # the new name of a rename or link, the path of any other call
-        self.block_read = None  # reads of names matching it wait for "release" ("block-read=*.jpg")
-        self.intrude = None  # "intrude=NAME": another program makes NAME just before the first
-        # call that would create or take that name (create, mkdir, link, rename, symlink, mknod)
+        # "eio-at=OP:N": the N-th call of operation OP (fusepy's names: rename, link, unlink, create,
+        # open, read, getattr, ...) fails with EIO and does nothing: a stick pulled or a connection
+        # dropped at that moment. Repeated for more calls.
+        self.eio_at = {}
+        # "eio-on=OP:GLOB": every call of OP on a name matching GLOB (the new name of a rename or
+        # link) fails with EIO, however often it is tried: a bad sector, a server that refuses one
+        # name.
+        self.eio_on = {}
+        # "block-read=GLOB": reads of names matching GLOB wait until "release": a share whose
+        # server stopped answering, a disk spinning up.
+        self.block_read = None
+        # "intrude=NAME": another program (a sync client, a download) makes a file NAME just before
+        # the first call that would make or take that name (create, mknod, mkdir, link, rename,
+        # symlink), once.
+        self.intrude = None
         for word in filter(None, (w.strip() for w in text.split(","))):
             key, _, value = word.partition("=")
             if word in self.FLAGS:
