@@ -3,15 +3,18 @@
 // Batches and the Rename File dialog on real volumes of the kinds users rename on: exFAT through
 // its FUSE driver (no RENAME_NOREPLACE, no hard links, names that ignore letter case, a new inode
 // number for each spelling), NTFS through ntfs-3g (FUSE, hard links, names that keep case) and the
-// ordinary file system the tests run on, and FAT through fusefat. Each volume is a small image on
-// a loop device.
+// ordinary file system the tests run on, and FAT through fusefat, each a small image on a loop
+// device; and a folder reached through sshfs from an sshd of the test's own (no RENAME_NOREPLACE,
+// hard links through the server's extension, names that keep case).
 #include "FileListBox.h"
 #include "Form2.h"
 #include "HostFileSystem.h"
 #include "LoopVolume.h"
 #include "MainWindowFixture.h"
+#include "PropertyRun.h"
 #include "ResultText.h"
 #include "Settings.h"
+#include "SshfsVolume.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +26,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -30,6 +34,7 @@ const QString ordinary = QStringLiteral("ordinary");
 const QString exfat = QStringLiteral("exFAT");
 const QString ntfs = QStringLiteral("NTFS");
 const QString fat = QStringLiteral("FAT");
+const QString sshfs = QStringLiteral("sshfs");
 
 // The folder's entries as the volume itself spells them, files as "name" and folders as "name/".
 QStringList spelledEntries(const QString& hostFolder)
@@ -85,19 +90,18 @@ private:
     QString useVolume(const QString& volume);
     void addVolumeRows(const std::function<void(const QString&)>& rows);
 
-    std::unique_ptr<LoopVolume> m_exfat;
-    std::unique_ptr<LoopVolume> m_ntfs;
-    std::unique_ptr<LoopVolume> m_fat;
+    std::map<QString, std::unique_ptr<TestVolume>> m_volumes; // by kind
 };
 
 void TestVolumes::initTestCase()
 {
-    m_exfat = std::make_unique<LoopVolume>(LoopVolume::Kind::ExFat);
-    m_ntfs = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
-    m_fat = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
-    for (const LoopVolume* volume : {m_exfat.get(), m_ntfs.get(), m_fat.get()}) {
+    m_volumes[exfat] = std::make_unique<LoopVolume>(LoopVolume::Kind::ExFat);
+    m_volumes[ntfs] = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
+    m_volumes[fat] = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
+    m_volumes[sshfs] = std::make_unique<SshfsVolume>();
+    for (const auto& [kind, volume] : m_volumes) {
         if (!volume->isMounted())
-            qWarning("a volume is not there, its rows skip: %s", qPrintable(volume->whyNot()));
+            qWarning("the %s volume is not there, its rows skip: %s", qPrintable(kind), qPrintable(volume->whyNot()));
     }
 }
 
@@ -109,9 +113,7 @@ void TestVolumes::cleanup()
 
 void TestVolumes::cleanupTestCase()
 {
-    m_exfat.reset();
-    m_ntfs.reset();
-    m_fat.reset();
+    m_volumes.clear();
 }
 
 QString TestVolumes::useVolume(const QString& volume)
@@ -119,7 +121,8 @@ QString TestVolumes::useVolume(const QString& volume)
     qunsetenv("QV_TEST_DRIVE_ROOT");
     if (volume == ordinary)
         return QString();
-    const LoopVolume* mounted = volume == exfat ? m_exfat.get() : volume == ntfs ? m_ntfs.get() : m_fat.get();
+    const auto found = m_volumes.find(volume);
+    const TestVolume* mounted = found == m_volumes.end() ? nullptr : found->second.get();
     if (!mounted || !mounted->isMounted())
         return mounted ? mounted->whyNot() : QStringLiteral("not made");
     qputenv("QV_TEST_DRIVE_ROOT", QFile::encodeName(mounted->mountPoint()));
@@ -128,7 +131,7 @@ QString TestVolumes::useVolume(const QString& volume)
 
 void TestVolumes::addVolumeRows(const std::function<void(const QString&)>& rows)
 {
-    for (const QString& volume : {ordinary, exfat, ntfs, fat})
+    for (const QString& volume : {ordinary, exfat, ntfs, fat, sshfs})
         rows(volume);
 }
 
@@ -266,21 +269,12 @@ void TestVolumes::renameDialogApply()
 void TestVolumes::batchPropertyOnExFat()
 {
     USE_VOLUME(exfat);
-    // The property test in a process of its own, its drives made on the exFAT volume.
-    QProcess property;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QV_TEST_DRIVE_ROOT"), m_exfat->mountPoint());
-    if (!environment.contains(QStringLiteral("QV_PROPERTY_ROUNDS")))
-        environment.insert(QStringLiteral("QV_PROPERTY_ROUNDS"), QStringLiteral("25"));
-    property.setProcessEnvironment(environment);
-    property.setProcessChannelMode(QProcess::MergedChannels);
-    property.start(QStringLiteral(QV_BATCHPROPERTY_PATH), {QStringLiteral("batchNeverOverwritesOrLoses")});
-    QVERIFY(property.waitForFinished(240'000));
-    const QString output = QString::fromLocal8Bit(property.readAll());
-    QVERIFY2(property.exitStatus() == QProcess::NormalExit && property.exitCode() == 0, qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("batch: ")), qPrintable(output)); // the rounds' summary
-    const qsizetype summary = output.indexOf(QStringLiteral("batch: "));
-    qInfo("%s", qPrintable(output.mid(summary, output.indexOf(QLatin1Char('\n'), summary) - summary)));
+    const PropertyRun run =
+        PropertyRun::of(QStringLiteral(QV_BATCHPROPERTY_PATH), m_volumes.at(exfat)->mountPoint(), 25);
+    if (!run.passed)
+        qWarning("%s", qPrintable(run.said)); // in full: a check's message is cut short
+    QVERIFY(run.passed);
+    qInfo("%s", qPrintable(run.said));
 }
 
 void TestVolumes::caseChangeCutOffBetweenItsSteps_data()

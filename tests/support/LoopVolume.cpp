@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -36,13 +34,6 @@ Tools toolsFor(LoopVolume::Kind kind)
     return {};
 }
 
-QString findTool(const QString& name)
-{
-    const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
-                           QStringLiteral("/bin")};
-    QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, sbin) : found;
-}
 } // namespace
 
 QString LoopVolume::name(Kind kind)
@@ -61,25 +52,13 @@ QString LoopVolume::name(Kind kind)
 LoopVolume::LoopVolume(Kind kind, int megabytes)
 {
     const Tools tools = toolsFor(kind);
-    if (::geteuid() != 0) {
-        m_whyNot = QStringLiteral("not root: attaching a loop device and mounting need root");
+    if (!canMount({QStringLiteral("losetup"), tools.format, tools.mount}))
+        return;
+    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
+        m_whyNot = QStringLiteral("no loop devices on this machine");
         return;
     }
-    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control")) || !QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
-        m_whyNot = QStringLiteral("no loop devices or no /dev/fuse on this machine");
-        return;
-    }
-    for (const QString& tool : {QStringLiteral("losetup"), tools.format, tools.mount}) {
-        if (findTool(tool).isEmpty()) {
-            m_whyNot = tool + QStringLiteral(" is not installed (scripts/setup installs it)");
-            return;
-        }
-    }
-    if (!m_work.isValid() || !QDir().mkpath(mountPoint())) {
-        m_whyNot = QStringLiteral("cannot make a temporary folder");
-        return;
-    }
-    const QString image = m_work.path() + QStringLiteral("/volume.img");
+    const QString image = workPath(QStringLiteral("volume.img"));
     QFile file(image);
     if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(megabytes) * 1024 * 1024)) {
         m_whyNot = QStringLiteral("cannot make the image file");
@@ -158,16 +137,4 @@ void LoopVolume::tearDown()
             ::usleep(100'000);
         m_device.clear();
     }
-}
-
-bool LoopVolume::run(const QString& program, const QStringList& arguments, QString* output)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString path = findTool(program);
-    process.start(path.isEmpty() ? program : path, arguments);
-    const bool finished = process.waitForFinished(30'000);
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll());
-    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
