@@ -407,6 +407,26 @@ int Report::print() const
     return m_failures.empty() ? 0 : 1;
 }
 
+std::vector<QString> sorted(std::vector<QString> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int renameThroughBatch(FileSystem& files, const QString& folder,
+                       const std::vector<std::pair<QString, QString>>& renames)
+{
+    int failures = 0;
+    const std::unique_ptr<RenameBatch> batch = files.beginBatch(BenchDrive::drivePath(folder));
+    for (const auto& [from, to] : renames) {
+        if (!batch->rename(from, to))
+            ++failures;
+    }
+    if (!batch->finish())
+        ++failures;
+    return failures;
+}
+
 double clickRename(BenchPlatform& env, Report& report, const Platform& platform, const QString& folder, Method method,
                    int count)
 {

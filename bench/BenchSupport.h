@@ -49,6 +49,7 @@ std::vector<QString> musicNames(int count);
 bool makeFolder(const QString& hostFolder, const std::vector<QString>& names);
 // The plain names in a host folder, in no particular order.
 std::vector<QString> namesIn(const QString& hostFolder);
+std::vector<QString> sorted(std::vector<QString> names);
 
 // A folder that stands for drive C: a new temporary one, or one that another process made.
 class BenchDrive {
@@ -104,6 +105,11 @@ class Report;
 // `count` entries listed and renamed without a box marks the report failed.
 double clickRename(BenchPlatform& env, Report& report, const Platform& platform, const QString& folder, Method method,
                    int count);
+
+// Renames each pair (old and new name) in `folder` of drive C through the file layer's batch, as
+// the window's batch hands them over, and ends the batch; returns how many renames failed.
+int renameThroughBatch(FileSystem& files, const QString& folder,
+                       const std::vector<std::pair<QString, QString>>& renames);
 
 // Processes events until the window is exposed (and so painted); false after the time-out.
 bool waitExposed(QWidget* window, int timeoutMs = 10000);

@@ -79,12 +79,6 @@ QString lastName(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
-std::vector<QString> sorted(std::vector<QString> names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Runs a renamer over a folder with its names as arguments, in as few calls as the argument
 // space allows (as xargs would), and returns the wall time; -1 when it fails.
 double timeTool(const QString& program, const QStringList& before, const std::vector<QString>& names,
@@ -150,10 +144,10 @@ int main(int argc, char* argv[])
         renames.emplace_back(QFile::encodeName(lastName(oldPath)), QFile::encodeName(lastName(newPath)));
         newNames.push_back(lastName(newPath));
     }
-    newNames = sorted(newNames);
+    newNames = bench::sorted(newNames);
     if (int(renames.size()) != count)
         report.fail(QStringLiteral("the batch made %1 renames, not %2").arg(renames.size()).arg(count));
-    if (sorted(bench::namesIn(env.drive.host(QStringLiteral("calibration")))) != newNames)
+    if (bench::sorted(bench::namesIn(env.drive.host(QStringLiteral("calibration")))) != newNames)
         report.fail(QStringLiteral("the calibration folder does not hold the new names"));
     QDir(env.drive.host(QStringLiteral("calibration"))).removeRecursively();
 
@@ -174,7 +168,7 @@ int main(int argc, char* argv[])
 
         const auto timeProgram = [&] {
             programMs.push_back(runBatch(env.platform(), programFolder));
-            if (sorted(bench::namesIn(env.drive.host(programFolder))) != newNames)
+            if (bench::sorted(bench::namesIn(env.drive.host(programFolder))) != newNames)
                 report.fail(QStringLiteral("run %1: the folder does not hold the new names").arg(run));
         };
         const auto timeBare = [&] {
@@ -197,14 +191,8 @@ int main(int argc, char* argv[])
         // the file operations and what is the window.
         const auto timeFiles = [&] {
             int failures = 0;
-            filesMs.push_back(bench::timeMs([&] {
-                const std::unique_ptr<RenameBatch> session =
-                    env.files.beginBatch(bench::BenchDrive::drivePath(filesFolder));
-                for (const auto& [from, to] : renamedNames) {
-                    if (!session->rename(from, to))
-                        ++failures;
-                }
-            }));
+            filesMs.push_back(
+                bench::timeMs([&] { failures = bench::renameThroughBatch(env.files, filesFolder, renamedNames); }));
             if (failures)
                 report.fail(QStringLiteral("run %1: %2 renames of the file layer failed").arg(run).arg(failures));
         };

@@ -15,16 +15,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
-
-namespace {
-std::vector<QString> sorted(std::vector<QString> names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
-}
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -50,7 +41,7 @@ int main(int argc, char* argv[])
                 changes.emplace_back(name, lowerName(name));
                 lowered.push_back(changes.back().second);
             }
-            lowered = sorted(lowered);
+            lowered = bench::sorted(lowered);
 
             std::vector<double> programMs, filesMs, loopMs;
             for (int run = 0; run < bench::runs(); ++run) {
@@ -58,7 +49,7 @@ int main(int argc, char* argv[])
                 const QString filesFolder = QStringLiteral("files%1-%2").arg(count).arg(run);
                 const QString loopFolder = QStringLiteral("loop%1-%2").arg(count).arg(run);
                 const auto lowersAll = [&](const QString& folder, const char* what) {
-                    if (sorted(bench::namesIn(env.drive.host(folder))) != lowered)
+                    if (bench::sorted(bench::namesIn(env.drive.host(folder))) != lowered)
                         report.fail(QStringLiteral("run %1: %2 left other names than the small letters")
                                         .arg(run)
                                         .arg(QLatin1String(what)));
@@ -74,16 +65,8 @@ int main(int argc, char* argv[])
                     if (!bench::makeFolder(env.drive.host(filesFolder), names))
                         return;
                     int failures = 0;
-                    filesMs.push_back(bench::timeMs([&] {
-                        const std::unique_ptr<RenameBatch> batch =
-                            env.files.beginBatch(bench::BenchDrive::drivePath(filesFolder));
-                        for (const auto& [from, to] : changes) {
-                            if (!batch->rename(from, to))
-                                ++failures;
-                        }
-                        if (!batch->finish())
-                            ++failures;
-                    }));
+                    filesMs.push_back(
+                        bench::timeMs([&] { failures = bench::renameThroughBatch(env.files, filesFolder, changes); }));
                     if (failures)
                         report.fail(
                             QStringLiteral("run %1: %2 renames of the file layer failed").arg(run).arg(failures));

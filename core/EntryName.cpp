@@ -9,19 +9,23 @@
 namespace {
 constexpr auto refusedSymbols = std::to_array<char16_t>({u'*', u'?', u'"', u'<', u'>', u'|', u':'});
 
+// Every refused character lies below U+0080: the symbols and U+0001 to U+001F.
+constexpr auto refused = [] {
+    std::array<bool, 0x80> table{};
+    for (char16_t c = 0x01; c <= 0x1f; ++c)
+        table[c] = true;
+    for (const char16_t symbol : refusedSymbols)
+        table[symbol] = true;
+    return table;
+}();
+
 constexpr QLatin1StringView transitPrefix(transitNamePrefix);
 } // namespace
 
 bool isRefusedCharacter(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= 0x01 && u <= 0x1f)
-        return true;
-    for (const char16_t symbol : refusedSymbols) {
-        if (u == symbol)
-            return true;
-    }
-    return false;
+    return u < refused.size() && refused[u];
 }
 
 bool hasRefusedCharacter(QStringView name)
@@ -35,17 +39,13 @@ bool hasRefusedCharacter(QStringView name)
 
 bool addsRefusedCharacter(QStringView oldName, QStringView newName)
 {
-    // Counted per character: the 7 symbols and the 31 control characters all lie below U+0080.
-    std::array<int, 0x80> balance{};
-    bool any = false;
-    for (const QChar c : newName) {
-        if (isRefusedCharacter(c)) {
-            ++balance[c.unicode()];
-            any = true;
-        }
-    }
-    if (!any)
+    if (!hasRefusedCharacter(newName))
         return false; // the common case: one pass, no look at the old name
+    std::array<int, refused.size()> balance{};
+    for (const QChar c : newName) {
+        if (isRefusedCharacter(c))
+            ++balance[c.unicode()];
+    }
     for (const QChar c : oldName) {
         if (isRefusedCharacter(c))
             --balance[c.unicode()];

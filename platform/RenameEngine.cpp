@@ -116,8 +116,8 @@ int RenameEngine::folderGone() const
 }
 
 // What a failure is to the user. A drive whose medium went or whose driver died is the drive, not
-// a path. A folder that is no longer the one the path names is never followed. A missing entry at either end of a host
-// rename is told apart by looking at the old one.
+// a path. A folder that is no longer the one the path names is never followed. A missing entry at
+// either end of a host rename is told apart by looking at the old one.
 FileError RenameEngine::explained(const FileError& error, const Side& from, bool direct) const
 {
     if (error.number == ErrorNumber::DeviceUnavailable || driveNotReady())
