@@ -57,11 +57,6 @@ bool addsRefusedCharacter(QStringView oldName, QStringView newName)
     return false;
 }
 
-bool differsInCaseOnly(const QString& a, const QString& b)
-{
-    return a != b && a.size() > 0 && caseFolded(a) == caseFolded(b);
-}
-
 QString transitName(const QString& carried, int attempt)
 {
     return transitPrefix + QString::number(attempt) + QLatin1Char('~') + carried;

@@ -20,9 +20,6 @@ bool hasRefusedCharacter(QStringView name);
 // it, and an unchanged name is never refused.
 bool addsRefusedCharacter(QStringView oldName, QStringView newName);
 
-// Whether two names differ in letter case alone (not identical, equal once case folded).
-bool differsInCaseOnly(const QString& a, const QString& b);
-
 // The name a file holds for a moment while a rename goes the two-step way through a free name
 // (a change of letter case on a volume that ignores case): "~qv-renaming-<attempt>~" and the
 // name the file is to end up with, so the name keeps the file's extension, the filter that listed

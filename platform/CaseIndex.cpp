@@ -51,21 +51,28 @@ int CaseIndex::find(std::u16string_view folded, std::size_t hash) const
 
 void CaseIndex::changeFolded(std::u16string_view folded, int by)
 {
-    const std::size_t hash = hashOf(folded);
-    const int slot = find(folded, hash);
-    if (slot >= 0) {
-        // A name removed to zero keeps its slot: the batch that freed it may give it again.
-        Slot& s = m_slots[std::size_t(slot)];
-        s.count = std::max(0, s.count + by);
-        return;
+    // One look-up of the hash, for a name held already and for a new one alike.
+    const auto first = m_first.find(hashOf(folded));
+    if (first != m_first.end()) {
+        for (int slot = first.value(); slot >= 0; slot = m_slots[std::size_t(slot)].next) {
+            Slot& s = m_slots[std::size_t(slot)];
+            if (std::u16string_view(m_text).substr(s.start, s.length) == folded) {
+                // A name removed to zero keeps its slot: the batch that freed it may give it again.
+                s.count = std::max(0, s.count + by);
+                return;
+            }
+        }
     }
     if (by <= 0)
         return;
-    auto first = m_first.find(hash);
-    const int next = first == m_first.end() ? -1 : first.value();
-    m_slots.push_back(Slot{quint32(m_text.size()), quint32(folded.size()), by, next});
+    const int slot = int(m_slots.size());
+    m_slots.push_back(
+        Slot{quint32(m_text.size()), quint32(folded.size()), by, first == m_first.end() ? -1 : first.value()});
     m_text.append(folded);
-    m_first.insert(hash, int(m_slots.size()) - 1);
+    if (first != m_first.end())
+        first.value() = slot;
+    else
+        m_first.insert(hashOf(folded), slot);
 }
 
 void CaseIndex::change(QStringView name, int by)

@@ -156,15 +156,18 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
         (source.inFolder || !reachesThisFolder(from) || m_index.takenBesides(to.name, from.name)))
         return FileError::of(ErrorNumber::FileAlreadyExists);
 
-    const bool caseOnly = source.inFolder && differsInCaseOnly(from.name, to.name);
+    // Asked only off the common way, where a rename is taken as it stands.
+    const auto caseOnly = [&] {
+        return source.inFolder && from.name != to.name && CaseIndex::sameFolded(from.name, to.name);
+    };
     bool checkSpelling = false;
-    if (caseOnly && m_ignoresCase) {
+    if (m_ignoresCase && caseOnly()) {
         if (Result<> done = throughTransit(source, target, to, to.name); !done)
             return explained(done.error(), source, false);
         checkSpelling = true;
     } else {
         const Result<RenameLadder::Way> moved = m_ladder.move(source.at(), target.at());
-        if (failedWith(moved, ErrorNumber::FileAlreadyExists) && caseOnly) {
+        if (failedWith(moved, ErrorNumber::FileAlreadyExists) && caseOnly()) {
             // On a volume that ignores case the new spelling reaches the old entry itself, and a
             // plain rename of one inode onto itself is taken as done and changes nothing.
             m_ignoresCase = m_indexed;
@@ -184,7 +187,7 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
         } else if (!moved) {
             return explained(moved.error(), source, true);
         } else {
-            checkSpelling = caseOnly && *moved != RenameLadder::Way::Atomic;
+            checkSpelling = *moved != RenameLadder::Way::Atomic && caseOnly();
         }
     }
 
