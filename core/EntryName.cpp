@@ -19,7 +19,7 @@ constexpr auto refused = [] {
     return table;
 }();
 
-constexpr QLatin1StringView transitPrefix(transitNamePrefix);
+constexpr QLatin1StringView transitPrefix(transitNamePrefix, qsizetype(sizeof transitNamePrefix) - 1);
 } // namespace
 
 bool isRefusedCharacter(QChar c)

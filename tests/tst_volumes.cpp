@@ -312,6 +312,9 @@ void TestVolumes::caseChangeCutOffBetweenItsSteps()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QV_RENAME_STOP));
     environment.insert(QStringLiteral("QV_STOP"), stop);
+    // A sanitizer build wants its runtime first; the preloaded shim comes before it and is harmless.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral(QV_RENAME_CHILD), QStringList{fixture.env.drive.hostRoot()} + rename);
     QVERIFY(child.waitForFinished(60'000));
