@@ -2,7 +2,15 @@
 
 #include "BenchSupport.h"
 
+#include "CountLabel.h"
+#include "FileListBox.h"
+#include "Form1.h"
 #include "Settings.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -397,6 +405,69 @@ int Report::print() const
         std::printf("FAILED: %s\n", qPrintable(why));
     std::fflush(stdout);
     return m_failures.empty() ? 0 : 1;
+}
+
+std::vector<QString> sorted(std::vector<QString> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int renameThroughBatch(FileSystem& files, const QString& folder,
+                       const std::vector<std::pair<QString, QString>>& renames)
+{
+    int failures = 0;
+    const std::unique_ptr<RenameBatch> batch = files.beginBatch(BenchDrive::drivePath(folder));
+    for (const auto& [from, to] : renames) {
+        if (!batch->rename(from, to))
+            ++failures;
+    }
+    if (!batch->finish())
+        ++failures;
+    return failures;
+}
+
+double clickRename(BenchPlatform& env, Report& report, const Platform& platform, const QString& folder, Method method,
+                   int count)
+{
+    if (!env.storeSetting(Settings::lastDrive, QStringLiteral("c:")) ||
+        !env.storeSetting(Settings::lastFolder, BenchDrive::drivePath(folder)) ||
+        !env.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")))
+        report.fail(QStringLiteral("cannot store the settings"));
+    Form1 form(platform);
+    form.Form_Load();
+    form.showCentred();
+    if (!waitExposed(&form))
+        report.fail(QStringLiteral("the main window was never exposed"));
+    QRadioButton* option = form.*namingMethod(method).button;
+    option->setChecked(true);
+    if (!option->isEnabled() || !option->isChecked())
+        report.fail(QStringLiteral("the method %1 is not available").arg(option->objectName()));
+    form.Check2->setChecked(false);
+    form.Text1->clear();
+    form.File1->setFocus();
+    form.File1->selectAll();
+    settle();
+    if (form.File1->count() != count || form.ShowSelected() != count || !form.Command1->isEnabled())
+        report.fail(QStringLiteral("%1 entries listed, %2 selected, not %3")
+                        .arg(form.File1->count())
+                        .arg(form.ShowSelected())
+                        .arg(count));
+    env.messages.prompts.clear();
+
+    const double ms = timeMs([&] {
+        form.Command1->click();
+        settle(); // the refreshed list painted
+    });
+
+    for (const QString& prompt : env.messages.prompts)
+        report.fail(QStringLiteral("the batch showed a box: ") +
+                    QString(prompt).replace(QLatin1Char('\r'), QLatin1Char('|')));
+    if (form.Label4->text() != QString::number(count))
+        report.fail(QStringLiteral("Label4 reads \"%1\" after the batch").arg(form.Label4->text()));
+    if (form.File1->count() != count)
+        report.fail(QStringLiteral("the refreshed list holds %1 entries").arg(form.File1->count()));
+    return ms;
 }
 
 } // namespace bench

@@ -9,6 +9,7 @@
 #include "HostFileSystem.h"
 #include "IniSettingsFile.h"
 #include "MessageBox.h"
+#include "NamingMethods.h"
 #include "PictureLoader.h"
 #include "Platform.h"
 #include "Program.h"
@@ -48,6 +49,7 @@ std::vector<QString> musicNames(int count);
 bool makeFolder(const QString& hostFolder, const std::vector<QString>& names);
 // The plain names in a host folder, in no particular order.
 std::vector<QString> namesIn(const QString& hostFolder);
+std::vector<QString> sorted(std::vector<QString> names);
 
 // A folder that stands for drive C: a new temporary one, or one that another process made.
 class BenchDrive {
@@ -94,6 +96,20 @@ public:
     AnsweringMessageBox messages;
     Program program;
 };
+
+class Report;
+
+// Starts the real main window on `folder` of drive C as the program does, selects every entry,
+// picks `method` without questions (the prefix box empty) and clicks Rename; returns the time
+// from the click until the final count and the refreshed list are painted. Anything else than
+// `count` entries listed and renamed without a box marks the report failed.
+double clickRename(BenchPlatform& env, Report& report, const Platform& platform, const QString& folder, Method method,
+                   int count);
+
+// Renames each pair (old and new name) in `folder` of drive C through the file layer's batch, as
+// the window's batch hands them over, and ends the batch; returns how many renames failed.
+int renameThroughBatch(FileSystem& files, const QString& folder,
+                       const std::vector<std::pair<QString, QString>>& renames);
 
 // Processes events until the window is exposed (and so painted); false after the time-out.
 bool waitExposed(QWidget* window, int timeoutMs = 10000);

@@ -7,22 +7,13 @@
 // util-linux rename (rename.ul) and mmv. The same binary runs off screen and under Xvfb
 // (QT_QPA_PLATFORM=xcb); scripts/bench runs both.
 #include "BenchSupport.h"
-#include "CountLabel.h"
 
-#include "FileListBox.h"
 #include "FileSystem.h"
-#include "Form1.h"
-#include "Settings.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -63,6 +54,7 @@ public:
                 m_files.renames.emplace_back(m_folder + oldName, m_folder + newName);
                 return m_inner->rename(oldName, newName);
             }
+            Result<> finish() override { return m_inner->finish(); }
 
         private:
             RecordingFileSystem& m_files;
@@ -86,61 +78,6 @@ QString lastName(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
 }
-
-std::vector<QString> sorted(std::vector<QString> names)
-{
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-struct Batch {
-    bench::BenchPlatform& env;
-    bench::Report& report;
-    int count;
-
-    // Starts the window on the folder as the program does, with every entry selected and the
-    // incremental method chosen without questions; returns the time of the click.
-    double run(const Platform& platform, const QString& folder)
-    {
-        if (!env.storeSetting(Settings::lastDrive, QStringLiteral("c:")) ||
-            !env.storeSetting(Settings::lastFolder, bench::BenchDrive::drivePath(folder)) ||
-            !env.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")))
-            report.fail(QStringLiteral("cannot store the settings"));
-        Form1 form(platform);
-        form.Form_Load();
-        form.showCentred();
-        if (!bench::waitExposed(&form))
-            report.fail(QStringLiteral("the main window was never exposed"));
-        form.Option2->setChecked(true);
-        if (!form.Option2->isEnabled() || !form.Option2->isChecked())
-            report.fail(QStringLiteral("the incremental method is not available"));
-        form.Check2->setChecked(false);
-        form.Text1->clear();
-        form.File1->setFocus();
-        form.File1->selectAll();
-        bench::settle();
-        if (form.File1->count() != count || form.ShowSelected() != count || !form.Command1->isEnabled())
-            report.fail(QStringLiteral("%1 entries listed, %2 selected, not %3")
-                            .arg(form.File1->count())
-                            .arg(form.ShowSelected())
-                            .arg(count));
-        env.messages.prompts.clear();
-
-        const double ms = bench::timeMs([&] {
-            form.Command1->click();
-            bench::settle(); // the refreshed list painted
-        });
-
-        for (const QString& prompt : env.messages.prompts)
-            report.fail(QStringLiteral("the batch showed a box: ") +
-                        QString(prompt).replace(QLatin1Char('\r'), QLatin1Char('|')));
-        if (form.Label4->text() != QString::number(count))
-            report.fail(QStringLiteral("Label4 reads \"%1\" after the batch").arg(form.Label4->text()));
-        if (form.File1->count() != count)
-            report.fail(QStringLiteral("the refreshed list holds %1 entries").arg(form.File1->count()));
-        return ms;
-    }
-};
 
 // Runs a renamer over a folder with its names as arguments, in as few calls as the argument
 // space allows (as xargs would), and returns the wall time; -1 when it fails.
@@ -188,7 +125,9 @@ int main(int argc, char* argv[])
     const int count = bench::files(10'000);
     bench::BenchPlatform env;
     const std::vector<QString> names = bench::musicNames(count);
-    Batch batch{env, report, count};
+    const auto runBatch = [&](const Platform& platform, const QString& folder) {
+        return bench::clickRename(env, report, platform, folder, Method::Increment, count);
+    };
 
     // Calibration, untimed: which rename the batch makes of each entry, in its order.
     if (!bench::makeFolder(env.drive.host(QStringLiteral("calibration")), names))
@@ -196,7 +135,7 @@ int main(int argc, char* argv[])
     RecordingFileSystem recording(env.files);
     const Platform real = env.platform();
     const Platform withRecording{real.drives, recording, real.settings, real.pictures, real.messages, real.program};
-    batch.run(withRecording, QStringLiteral("calibration"));
+    runBatch(withRecording, QStringLiteral("calibration"));
     std::vector<std::pair<QByteArray, QByteArray>> renames; // old and new name
     std::vector<std::pair<QString, QString>> renamedNames;
     std::vector<QString> newNames;
@@ -205,10 +144,10 @@ int main(int argc, char* argv[])
         renames.emplace_back(QFile::encodeName(lastName(oldPath)), QFile::encodeName(lastName(newPath)));
         newNames.push_back(lastName(newPath));
     }
-    newNames = sorted(newNames);
+    newNames = bench::sorted(newNames);
     if (int(renames.size()) != count)
         report.fail(QStringLiteral("the batch made %1 renames, not %2").arg(renames.size()).arg(count));
-    if (sorted(bench::namesIn(env.drive.host(QStringLiteral("calibration")))) != newNames)
+    if (bench::sorted(bench::namesIn(env.drive.host(QStringLiteral("calibration")))) != newNames)
         report.fail(QStringLiteral("the calibration folder does not hold the new names"));
     QDir(env.drive.host(QStringLiteral("calibration"))).removeRecursively();
 
@@ -228,8 +167,8 @@ int main(int argc, char* argv[])
             return 2;
 
         const auto timeProgram = [&] {
-            programMs.push_back(batch.run(env.platform(), programFolder));
-            if (sorted(bench::namesIn(env.drive.host(programFolder))) != newNames)
+            programMs.push_back(runBatch(env.platform(), programFolder));
+            if (bench::sorted(bench::namesIn(env.drive.host(programFolder))) != newNames)
                 report.fail(QStringLiteral("run %1: the folder does not hold the new names").arg(run));
         };
         const auto timeBare = [&] {
@@ -252,14 +191,8 @@ int main(int argc, char* argv[])
         // the file operations and what is the window.
         const auto timeFiles = [&] {
             int failures = 0;
-            filesMs.push_back(bench::timeMs([&] {
-                const std::unique_ptr<RenameBatch> session =
-                    env.files.beginBatch(bench::BenchDrive::drivePath(filesFolder));
-                for (const auto& [from, to] : renamedNames) {
-                    if (!session->rename(from, to))
-                        ++failures;
-                }
-            }));
+            filesMs.push_back(
+                bench::timeMs([&] { failures = bench::renameThroughBatch(env.files, filesFolder, renamedNames); }));
             if (failures)
                 report.fail(QStringLiteral("run %1: %2 renames of the file layer failed").arg(run).arg(failures));
         };

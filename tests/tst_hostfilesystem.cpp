@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "HostFileSystem.h"
+#include "RenameEngine.h"
 #include "ResultText.h"
 #include "TestDrive.h"
 
@@ -73,6 +74,11 @@ private slots:
     void batchKeepsItsIndexCurrent();
     void batchRefusesWhatARenameRefuses_data();
     void batchRefusesWhatARenameRefuses();
+    void renameThroughALinkedFolder();
+    void caseIndexTellsHashTwinsApart();
+    void engineTakesVouchedNames();
+    void readingFinishesACutOffRename_data();
+    void readingFinishesACutOffRename();
 
     void remove_data();
     void remove();
@@ -173,6 +179,22 @@ void TestHostFileSystem::rename_data()
         << QStringLiteral("C:\\a") + QChar(0x1f) + QStringLiteral(".mp3") << 52 << QStringList{"a.mp3:a.mp3"};
     QTest::newRow("old name with a star to a good name") << QStringList{"a*?.mp3"} << QStringList{} << "C:\\a*?.mp3"
                                                          << "C:\\a.mp3" << 0 << QStringList{"a.mp3:a*?.mp3"};
+    // A refused character is refused only where the rename adds it: names already holding one
+    // stay usable, unchanged or changed around it.
+    QTest::newRow("identical name with a star") << QStringList{"a*?.mp3"} << QStringList{} << "C:\\a*?.mp3"
+                                                << "C:\\a*?.mp3" << 0 << QStringList{"a*?.mp3:a*?.mp3"};
+    QTest::newRow("case change, colon kept") << QStringList{"b:c.mp3"} << QStringList{} << "C:\\b:c.mp3"
+                                             << "C:\\B:C.mp3" << 0 << QStringList{"B:C.mp3:b:c.mp3"};
+    QTest::newRow("colon kept, rest changed")
+        << QStringList{"10:15 talk.mp3"} << QStringList{} << "C:\\10:15 talk.mp3"
+        << "C:\\10:15 Talk.mp3" << 0 << QStringList{"10:15 Talk.mp3:10:15 talk.mp3"};
+    QTest::newRow("moved with its colon")
+        << QStringList{"a:b.mp3"} << QStringList{"Music"} << "C:\\a:b.mp3"
+        << "C:\\Music\\a:b.mp3" << 0 << QStringList{"Music/", "Music/a:b.mp3:a:b.mp3"};
+    QTest::newRow("a second colon") << QStringList{"a:b.mp3"} << QStringList{} << "C:\\a:b.mp3"
+                                    << "C:\\a:b:c.mp3" << 52 << QStringList{"a:b.mp3:a:b.mp3"};
+    QTest::newRow("colon for a pipe") << QStringList{"a:b.mp3"} << QStringList{} << "C:\\a:b.mp3"
+                                      << "C:\\a|b.mp3" << 52 << QStringList{"a:b.mp3:a:b.mp3"};
     QTest::newRow("no drive-letter path") << QStringList{"a.mp3"} << QStringList{} << "C:\\a.mp3"
                                           << "b.mp3" << 52 << QStringList{"a.mp3:a.mp3"};
 }
@@ -361,6 +383,113 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses()
         QCOMPARE(renamed.error().description, FileError::of(error).description);
         QCOMPARE(driveState(drive), before);
     }
+}
+
+void TestHostFileSystem::renameThroughALinkedFolder()
+{
+    // A folder reached through a link holds the very entries of the folder itself: a new path
+    // that is the old entry written another way is no other file. Which it is, the two-step way
+    // tells, without trusting inode numbers, and without ever replacing.
+    TestDrive drive;
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    QVERIFY(QFile::link(drive.host("Music"), drive.host("Linked")));
+    HostFileSystem fs(drive.drives());
+
+    QCOMPARE(fs.rename("C:\\Linked\\a.mp3", "C:\\Music\\a.mp3"), Result<>());
+    QCOMPARE(errorNumberOf(fs.rename("C:\\Linked\\a.mp3", "C:\\Music\\b.mp3")), 58);
+    QCOMPARE(fs.rename("C:\\Music\\a.mp3", "C:\\Linked\\A.MP3"), Result<>());
+    QCOMPARE(drive.filesIn("Music"), (QStringList{"A.MP3", "b.mp3"}));
+    QCOMPARE(drive.content("Music/A.MP3"), QByteArray("Music/a.mp3"));
+    QCOMPARE(drive.content("Music/b.mp3"), QByteArray("Music/b.mp3"));
+}
+
+void TestHostFileSystem::caseIndexTellsHashTwinsApart()
+{
+    // Qt's seed-0 hash of a name of up to 8 bytes can be inverted: these four characters were
+    // found so, and hash as "a.c" does. A batch that knew names by their hash alone would take
+    // "a.c" for taken and refuse A.C its own small letters.
+    const QString twin = QString::fromUtf16(u"\u6115\u68c8\u9d68\u1d73");
+    if (qHash(QStringView(twin), 0) != qHash(QStringView(u"a.c"), 0))
+        QSKIP("this Qt hashes short names another way: the twin names no longer meet");
+    TestDrive drive;
+    QVERIFY(drive.createFiles({"Music/A.C", "Music/" + twin}));
+    HostFileSystem fs(drive.drives());
+    const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music");
+
+    QCOMPARE(batch->rename("A.C", "a.c"), Result<>());
+    // Still a name taken in another case is taken.
+    QCOMPARE(errorNumberOf(batch->rename(twin, "A.c")), 58);
+    QCOMPARE(batch->finish(), Result<>());
+    QCOMPARE(drive.filesIn("Music"), (QStringList{"a.c", twin}));
+    QCOMPARE(drive.content("Music/a.c"), QByteArray("Music/A.C"));
+}
+
+void TestHostFileSystem::engineTakesVouchedNames()
+{
+    // A caller that holds the folder's names, and knows them current, hands them over instead of
+    // a new read: the engine then judges by them.
+    TestDrive drive;
+    QVERIFY(drive.createFiles({"Music/a.mp3"}));
+    const DrivePath folder{QLatin1Char('C'), {QStringLiteral("Music")}};
+    const QByteArray host = QFile::encodeName(drive.host("Music"));
+    NameList vouched;
+    vouched.append(u"a.mp3");
+    vouched.append(u"B.MP3");
+
+    RenameEngine told(drive.drives(), folder, host, {&vouched});
+    QCOMPARE(errorNumberOf(told.rename(told.entry("a.mp3", "a.mp3"), told.entry("b.mp3", "b.mp3"))), 58);
+    RenameEngine reading(drive.drives(), folder, host);
+    QCOMPARE(reading.rename(reading.entry("a.mp3", "a.mp3"), reading.entry("b.mp3", "b.mp3")), Result<>());
+    QCOMPARE(drive.filesIn("Music"), QStringList{"b.mp3"});
+}
+
+void TestHostFileSystem::readingFinishesACutOffRename_data()
+{
+    QTest::addColumn<QStringList>("files"); // in Music, each holding its own name
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("after"); // the files listed and on disk
+
+    QTest::newRow("cut off") << QStringList{"~qv-renaming-0~Song.mp3", "other.mp3"} << QStringList{}
+                             << QStringList{"Song.mp3", "other.mp3"};
+    QTest::newRow("two cut off") << QStringList{"~qv-renaming-0~a.mp3", "~qv-renaming-15~b.mp3"} << QStringList{}
+                                 << QStringList{"a.mp3", "b.mp3"};
+    QTest::newRow("carried name keeps its colon")
+        << QStringList{"~qv-renaming-1~10:15 talk.mp3"} << QStringList{} << QStringList{"10:15 talk.mp3"};
+    QTest::newRow("carried name taken in another case")
+        << QStringList{"~qv-renaming-0~Song.mp3", "SONG.MP3"} << QStringList{}
+        << QStringList{"SONG.MP3", "~qv-renaming-0~Song.mp3"};
+    QTest::newRow("carried name taken by a folder")
+        << QStringList{"~qv-renaming-2~Song.mp3"} << QStringList{"song.mp3"} << QStringList{"~qv-renaming-2~Song.mp3"};
+    const QStringList otherForms{"~qv-renaming-00~a.mp3", "~qv-renaming-~b.mp3", "x~qv-renaming-0~c.mp3",
+                                 "~QV-RENAMING-0~d.mp3",  "~qv-renaming-1~",     "~qv-renaming-7-e.mp3"};
+    QTest::newRow("names of other forms") << otherForms << QStringList{} << otherForms;
+    QTest::newRow("a folder under a transit name")
+        << QStringList{"a.mp3"} << QStringList{"~qv-renaming-0~Sub"} << QStringList{"a.mp3"};
+}
+
+void TestHostFileSystem::readingFinishesACutOffRename()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, after);
+    TestDrive drive;
+    for (const QString& file : files)
+        QVERIFY(drive.createFile("Music/" + file, file.toUtf8()));
+    for (const QString& folder : folders)
+        QVERIFY(drive.createFolder("Music/" + folder));
+    QStringList contents = files;
+    contents.sort();
+    HostFileSystem fs(drive.drives());
+
+    after.sort();
+    QCOMPARE(sorted(fs.listFiles("C:\\Music")), after);
+    QCOMPARE(drive.filesIn("Music"), after);
+    QStringList contentsAfter;
+    for (const QString& file : after)
+        contentsAfter << QString::fromUtf8(drive.content("Music/" + file));
+    contentsAfter.sort();
+    QCOMPARE(contentsAfter, contents); // every file kept what it held
+    QCOMPARE(sorted(fs.listFolders("C:\\Music")), folders);
 }
 
 void TestHostFileSystem::remove_data()

@@ -4,16 +4,19 @@
 
 #include "NamingRules.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 constexpr int nameMax = 255; // bytes of one name on the host
 
 struct Resolved {
     QList<QByteArray> parts;
-    bool badWrittenName = false;   // empty, "." or ".." after the last separator
-    bool refusedCharacter = false; // after the last separator: * ? " < > | : or U+0001..U+001F
+    QString written;             // after the last separator
+    bool badWrittenName = false; // empty, "." or ".."
     bool hasNul = false;
     bool carried = true; // every name survives the round trip to host bytes
 };
@@ -31,10 +34,9 @@ Resolved resolve(const QString& text)
     qsizetype last = text.size();
     while (last > 0 && !isSeparator(text.at(last - 1)))
         --last;
-    const QString written = text.mid(last);
+    resolved.written = text.mid(last);
+    const QString& written = resolved.written;
     resolved.badWrittenName = written.isEmpty() || written == QLatin1String(".") || written == QLatin1String("..");
-    static const QRegularExpression refused(QStringLiteral("[*?\"<>|:\\x{0001}-\\x{001f}]"));
-    resolved.refusedCharacter = written.contains(refused);
     const QStringList names = text.mid(3).split(QRegularExpression(QStringLiteral("[\\\\/]")));
     for (const QString& name : names) {
         if (name.isEmpty() || name == QLatin1String("."))
@@ -52,6 +54,19 @@ Resolved resolve(const QString& text)
         resolved.parts.append(bytes);
     }
     return resolved;
+}
+
+// Whether the new name holds one of * ? " < > | : and U+0001..U+001F more often than the old one:
+// the program never adds such a character, and keeps one a name already holds.
+bool addsRefused(const QString& oldName, const QString& newName)
+{
+    static const QRegularExpression refused(QStringLiteral("[*?\"<>|:\\x{0001}-\\x{001f}]"));
+    QHash<QString, int> more;
+    for (const QRegularExpressionMatch& match : refused.globalMatch(newName))
+        ++more[match.captured()];
+    for (const QRegularExpressionMatch& match : refused.globalMatch(oldName))
+        --more[match.captured()];
+    return std::any_of(more.cbegin(), more.cend(), [](int count) { return count > 0; });
 }
 
 QByteArray joined(const QList<QByteArray>& parts, qsizetype count)
@@ -139,7 +154,7 @@ Result<> DriveModel::rename(const QString& oldPath, const QString& newPath)
     if (from.hasNul)
         return FileError::of(52);
     const Resolved to = resolve(newPath);
-    if (to.badWrittenName || to.refusedCharacter || to.parts.isEmpty() || to.hasNul || !to.carried)
+    if (to.badWrittenName || addsRefused(from.written, to.written) || to.parts.isEmpty() || to.hasNul || !to.carried)
         return FileError::of(52);
 
     // The old file, looked at first.

@@ -26,9 +26,9 @@ QString predictedName(Method method, const QString& entry, const MethodInputs& i
 QString errorDescription(int number);
 
 // Drive C as a tree of entries, changed as the host would change it. Error numbers are those the
-// program must report: 52 a bad or too long name (or one holding * ? " < > | : or a control
-// character), 53 no such file, 58 taken (also by another entry in another letter case), 75 read-only on
-// delete, 76 a folder of the new path missing.
+// program must report: 52 a bad or too long name (or one that adds * ? " < > | : or a control
+// character the old name does not hold as often), 53 no such file, 58 taken (also by another entry in another letter
+// case), 75 read-only on delete, 76 a folder of the new path missing.
 class DriveModel {
 public:
     explicit DriveModel(DriveSnapshot start)
