@@ -13,6 +13,7 @@ class DriveListBox;
 class FileListBox;
 class Form2;
 class Form3;
+class PictureWorker;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -153,10 +154,12 @@ private:
     Result<> renameSelected(Method method, NewName newName, Renamed renamedOne);
     void showRenameDialog();
     void centreOnScreen();
+    PictureWorker& pictureWorker(); // made by the first click that previews
 
     Platform m_platform;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
+    PictureWorker* m_pictureWorker = nullptr;
     BatchInputGuard* m_guard = nullptr;
     bool m_centreOnFrame = false; // shown before the window manager told its frame
     // The filter box's entry as its index-changed signal last told it: a text change that comes
