@@ -510,7 +510,7 @@ void TestPictureLoader::damagedPicturesPrintNothing_data()
     QTest::addColumn<QString>("damage");
     // libpng and libtiff write these to stderr themselves, past Qt's messages.
     QTest::newRow("cut PNG") << "cut PNG";
-    QTest::newRow("PNG whose data fails its checksum") << "PNG checksum";
+    QTest::newRow("PNG whose data is garbled") << "garbled PNG";
     QTest::newRow("icon holding a cut PNG") << "icon";
     QTest::newRow("cut TIFF") << "cut TIFF";
     QTest::newRow("TIFF whose directory lies past its end") << "TIFF directory";
@@ -528,7 +528,7 @@ void TestPictureLoader::damagedPicturesPrintNothing()
     QByteArray damaged;
     if (damage == QLatin1String("cut PNG")) {
         damaged = png.left(png.size() / 2);
-    } else if (damage == QLatin1String("PNG checksum")) {
+    } else if (damage == QLatin1String("garbled PNG")) {
         damaged = png;
         const qsizetype data = damaged.indexOf("IDAT") + 4;
         damaged[data + 10] = char(damaged.at(data + 10) ^ 0x55);
