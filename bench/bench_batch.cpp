@@ -63,6 +63,7 @@ public:
                 m_files.renames.emplace_back(m_folder + oldName, m_folder + newName);
                 return m_inner->rename(oldName, newName);
             }
+            Result<> finish() override { return m_inner->finish(); }
 
         private:
             RecordingFileSystem& m_files;

@@ -96,6 +96,9 @@ class RenameBatch {
 public:
     virtual ~RenameBatch() = default;
     virtual Result<> rename(const QString& oldName, const QString& newName) = 0;
+    // Once every rename has been made: what the batch checks in one go rather than per rename
+    // (that each change of letter case took on the volume). Renames already made stay made.
+    virtual Result<> finish() { return {}; }
 };
 
 // The file operations the program performs, on drive-letter paths. An interface so that tests
@@ -108,7 +111,9 @@ public:
     // a new name that another entry of its folder holds in another case is taken (58) too. Same
     // file under another letter case, or the identical path: succeeds. Another folder of the same
     // drive: a move. Another drive or host file system: 74. Files only: a folder or an empty name
-    // as the old path gives 53. A new name with a character a drive-letter system refuses: 52.
+    // as the old path gives 53. A new name that adds a character a drive-letter system refuses
+    // (one the old name does not hold as often): 52. A rename the volume reports done that did
+    // not happen: 75.
     virtual Result<> rename(const QString& oldPath, const QString& newPath) = 0;
 
     // The renames of a batch in one folder (as the folder list shows its path). The real one holds

@@ -3,11 +3,15 @@
 #include "FolderReader.h"
 
 #include "DriveTable.h"
+#include "EntryName.h"
+#include "FolderScan.h"
 #include "HostErrors.h"
 #include "HostNames.h"
+#include "RenameEngine.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
@@ -211,56 +215,93 @@ FolderReader::~FolderReader() = default;
 
 Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
 {
-    const Result<QByteArray> host = m_drives.toHost(folderPath);
+    const std::optional<DrivePath> parsed = parseDrivePath(folderPath);
+    if (!parsed)
+        return FileError::of(ErrorNumber::BadFileName);
+    const Result<QByteArray> host = m_drives.toHost(*parsed);
     if (!host)
         return host.error();
     const QByteArray& folder = *host;
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        const FileError error = FileError::of(hostErrorNumber(errno, folderErrors));
-        if (fd >= 0)
-            ::close(fd);
-        return error;
-    }
+    if (fd < 0)
+        return FileError::of(hostErrorNumber(errno, folderErrors));
     Pass pass;
-    bool readFailed = false;
+    bool inTransit = false;
     // Before the first entry is read: a change made while reading shows in the watch.
     std::shared_ptr<FolderWatch> watch = m_watches->watch(fd, folder);
-    for (;;) {
-        errno = 0;
-        const struct dirent* entry = ::readdir(dir);
-        if (!entry) {
-            readFailed = errno != 0;
-            break;
-        }
-        const char* rawName = entry->d_name;
-        if (isDotEntry(rawName))
-            continue;
-
+    const bool read = scanFolder(fd, [&](const struct dirent& entry) {
+        const char* rawName = entry.d_name;
         // The type from the folder itself spares a stat per entry; links and file systems that do
         // not tell need one, following the link.
-        bool isFile = entry->d_type == DT_REG;
-        bool isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        bool isFile = entry.d_type == DT_REG;
+        bool isFolder = entry.d_type == DT_DIR;
+        if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
             // What a link leads to can change without any event in this folder.
             watch = nullptr;
             struct stat info;
             if (::fstatat(fd, rawName, &info, 0) != 0)
-                continue; // a dangling link
+                return true; // a dangling link
             isFile = S_ISREG(info.st_mode);
             isFolder = S_ISDIR(info.st_mode);
         }
         if (!isFile && !isFolder)
-            continue;
-
+            return true;
         appendCarriedName(rawName, std::strlen(rawName), (isFile ? pass.files : pass.folders).names);
-    }
-    ::closedir(dir);
-    if (readFailed)
-        return FileError::of(ErrorNumber::PathFileAccess);
+        inTransit =
+            inTransit || (isFile && std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
+        return true;
+    });
+    const int readError = errno;
+    ::close(fd);
+    if (!read)
+        return FileError::of(readError == ENOTDIR || readError == ENOENT ? hostErrorNumber(readError, folderErrors)
+                                                                         : ErrorNumber::PathFileAccess);
+    if (inTransit)
+        finishTransits(*parsed, folder, pass);
     pass.files.watch = pass.folders.watch = watch;
     return pass;
+}
+
+// A file under a transit name is a rename of this program that was cut off between its two steps
+// (a kill, a crash, a pulled stick). It goes on to the name it carries, the way every rename goes,
+// unless another entry holds that name in some letter case; then it stays as it is, still listed
+// by the filter that listed it before. Names of no other form are never touched.
+void FolderReader::finishTransits(const DrivePath& folder, const QByteArray& hostFolder, Pass& pass)
+{
+    struct Transit {
+        QString name, carried;
+        QByteArray nameBytes, carriedBytes;
+    };
+    std::vector<Transit> transits;
+    for (qsizetype i = 0; i < pass.files.names.size(); ++i) {
+        const std::optional<QString> carried = transitTarget(pass.files.names.at(i));
+        if (!carried || !isPlainEntryName(*carried))
+            continue;
+        Transit transit{pass.files.names[i], *carried, {}, {}};
+        if (encodeCarried(transit.name, transit.nameBytes) && encodeCarried(transit.carried, transit.carriedBytes))
+            transits.push_back(std::move(transit));
+    }
+    if (transits.empty())
+        return;
+    std::vector<std::pair<QString, QString>> finished; // transit name and the name it carries
+    {
+        RenameEngine engine(m_drives, folder, hostFolder, {&pass.files.names, &pass.folders.names});
+        for (const Transit& transit : transits) {
+            if (engine.rename(engine.entry(transit.name, transit.nameBytes),
+                              engine.entry(transit.carried, transit.carriedBytes)))
+                finished.emplace_back(transit.name, transit.carried);
+        }
+    }
+    if (finished.empty())
+        return;
+    NameList names;
+    for (qsizetype i = 0; i < pass.files.names.size(); ++i) {
+        const QStringView name = pass.files.names.at(i);
+        const auto done =
+            std::find_if(finished.begin(), finished.end(), [&](const auto& f) { return f.first == name; });
+        names.append(done == finished.end() ? name : QStringView(done->second));
+    }
+    pass.files.names = std::move(names);
 }
 
 Result<FolderListing> FolderReader::files(const QString& folderPath)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DriveTable;
+struct DrivePath;
 class FolderWatches;
 
 // Reads host folders for the file and folder lists. One pass over a folder gives both its files
@@ -34,6 +35,7 @@ private:
         FolderListing folders;
     };
     Result<Pass> read(const QString& folderPath);
+    void finishTransits(const DrivePath& folder, const QByteArray& hostFolder, Pass& pass);
 
     const DriveTable& m_drives;
     std::shared_ptr<FolderWatches> m_watches;

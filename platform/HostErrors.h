@@ -16,6 +16,14 @@ struct HostErrorRow {
     int number;
 };
 
+// What every step means alike: a FUSE volume whose driver died answers ENOTCONN to every call,
+// whatever the kernel still has cached of it (a look at the drive's root may even succeed); the
+// drive is gone, not a path.
+inline constexpr HostErrorRow deviceGoneErrors[] = {
+    {ENOTCONN, ErrorNumber::DeviceUnavailable},
+    {ENODEV, ErrorNumber::DeviceUnavailable},
+};
+
 // Opening a folder to list it or to rename in it.
 inline constexpr HostErrorRow folderErrors[] = {
     {ENOENT, ErrorNumber::PathNotFound},
@@ -26,15 +34,11 @@ inline constexpr HostErrorRow folderErrors[] = {
 
 // Changing a folder's entries: rename, link, unlink.
 inline constexpr HostErrorRow entryChangeErrors[] = {
-    {EEXIST, ErrorNumber::FileAlreadyExists},
-    {ENOTEMPTY, ErrorNumber::FileAlreadyExists},
+    {EEXIST, ErrorNumber::FileAlreadyExists}, {ENOTEMPTY, ErrorNumber::FileAlreadyExists},
     {EISDIR, ErrorNumber::FileAlreadyExists}, // the new name is taken by a folder
-    {ENOENT, ErrorNumber::PathNotFound},
-    {ENOTDIR, ErrorNumber::PathNotFound},
-    {EACCES, ErrorNumber::PermissionDenied},
-    {EPERM, ErrorNumber::PermissionDenied},
-    {EXDEV, ErrorNumber::DifferentDrive},
-    {ENAMETOOLONG, ErrorNumber::BadFileName},
+    {ENOENT, ErrorNumber::PathNotFound},      {ENOTDIR, ErrorNumber::PathNotFound},
+    {EACCES, ErrorNumber::PermissionDenied},  {EPERM, ErrorNumber::PermissionDenied},
+    {EXDEV, ErrorNumber::DifferentDrive},     {ENAMETOOLONG, ErrorNumber::BadFileName},
     {EINVAL, ErrorNumber::BadFileName},
 };
 
@@ -48,16 +52,17 @@ inline constexpr HostErrorRow oldPathErrors[] = {
 
 // Opening a file to read it: a picture for the preview.
 inline constexpr HostErrorRow openFileErrors[] = {
-    {ENOENT, ErrorNumber::FileNotFound},
-    {ENOTDIR, ErrorNumber::FileNotFound},
-    {EISDIR, ErrorNumber::FileNotFound},
-    {ENAMETOOLONG, ErrorNumber::FileNotFound},
-    {EACCES, ErrorNumber::PermissionDenied},
-    {EPERM, ErrorNumber::PermissionDenied},
+    {ENOENT, ErrorNumber::FileNotFound},     {ENOTDIR, ErrorNumber::FileNotFound},
+    {EISDIR, ErrorNumber::FileNotFound},     {ENAMETOOLONG, ErrorNumber::FileNotFound},
+    {EACCES, ErrorNumber::PermissionDenied}, {EPERM, ErrorNumber::PermissionDenied},
 };
 
 constexpr int hostErrorNumber(int error, std::span<const HostErrorRow> table)
 {
+    for (const HostErrorRow& row : deviceGoneErrors) {
+        if (row.error == error)
+            return row.number;
+    }
     for (const HostErrorRow& row : table) {
         if (row.error == error)
             return row.number;

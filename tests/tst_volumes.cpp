@@ -3,13 +3,18 @@
 // Batches and the Rename File dialog on real volumes of the kinds users rename on: exFAT through
 // its FUSE driver (no RENAME_NOREPLACE, no hard links, names that ignore letter case, a new inode
 // number for each spelling), NTFS through ntfs-3g (FUSE, hard links, names that keep case) and the
-// ordinary file system the tests run on, and FAT through fusefat. Each volume is a small image on
-// a loop device.
+// ordinary file system the tests run on, and FAT through fusefat, each a small image on a loop
+// device; and a folder reached through sshfs from an sshd of the test's own (no RENAME_NOREPLACE,
+// hard links through the server's extension, names that keep case).
 #include "FileListBox.h"
 #include "Form2.h"
+#include "HostFileSystem.h"
 #include "LoopVolume.h"
 #include "MainWindowFixture.h"
+#include "PropertyRun.h"
+#include "ResultText.h"
 #include "Settings.h"
+#include "SshfsVolume.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +26,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -28,6 +34,7 @@ const QString ordinary = QStringLiteral("ordinary");
 const QString exfat = QStringLiteral("exFAT");
 const QString ntfs = QStringLiteral("NTFS");
 const QString fat = QStringLiteral("FAT");
+const QString sshfs = QStringLiteral("sshfs");
 
 // The folder's entries as the volume itself spells them, files as "name" and folders as "name/".
 QStringList spelledEntries(const QString& hostFolder)
@@ -73,24 +80,28 @@ private slots:
     void renameDialogApply_data();
     void renameDialogApply();
     void batchPropertyOnExFat();
+    void caseChangeCutOffBetweenItsSteps_data();
+    void caseChangeCutOffBetweenItsSteps();
+    void caseChangeWithEveryTransitNameTaken_data();
+    void caseChangeWithEveryTransitNameTaken();
+    void driverKilledMidBatch();
 
 private:
     QString useVolume(const QString& volume);
     void addVolumeRows(const std::function<void(const QString&)>& rows);
 
-    std::unique_ptr<LoopVolume> m_exfat;
-    std::unique_ptr<LoopVolume> m_ntfs;
-    std::unique_ptr<LoopVolume> m_fat;
+    std::map<QString, std::unique_ptr<TestVolume>> m_volumes; // by kind
 };
 
 void TestVolumes::initTestCase()
 {
-    m_exfat = std::make_unique<LoopVolume>(LoopVolume::Kind::ExFat);
-    m_ntfs = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
-    m_fat = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
-    for (const LoopVolume* volume : {m_exfat.get(), m_ntfs.get(), m_fat.get()}) {
+    m_volumes[exfat] = std::make_unique<LoopVolume>(LoopVolume::Kind::ExFat);
+    m_volumes[ntfs] = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
+    m_volumes[fat] = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
+    m_volumes[sshfs] = std::make_unique<SshfsVolume>();
+    for (const auto& [kind, volume] : m_volumes) {
         if (!volume->isMounted())
-            qWarning("a volume is not there, its rows skip: %s", qPrintable(volume->whyNot()));
+            qWarning("the %s volume is not there, its rows skip: %s", qPrintable(kind), qPrintable(volume->whyNot()));
     }
 }
 
@@ -102,9 +113,7 @@ void TestVolumes::cleanup()
 
 void TestVolumes::cleanupTestCase()
 {
-    m_exfat.reset();
-    m_ntfs.reset();
-    m_fat.reset();
+    m_volumes.clear();
 }
 
 QString TestVolumes::useVolume(const QString& volume)
@@ -112,7 +121,8 @@ QString TestVolumes::useVolume(const QString& volume)
     qunsetenv("QV_TEST_DRIVE_ROOT");
     if (volume == ordinary)
         return QString();
-    const LoopVolume* mounted = volume == exfat ? m_exfat.get() : volume == ntfs ? m_ntfs.get() : m_fat.get();
+    const auto found = m_volumes.find(volume);
+    const TestVolume* mounted = found == m_volumes.end() ? nullptr : found->second.get();
     if (!mounted || !mounted->isMounted())
         return mounted ? mounted->whyNot() : QStringLiteral("not made");
     qputenv("QV_TEST_DRIVE_ROOT", QFile::encodeName(mounted->mountPoint()));
@@ -121,7 +131,7 @@ QString TestVolumes::useVolume(const QString& volume)
 
 void TestVolumes::addVolumeRows(const std::function<void(const QString&)>& rows)
 {
-    for (const QString& volume : {ordinary, exfat, ntfs, fat})
+    for (const QString& volume : {ordinary, exfat, ntfs, fat, sshfs})
         rows(volume);
 }
 
@@ -248,7 +258,8 @@ void TestVolumes::renameDialogApply()
     if (existsBox)
         QCOMPARE(fixture.env.messages.shown().first().prompt, QStringLiteral("Filename already exists"));
     QCOMPARE(spelledEntries(hostFolder), after);
-    QCOMPARE(contentsIn(fixture.env.drive, QStringLiteral("Music"), after), (QStringList{"Music/Other.mp3", "Music/song.mp3"}));
+    QCOMPARE(contentsIn(fixture.env.drive, QStringLiteral("Music"), after),
+             (QStringList{"Music/Other.mp3", "Music/song.mp3"}));
     QCOMPARE(form.form2Exists(), !renamed); // a done rename closes the dialog
     if (renamed)
         QVERIFY(fixture.entries().contains(typed));
@@ -258,21 +269,121 @@ void TestVolumes::renameDialogApply()
 void TestVolumes::batchPropertyOnExFat()
 {
     USE_VOLUME(exfat);
-    // The property test in a process of its own, its drives made on the exFAT volume.
-    QProcess property;
+    const PropertyRun run =
+        PropertyRun::of(QStringLiteral(QV_BATCHPROPERTY_PATH), m_volumes.at(exfat)->mountPoint(), 25);
+    if (!run.passed)
+        qWarning("%s", qPrintable(run.said)); // in full: a check's message is cut short
+    QVERIFY(run.passed);
+    qInfo("%s", qPrintable(run.said));
+}
+
+void TestVolumes::caseChangeCutOffBetweenItsSteps_data()
+{
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("stop"); // how the child is stopped once the first step is done
+    QTest::addColumn<QStringList>("rename");
+    QTest::addColumn<int>("reported"); // by the child; -1 when it is killed
+
+    for (const QString& v : {exfat, fat}) {
+        const auto row = [&](const char* name) { return &QTest::newRow(qPrintable(v + QLatin1String(": ") + name)); };
+        *row("batch killed") << v << "kill" << QStringList{"batch", "Music", "SONG1.MP3", "song1.mp3"} << -1;
+        *row("single rename killed") << v << "kill"
+                                     << QStringList{"single", "C:\\Music\\SONG1.MP3", "C:\\Music\\song1.mp3"} << -1;
+        // The second step fails and so does the way back: the file is under the transit name,
+        // which is no "File not found".
+        *row("second step and way back fail")
+            << v << "enoent" << QStringList{"batch", "Music", "SONG1.MP3", "song1.mp3"} << 75;
+    }
+}
+
+void TestVolumes::caseChangeCutOffBetweenItsSteps()
+{
+    QFETCH(QString, volume);
+    QFETCH(QString, stop);
+    QFETCH(QStringList, rename);
+    QFETCH(int, reported);
+    USE_VOLUME(volume);
+
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Music/SONG1.MP3", "Music/other.mp3"}));
+    const QString hostFolder = fixture.env.drive.host(QStringLiteral("Music"));
+
+    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QV_TEST_DRIVE_ROOT"), m_exfat->mountPoint());
-    if (!environment.contains(QStringLiteral("QV_PROPERTY_ROUNDS")))
-        environment.insert(QStringLiteral("QV_PROPERTY_ROUNDS"), QStringLiteral("25"));
-    property.setProcessEnvironment(environment);
-    property.setProcessChannelMode(QProcess::MergedChannels);
-    property.start(QStringLiteral(QV_BATCHPROPERTY_PATH), {QStringLiteral("batchNeverOverwritesOrLoses")});
-    QVERIFY(property.waitForFinished(240'000));
-    const QString output = QString::fromLocal8Bit(property.readAll());
-    QVERIFY2(property.exitStatus() == QProcess::NormalExit && property.exitCode() == 0, qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("batch: ")), qPrintable(output)); // the rounds' summary
-    const qsizetype summary = output.indexOf(QStringLiteral("batch: "));
-    qInfo("%s", qPrintable(output.mid(summary, output.indexOf(QLatin1Char('\n'), summary) - summary)));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QV_RENAME_STOP));
+    environment.insert(QStringLiteral("QV_STOP"), stop);
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(QV_RENAME_CHILD), QStringList{fixture.env.drive.hostRoot()} + rename);
+    QVERIFY(child.waitForFinished(60'000));
+    if (reported < 0) {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), QString::number(reported));
+    }
+    // Stopped between the steps: the file is under neither of its names.
+    const QStringList between = spelledEntries(hostFolder);
+    QCOMPARE(between.size(), 2);
+    QVERIFY2(!between.contains("SONG1.MP3") && !between.contains("song1.mp3"), qPrintable(between.join(", ")));
+
+    // The next start on that folder finishes the change.
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3")));
+    QCOMPARE(fixture.entries(), (QStringList{"other.mp3", "song1.mp3"}));
+    QCOMPARE(spelledEntries(hostFolder), (QStringList{"other.mp3", "song1.mp3"}));
+    QCOMPARE(fixture.env.drive.content("Music/song1.mp3"), QByteArray("Music/SONG1.MP3"));
+    fixture.form().close();
+}
+
+void TestVolumes::caseChangeWithEveryTransitNameTaken_data()
+{
+    QTest::addColumn<QString>("volume");
+    for (const QString& v : {exfat, fat})
+        QTest::newRow(qPrintable(v)) << v;
+}
+
+void TestVolumes::caseChangeWithEveryTransitNameTaken()
+{
+    QFETCH(QString, volume);
+    USE_VOLUME(volume);
+    TestDrive drive;
+    QVERIFY(drive.createFiles({"Music/SONG.MP3"}));
+    for (int attempt = 0; attempt < 16; ++attempt)
+        QVERIFY(drive.createFile(QStringLiteral("Music/~qv-renaming-%1~song.mp3").arg(attempt), "another file"));
+    const QStringList before = spelledEntries(drive.host(QStringLiteral("Music")));
+    HostFileSystem fs(drive.drives());
+
+    // Not "File already exists": the user asked for no name that is taken.
+    QCOMPARE(errorNumberOf(fs.rename("C:\\Music\\SONG.MP3", "C:\\Music\\song.mp3")), 75);
+    QCOMPARE(spelledEntries(drive.host(QStringLiteral("Music"))), before);
+    // Their name is held by SONG.MP3 in another case: a reading leaves them as they are.
+    const Result<FolderListing> listed = fs.listFiles("C:\\Music");
+    QVERIFY(listed);
+    QCOMPARE(listed->names.size(), 17);
+    QCOMPARE(spelledEntries(drive.host(QStringLiteral("Music"))), before);
+}
+
+void TestVolumes::driverKilledMidBatch()
+{
+    // A volume of its own: the others stay usable for the rows after this one.
+    LoopVolume volume(LoopVolume::Kind::ExFat);
+    if (!volume.isMounted())
+        QSKIP(qPrintable(QStringLiteral("exFAT volume: ") + volume.whyNot()));
+    qputenv("QV_TEST_DRIVE_ROOT", QFile::encodeName(volume.mountPoint()));
+    {
+        MainWindowFixture fixture;
+        QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}));
+        bool killed = false; // checked once the batch is over
+        fixture.env.program.afterHandOff = [&] {
+            if (fixture.env.program.handOffs == 2)
+                killed = volume.killDriver();
+        };
+        QVERIFY(fixture.runBatch(Method::Upper, {}, true));
+        QVERIFY(killed);
+        QVERIFY(fixture.reportedOnly(QStringLiteral("Device unavailable")));
+        QCOMPARE(fixture.form().Label4->text(), QStringLiteral("1"));
+        fixture.form().close();
+    }
+    qunsetenv("QV_TEST_DRIVE_ROOT");
 }
 
 QTEST_MAIN(TestVolumes)

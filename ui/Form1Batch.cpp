@@ -127,7 +127,11 @@ Result<> Form1::renameSelected(Method method, NewName newName, Renamed renamedOn
         }
         Label4->setText(typedCount || renamed > 0 ? QString::number(renamed) : QString());
     }
-    batch.reset();
+    if (batch) {
+        if (Result<> checked = batch->finish(); !checked)
+            return checked;
+        batch.reset();
+    }
     Label4->showNow(); // the final count reaches the screen before the list is read again
     return File1->refresh();
 }

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
+#include <cerrno>
+
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,13 +34,6 @@ Tools toolsFor(LoopVolume::Kind kind)
     return {};
 }
 
-QString findTool(const QString& name)
-{
-    const QStringList sbin{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
-                           QStringLiteral("/bin")};
-    QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, sbin) : found;
-}
 } // namespace
 
 QString LoopVolume::name(Kind kind)
@@ -57,25 +52,13 @@ QString LoopVolume::name(Kind kind)
 LoopVolume::LoopVolume(Kind kind, int megabytes)
 {
     const Tools tools = toolsFor(kind);
-    if (::geteuid() != 0) {
-        m_whyNot = QStringLiteral("not root: attaching a loop device and mounting need root");
+    if (!canMount({QStringLiteral("losetup"), tools.format, tools.mount}))
+        return;
+    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control"))) {
+        m_whyNot = QStringLiteral("no loop devices on this machine");
         return;
     }
-    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control")) || !QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
-        m_whyNot = QStringLiteral("no loop devices or no /dev/fuse on this machine");
-        return;
-    }
-    for (const QString& tool : {QStringLiteral("losetup"), tools.format, tools.mount}) {
-        if (findTool(tool).isEmpty()) {
-            m_whyNot = tool + QStringLiteral(" is not installed (scripts/setup installs it)");
-            return;
-        }
-    }
-    if (!m_work.isValid() || !QDir().mkpath(mountPoint())) {
-        m_whyNot = QStringLiteral("cannot make a temporary folder");
-        return;
-    }
-    const QString image = m_work.path() + QStringLiteral("/volume.img");
+    const QString image = workPath(QStringLiteral("volume.img"));
     QFile file(image);
     if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(megabytes) * 1024 * 1024)) {
         m_whyNot = QStringLiteral("cannot make the image file");
@@ -108,6 +91,38 @@ LoopVolume::~LoopVolume()
     tearDown();
 }
 
+bool LoopVolume::killDriver()
+{
+    if (!m_mounted)
+        return false;
+    // The driver went to the background when it mounted; it is the one process whose arguments
+    // name this volume's device and mount point.
+    const QByteArray device = QFile::encodeName(m_device);
+    const QByteArray mount = QFile::encodeName(mountPoint());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const int pid = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+        if (!arguments.contains(device) || !arguments.contains(mount))
+            continue;
+        if (::kill(pid, SIGKILL) != 0)
+            return false;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            struct stat info;
+            if (::stat(mount.constData(), &info) != 0 && errno == ENOTCONN)
+                return true;
+            ::usleep(20'000);
+        }
+        return false;
+    }
+    return false;
+}
+
 void LoopVolume::tearDown()
 {
     if (m_mounted) {
@@ -122,16 +137,4 @@ void LoopVolume::tearDown()
             ::usleep(100'000);
         m_device.clear();
     }
-}
-
-bool LoopVolume::run(const QString& program, const QStringList& arguments, QString* output)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString path = findTool(program);
-    process.start(path.isEmpty() ? program : path, arguments);
-    const bool finished = process.waitForFinished(30'000);
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll());
-    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }

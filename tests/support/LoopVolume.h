@@ -2,8 +2,9 @@
 
 #pragma once
 
+#include "TestVolume.h"
+
 #include <QString>
-#include <QTemporaryDir>
 
 // A small real file system on a loop device, mounted in a temporary folder the way users get
 // their sticks and disks: exFAT through its FUSE driver, NTFS through ntfs-3g, FAT through fusefat. Whatever happens
@@ -11,27 +12,21 @@
 // Needs root, loop devices, /dev/fuse and the tools; without them it tells why it is not there.
 // fusefat spins, and blocks its caller, on a plain rename that changes a name's case alone: the
 // program never makes one (it goes through a temporary name), and a regression shows as a hang.
-class LoopVolume {
+class LoopVolume final : public TestVolume {
 public:
     enum class Kind { ExFat, Ntfs, Fat };
 
     explicit LoopVolume(Kind kind, int megabytes = 16);
-    ~LoopVolume();
-    LoopVolume(const LoopVolume&) = delete;
-    LoopVolume& operator=(const LoopVolume&) = delete;
+    ~LoopVolume() override;
 
-    bool isMounted() const { return m_mounted; }
-    // Why the volume is not mounted; empty when it is.
-    const QString& whyNot() const { return m_whyNot; }
-    QString mountPoint() const { return m_work.path() + QStringLiteral("/mnt"); }
+    // Kills the FUSE driver this volume was mounted with, as a crash of the driver would; true once
+    // the mount answers as a volume whose driver is gone. The volume is still unmounted at the end.
+    bool killDriver();
+
     static QString name(Kind kind);
 
 private:
-    bool run(const QString& program, const QStringList& arguments, QString* output = nullptr);
     void tearDown();
 
-    QTemporaryDir m_work; // the image and the mount point
-    QString m_device;     // /dev/loopN while attached
-    bool m_mounted = false;
-    QString m_whyNot;
+    QString m_device; // /dev/loopN while attached
 };

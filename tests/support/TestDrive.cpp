@@ -8,9 +8,11 @@
 #include <QtTest>
 
 namespace {
+const char* const rootVariable = "QV_TEST_DRIVE_ROOT";
+
 QString rootTemplate()
 {
-    const QString base = qEnvironmentVariable("QV_TEST_DRIVE_ROOT");
+    const QString base = qEnvironmentVariable(rootVariable);
     return (base.isEmpty() ? QDir::tempPath() : base) + QStringLiteral("/qv-drive-XXXXXX");
 }
 } // namespace
@@ -88,4 +90,19 @@ bool TestDrive::ignoresCase() const
     const bool ignores = QFileInfo::exists(host(QStringLiteral("QV-CASE-PROBE")));
     QFile::remove(probe);
     return ignores;
+}
+
+TestDriveRoot::TestDriveRoot(const QString& hostFolder)
+    : m_before(qgetenv(rootVariable))
+    , m_wasSet(qEnvironmentVariableIsSet(rootVariable))
+{
+    qputenv(rootVariable, QFile::encodeName(hostFolder));
+}
+
+TestDriveRoot::~TestDriveRoot()
+{
+    if (m_wasSet)
+        qputenv(rootVariable, m_before);
+    else
+        qunsetenv(rootVariable);
 }

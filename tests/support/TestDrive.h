@@ -43,3 +43,18 @@ private:
     QTemporaryDir m_root;
     DriveTable m_drives;
 };
+
+// Drive C of every TestDrive made while it lives is made inside `hostFolder` (a mounted test
+// volume), as QV_TEST_DRIVE_ROOT does for a whole run; the setting from before comes back when
+// it goes.
+class TestDriveRoot {
+public:
+    explicit TestDriveRoot(const QString& hostFolder);
+    ~TestDriveRoot();
+    TestDriveRoot(const TestDriveRoot&) = delete;
+    TestDriveRoot& operator=(const TestDriveRoot&) = delete;
+
+private:
+    QByteArray m_before;
+    bool m_wasSet;
+};

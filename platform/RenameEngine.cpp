@@ -1,0 +1,260 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "RenameEngine.h"
+
+#include "DriveTable.h"
+#include "EntryName.h"
+#include "FileSystem.h"
+#include "FolderScan.h"
+#include "HostErrors.h"
+#include "HostNames.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool failedWith(const Result<RenameLadder::Way>& result, int number)
+{
+    return !result && result.error().number == number;
+}
+} // namespace
+
+QByteArray EntryPath::hostPath() const
+{
+    return hostFolder.endsWith('/') ? hostFolder + hostName : hostFolder + '/' + hostName;
+}
+
+RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder,
+                           std::initializer_list<const NameList*> vouched)
+    : m_drives(drives)
+    , m_folder(std::move(folder))
+    , m_host(std::move(hostFolder))
+{
+    m_fd = ::open(m_host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder one may write in but not list can still be renamed in; only the index is missing.
+    if (m_fd < 0 && errno == EACCES)
+        m_fd = ::open(m_host.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd >= 0) {
+        // Still the folder the path names now: it was not swapped while it was being opened.
+        struct stat byPath;
+        if (::fstat(m_fd, &m_identity) != 0 || ::stat(m_host.constData(), &byPath) != 0 ||
+            !sameFile(m_identity, byPath)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    if (vouched.size() > 0) {
+        for (const NameList* names : vouched)
+            m_index.add(*names);
+        m_indexed = true;
+    } else if (m_fd >= 0) {
+        m_indexed = scanFolder(m_fd, [this](const struct dirent& entry) {
+            m_index.addHost(entry.d_name, std::strlen(entry.d_name));
+            return true;
+        });
+        if (!m_indexed)
+            m_index.clear();
+    }
+}
+
+RenameEngine::~RenameEngine()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+EntryPath RenameEngine::entry(const QString& name, const QByteArray& hostName) const
+{
+    return EntryPath{m_folder, name, m_host, hostName};
+}
+
+RenameEngine::Side RenameEngine::sideOf(const EntryPath& entry) const
+{
+    const bool here = entry.folder == m_folder;
+    if (here && m_fd >= 0)
+        return Side{m_fd, entry.hostName, true};
+    return Side{AT_FDCWD, entry.hostPath(), here};
+}
+
+RenameEngine::Side RenameEngine::sibling(const EntryPath& of, const QByteArray& hostName) const
+{
+    return sideOf(EntryPath{of.folder, QString(), of.hostFolder, hostName});
+}
+
+// A folder reached by another path (a link to this one) holds the same entries; asked only when
+// the answer can do no harm: it lets a rename go on to the host, which refuses a taken name.
+bool RenameEngine::reachesThisFolder(const EntryPath& entry) const
+{
+    struct stat there;
+    return m_fd >= 0 && ::stat(entry.hostFolder.constData(), &there) == 0 && sameFile(there, m_identity);
+}
+
+bool RenameEngine::driveNotReady() const
+{
+    const Drive* drive = m_drives.find(m_folder.drive);
+    return !drive || !m_drives.isReady(*drive);
+}
+
+// 0 while the path still leads to the folder held open; else what that means to the user.
+int RenameEngine::folderGone() const
+{
+    if (m_fd < 0)
+        return 0;
+    struct stat now;
+    if (::stat(m_host.constData(), &now) != 0)
+        return hostErrorNumber(errno, folderErrors) == ErrorNumber::DeviceUnavailable ? ErrorNumber::DeviceUnavailable
+                                                                                      : ErrorNumber::PathNotFound;
+    return sameFile(now, m_identity) ? 0 : ErrorNumber::PathNotFound;
+}
+
+// What a failure is to the user. A drive whose medium went or whose driver died is the drive, not
+// a path. A folder that is no longer the one the path names is never followed. A missing entry at either end of a host
+// rename is told apart by looking at the old one.
+FileError RenameEngine::explained(const FileError& error, const Side& from, bool direct) const
+{
+    if (error.number == ErrorNumber::DeviceUnavailable || driveNotReady())
+        return FileError::of(ErrorNumber::DeviceUnavailable);
+    if (const int gone = folderGone())
+        return FileError::of(gone);
+    if (direct && error.number == ErrorNumber::PathNotFound) {
+        struct stat again;
+        if (::fstatat(from.dir, from.name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0)
+            return FileError::of(ErrorNumber::FileNotFound);
+    }
+    return error;
+}
+
+Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
+{
+    // Before anything is looked at or renamed: no FAT, exFAT, NTFS or SMB volume can hold such a
+    // character, so the program never adds one; names that already hold one stay usable.
+    if (addsRefusedCharacter(from.name, to.name))
+        return FileError::of(ErrorNumber::BadFileName);
+
+    const Side source = sideOf(from);
+    const Side target = sideOf(to);
+    // lstat: a link is renamed as itself, not the file it leads to.
+    struct stat old;
+    if (::fstatat(source.dir, source.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        return explained(FileError::of(hostErrorNumber(error, oldPathErrors)), source, false);
+    }
+    if (S_ISDIR(old.st_mode))
+        return FileError::of(ErrorNumber::FileNotFound);
+    if (source.inFolder && from.hostName == to.hostName)
+        return {}; // the identical path: nothing to change
+
+    if (m_indexed && m_index.takenBesides(to.name, source.inFolder ? QStringView(from.name) : QStringView()) &&
+        (source.inFolder || !reachesThisFolder(from) || m_index.takenBesides(to.name, from.name)))
+        return FileError::of(ErrorNumber::FileAlreadyExists);
+
+    const bool caseOnly = source.inFolder && differsInCaseOnly(from.name, to.name);
+    bool checkSpelling = false;
+    if (caseOnly && m_ignoresCase) {
+        if (Result<> done = throughTransit(source, target, to, to.name); !done)
+            return explained(done.error(), source, false);
+        checkSpelling = true;
+    } else {
+        const Result<RenameLadder::Way> moved = m_ladder.move(source.at(), target.at());
+        if (failedWith(moved, ErrorNumber::FileAlreadyExists) && caseOnly) {
+            // On a volume that ignores case the new spelling reaches the old entry itself, and a
+            // plain rename of one inode onto itself is taken as done and changes nothing.
+            m_ignoresCase = m_indexed;
+            if (Result<> done = throughTransit(source, target, to, to.name); !done)
+                return explained(done.error(), source, false);
+            checkSpelling = true;
+        } else if (failedWith(moved, ErrorNumber::FileAlreadyExists)) {
+            // The new path may be the old entry written another way (a link to the folder), or
+            // another file whose inode number the volume repeats: the two-step way tells, and
+            // puts the file back where it was when the name belongs to another.
+            struct stat there;
+            if (::fstatat(target.dir, target.name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !sameFile(there, old))
+                return moved.error();
+            if (Result<> done = throughTransit(source, target, from, from.name); !done)
+                return explained(done.error(), source, false);
+        } else if (!moved) {
+            return explained(moved.error(), source, true);
+        } else {
+            checkSpelling = caseOnly && *moved != RenameLadder::Way::Atomic;
+        }
+    }
+
+    if (checkSpelling)
+        m_spellings.insert(to.hostName);
+    if (source.inFolder) {
+        m_spellings.remove(from.hostName);
+        if (m_indexed)
+            m_index.remove(from.name);
+    }
+    if (m_indexed)
+        m_index.add(to.name);
+    return {};
+}
+
+// The two-step way: the file goes to a free transit name in the folder of `home` that carries
+// `carried` (where the file is to end up, should the change be cut off halfway), then on to its
+// new name; no step replaces anything. When the second step fails the file goes back to its old
+// name; when even that fails it stays under the transit name, listed by the same filter, and the
+// next read of the folder finishes the change.
+Result<> RenameEngine::throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home,
+                                      const QString& carried)
+{
+    const bool homeHere = home.folder == m_folder;
+    Side held{};
+    Result<RenameLadder::Way> first = FileError::of(ErrorNumber::FileAlreadyExists);
+    for (int attempt = 0; attempt < transitAttempts && failedWith(first, ErrorNumber::FileAlreadyExists); ++attempt) {
+        const QString name = transitName(carried, attempt);
+        if (homeHere && m_indexed && m_index.count(name) > 0)
+            continue;
+        QByteArray bytes;
+        if (!encodeCarried(name, bytes))
+            return FileError::of(ErrorNumber::BadFileName);
+        held = sibling(home, bytes);
+        first = m_ladder.move(fromSide.at(), held.at());
+    }
+    if (!first) {
+        // Every transit name taken is no fault of the name the user asked for.
+        if (first.error().number == ErrorNumber::FileAlreadyExists)
+            return FileError::of(ErrorNumber::PathFileAccess);
+        return explained(first.error(), fromSide, true);
+    }
+    const Result<RenameLadder::Way> second = m_ladder.move(held.at(), toSide.at());
+    if (second)
+        return {};
+    if (!m_ladder.move(held.at(), fromSide.at()))
+        return FileError::of(ErrorNumber::PathFileAccess); // not "not found": the file is under the transit name
+    return second.error();
+}
+
+void RenameEngine::forget(const QString& name)
+{
+    if (m_indexed)
+        m_index.remove(name);
+}
+
+Result<> RenameEngine::finish()
+{
+    if (m_spellings.isEmpty())
+        return {};
+    QSet<QByteArray> missing = std::exchange(m_spellings, {});
+    // One read for the whole batch: a volume that keeps the old spelling would otherwise pass
+    // for one that took the new one.
+    const bool read = m_fd >= 0 && scanFolder(m_fd, [&missing](const struct dirent& entry) {
+                          missing.remove(QByteArray::fromRawData(entry.d_name, qsizetype(std::strlen(entry.d_name))));
+                          return !missing.isEmpty();
+                      });
+    if (read && missing.isEmpty())
+        return {};
+    if (driveNotReady())
+        return FileError::of(ErrorNumber::DeviceUnavailable);
+    return FileError::of(ErrorNumber::PathFileAccess);
+}

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "CaseIndex.h"
+#include "DrivePath.h"
+#include "RenameLadder.h"
+#include "Result.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <initializer_list>
+
+#include <sys/stat.h>
+
+class DriveTable;
+class NameList;
+
+// An entry as the rename engine takes it: the folder that holds it and its name there, parsed
+// once where the drive-letter text entered the platform, with the host's bytes of both.
+struct EntryPath {
+    DrivePath folder;
+    QString name;
+    QByteArray hostFolder;
+    QByteArray hostName;
+
+    QByteArray hostPath() const;
+};
+
+// Every rename the program makes, into one folder: a batch's renames, and a single rename as a
+// batch of one. It decides whether a new name is taken in another letter case (its case index),
+// changes letter case through a free transit name where the volume cannot do it in one step, and
+// leaves the host calls to its ladder of ways (RenameLadder).
+//
+// The folder is held open for the engine's life, its identity checked, and the renames of its
+// entries are made relative to it, so the engine never follows the folder's path to another
+// folder put in its place. The old name of each rename is looked at first (the program never
+// renames a folder, and another program may put one under a listed name at any time).
+//
+// Nothing here trusts device and inode numbers alone: FUSE and 9p volumes repeat them. Where a
+// taken new name may be the old entry itself, the file goes the two-step way through a transit
+// name, which never replaces.
+class RenameEngine {
+public:
+    // `folder` and `hostFolder`: the folder the renames go into. Its names are read once for the
+    // case index, unless the caller vouches for them (a listing whose watch says the folder has not
+    // changed since): then the index is made from those.
+    RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder,
+                 std::initializer_list<const NameList*> vouched = {});
+    ~RenameEngine();
+    RenameEngine(const RenameEngine&) = delete;
+    RenameEngine& operator=(const RenameEngine&) = delete;
+
+    const DrivePath& folder() const { return m_folder; }
+    // An entry of this folder.
+    EntryPath entry(const QString& name, const QByteArray& hostName) const;
+
+    // Renames `from` to `to`, an entry of this folder; never replaces, never removes a file's
+    // last name. The errors are the ones FileSystem::rename tells.
+    Result<> rename(const EntryPath& from, const EntryPath& to);
+    // An entry of this folder that a rename made elsewhere has taken away.
+    void forget(const QString& name);
+    // After the renames: the changes of letter case that went another way than the atomic one
+    // are looked up in one read of the folder, spelled as asked (75 when one is not).
+    Result<> finish();
+
+private:
+    struct Side {
+        int dir;
+        QByteArray name; // relative to `dir`, or a full host path with AT_FDCWD
+        bool inFolder;   // an entry of this engine's folder
+        At at() const { return {dir, name.constData()}; }
+    };
+    Side sideOf(const EntryPath& entry) const;
+    Side sibling(const EntryPath& of, const QByteArray& hostName) const;
+    bool reachesThisFolder(const EntryPath& entry) const;
+    Result<> throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home, const QString& carried);
+    bool driveNotReady() const;
+    int folderGone() const;
+    FileError explained(const FileError& error, const Side& from, bool direct) const;
+
+    const DriveTable& m_drives;
+    DrivePath m_folder;
+    QByteArray m_host;
+    int m_fd = -1;
+    struct stat m_identity {};
+    CaseIndex m_index;
+    bool m_indexed = false;     // the index holds the folder's names; else the host is left to judge
+    bool m_ignoresCase = false; // learned: a change of case alone is refused as taken here
+    RenameLadder m_ladder;
+    QSet<QByteArray> m_spellings; // new names of case changes to look up in finish()
+};
