@@ -7,6 +7,7 @@
 #include "Form2.h"
 #include "Form3.h"
 #include "HostilePictures.h"
+#include "LyingVolume.h"
 #include "MainWindowFixture.h"
 #include "PictureGate.h"
 #include "Pictures.h"
@@ -78,7 +79,8 @@ private slots:
     void windowAnswersWhileAPictureDecodes();
     void newerClickWins_data();
     void newerClickWins();
-    void closingDoesNotWaitForAHeldPicture();
+    void blockedReadHoldsNeitherWindowNorExit_data();
+    void blockedReadHoldsNeitherWindowNorExit();
 };
 
 void TestPreview::tickingFirstOpensAnEmptyWindowBeside()
@@ -312,22 +314,44 @@ void TestPreview::newerClickWins()
     form.close();
 }
 
-void TestPreview::closingDoesNotWaitForAHeldPicture()
+void TestPreview::blockedReadHoldsNeitherWindowNorExit_data()
 {
-    // A read that never returns (a dead network volume) holds the picture thread: the window still
-    // closes and goes, and the decode ends when its read does.
+    QTest::addColumn<bool>("closeMeanwhile");
+    QTest::newRow("the read goes on: the picture comes") << false;
+    QTest::newRow("the window closes meanwhile: it does not wait") << true;
+}
+
+void TestPreview::blockedReadHoldsNeitherWindowNorExit()
+{
+    // A picture on a volume whose reads hang, as a dead network share's do, until the test lets
+    // them go; one that never returns would hold the picture thread for ever.
+    QFETCH(bool, closeMeanwhile);
+    LyingVolume volume;
+    if (!volume.isMounted())
+        QSKIP(qPrintable(QStringLiteral("no lying volume: ") + volume.whyNot()));
+    const TestDriveRoot onVolume(volume.mountPoint());
     MainWindowFixture fixture;
     QVERIFY(startOnPicture(fixture));
-    fixture.env.pictureGate.hold(QStringLiteral("a.jpg"));
+    const LyingVolume::Lies lies(volume, QStringLiteral("block-read=a.jpg"));
+    QVERIFY(lies.taken());
+    Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
-    QTRY_VERIFY(fixture.env.pictureGate.holding());
-    QVERIFY(PictureWorker::decoding());
-    fixture.form().close();
-    fixture.destroyForm();
-    QVERIFY(fixture.env.pictureGate.holding()); // gone without waiting for it
+    QTRY_COMPARE(volume.blockedReads(), 1);
+    AnswerProbe probe(form);
+    QTRY_VERIFY(probe.answered);
+    QVERIFY(!probe.pictureByThen);
 
-    fixture.env.pictureGate.open();
-    QTRY_VERIFY(!PictureWorker::decoding());
+    if (closeMeanwhile) {
+        form.close();
+        fixture.destroyForm();
+        QCOMPARE(volume.blockedReads(), 1); // gone without waiting for the read
+        QVERIFY(volume.releaseReads());
+        QTRY_VERIFY(!PictureWorker::decoding());
+        return;
+    }
+    QVERIFY(volume.releaseReads());
+    QTRY_COMPARE(form.form3().Image1->pixmap().size(), QSize(8, 4));
+    form.close();
 }
 
 QTEST_MAIN(TestPreview)
