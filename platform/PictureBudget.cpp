@@ -78,9 +78,12 @@ std::optional<JpegFrame> scanMarkers(QIODevice& device)
     std::vector<Component> components;
     bool progressive = false;
     for (;;) {
+        // Stray bytes before a marker are skipped, as libjpeg skips them.
         char byte = 0;
-        if (!device.getChar(&byte) || uchar(byte) != 0xFF)
-            return std::nullopt;
+        do {
+            if (!device.getChar(&byte))
+                return std::nullopt;
+        } while (uchar(byte) != 0xFF);
         uchar marker = 0xFF;
         while (marker == 0xFF) { // fill bytes
             if (!device.getChar(&byte))

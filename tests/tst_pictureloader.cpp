@@ -208,11 +208,12 @@ private slots:
 void TestPictureLoader::loads_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("format"); // Qt's writer's, or "interlaced PNG", "PNG in an icon"
+    QTest::addColumn<QByteArray>("format"); // Qt's writer's, or "interlaced PNG", "PNG in an icon", "stray JPEG"
     QTest::addColumn<int>("tolerance");     // JPEG is lossy
     QTest::newRow("PNG") << "a.png" << QByteArray("PNG") << 0;
     QTest::newRow("interlaced PNG") << "a.png" << QByteArray("interlaced PNG") << 0;
     QTest::newRow("JPEG") << "Photos/a.jpg" << QByteArray("JPEG") << 40;
+    QTest::newRow("JPEG with stray bytes before a marker") << "a.jpg" << QByteArray("stray JPEG") << 40;
     QTest::newRow("bitmap") << "a.bmp" << QByteArray("BMP") << 0;
     QTest::newRow("icon") << "a.ico" << QByteArray("ICO") << 0;
     QTest::newRow("icon holding a PNG") << "a.ico" << QByteArray("PNG in an icon") << 0;
@@ -232,6 +233,8 @@ void TestPictureLoader::loads()
         QVERIFY(writePng(drive.host(name), size, quarters, true));
     else if (format == "PNG in an icon")
         QVERIFY(drive.createFile(name, iconHolding(encoded(quartered(size), "PNG"))));
+    else if (format == "stray JPEG") // libjpeg skips them with a warning
+        QVERIFY(drive.createFile(name, encoded(quartered(size), "JPEG").insert(2, QByteArray(3, '\0'))));
     else
         QVERIFY(quartered(size).save(drive.host(name), format.constData()));
     HostPictureLoader loader(drive.drives());
