@@ -7,6 +7,7 @@
 #include "Form3.h"
 #include "HostFileSystem.h"
 #include "MainWindowFixture.h"
+#include "PictureGate.h"
 #include "Pictures.h"
 #include "ResultText.h"
 #include "Settings.h"
@@ -118,6 +119,7 @@ void TestFileListActions::clickPreviewsOnlyPictureFilters()
     Form1& form = fixture.form();
     QCOMPARE(form.File1->count(), 1);
     QVERIFY(fixture.clickEntry(file));
+    QVERIFY(picturesSettled(form)); // decoded off the window's thread
     QCOMPARE(!form.form3().Image1->pixmap().isNull(), previewed);
     QVERIFY(!form.form3().isVisible()); // the tick is not consulted
     form.close();
@@ -132,13 +134,16 @@ void TestFileListActions::unreadablePictureKeepsThePrevious()
     QVERIFY(fixture.startIn(QStringLiteral("Pictures"), QStringLiteral(" *.jpg")));
     Form1& form = fixture.form();
     QVERIFY(fixture.clickEntry(QStringLiteral("good.jpg")));
+    QTRY_COMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     QVERIFY(fixture.clickEntry(QStringLiteral("bad.jpg")));
+    QVERIFY(picturesSettled(form));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     // A filter that previews nothing leaves the picture too.
     form.Combo1->setEditText(QStringLiteral(" *.mp3"));
     QVERIFY(fixture.env.drive.createFiles({"Pictures/s.mp3"}));
     QCOMPARE(form.File1->refresh(), Result<>());
     QVERIFY(fixture.clickEntry(QStringLiteral("s.mp3")));
+    QVERIFY(picturesSettled(form));
     QCOMPARE(form.form3().Image1->pixmap().size(), QSize(10, 6));
     QVERIFY(fixture.env.messages.shown().isEmpty());
     form.close();

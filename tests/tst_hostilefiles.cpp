@@ -9,6 +9,7 @@
 #include "Form3.h"
 #include "HostilePictures.h"
 #include "MainWindowFixture.h"
+#include "PictureGate.h"
 #include "Pictures.h"
 #include "ResultText.h"
 #include "Settings.h"
@@ -114,7 +115,7 @@ void TestHostileFiles::hostilePictureKeepsThePreview()
 
     QVERIFY(fixture.clickEntry(good));
     QLabel* image = form.form3().Image1;
-    QCOMPARE(image->pixmap().size(), QSize(8, 4));
+    QTRY_COMPARE(image->pixmap().size(), QSize(8, 4)); // decoded off the window's thread
     const qint64 shown = image->pixmap().cacheKey();
     std::unique_ptr<WatchedPipe> pipeInPlace;
     if (kind == QLatin1String("pipe in place")) {
@@ -126,6 +127,7 @@ void TestHostileFiles::hostilePictureKeepsThePreview()
     // By the keyboard, as a user going down the list would.
     QTest::keyClick(form.File1, Qt::Key_Down);
     QCOMPARE(form.File1->fileName(), hostile);
+    QVERIFY(picturesSettled(form));
     QCOMPARE(image->pixmap().cacheKey(), shown);
     QVERIFY(!secretOpened.wasOpened());
     QVERIFY(!outsidePipe.wasOpened());
@@ -135,7 +137,7 @@ void TestHostileFiles::hostilePictureKeepsThePreview()
     // And it goes on answering: the good picture comes back when the user goes up again.
     QTest::keyClick(form.File1, Qt::Key_Up);
     QCOMPARE(form.File1->fileName(), good);
-    QVERIFY(image->pixmap().cacheKey() != shown);
+    QTRY_VERIFY(image->pixmap().cacheKey() != shown);
     const QColor corner = image->pixmap().toImage().pixelColor(0, 0); // JPEG is lossy
     QVERIFY2(corner.red() > 200 && corner.green() < 80 && corner.blue() < 80, qPrintable(corner.name()));
     QCOMPARE(form.form3().isVisible(), previewShown);
@@ -163,12 +165,13 @@ void TestHostileFiles::cameraPhotoIsShownAtTheFrameSize()
 
     QVERIFY(fixture.clickEntry(QStringLiteral("camera.jpg")));
     QLabel* image = form.form3().Image1;
-    QCOMPARE(image->pixmap().size(), Form3::pictureSize(form.devicePixelRatioF()));
+    QTRY_COMPARE(image->pixmap().size(), Form3::pictureSize(form.devicePixelRatioF()));
     QCOMPARE(image->pixmap().size(), QSize(212, 155)); // 3180 x 2325 twips at one pixel per 15
     const QColor middle = image->pixmap().toImage().pixelColor(106, 77);
     QVERIFY2(middle.red() > 200 && middle.green() < 80, qPrintable(middle.name()));
     const qint64 shown = image->pixmap().cacheKey();
     QVERIFY(fixture.clickEntry(QStringLiteral("crafted.jpg")));
+    QVERIFY(picturesSettled(form));
     QCOMPARE(image->pixmap().cacheKey(), shown);
     form.close();
 }

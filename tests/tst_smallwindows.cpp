@@ -85,6 +85,7 @@ void TestSmallWindows::minimisedPreviewComesBack()
     QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.jpg")));
     Form1& form = fixture.start();
     QVERIFY(fixture.clickEntry(QStringLiteral("a.jpg")));
+    QTRY_VERIFY(!form.form3().Image1->pixmap().isNull()); // decoded off the window's thread
     form.Check1->setChecked(true);
     Form3& preview = form.form3();
     QVERIFY(preview.isVisible());

@@ -14,6 +14,7 @@ class DriveListBox;
 class FileListBox;
 class Form2;
 class Form3;
+class PictureWorker;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -154,10 +155,12 @@ private:
     template<typename NewName, typename Renamed>
     Result<> renameSelected(Method method, NewName newName, Renamed renamedOne);
     void showRenameDialog();
+    PictureWorker& pictureWorker(); // made by the first click that previews
 
     Platform m_platform;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
+    PictureWorker* m_pictureWorker = nullptr;
     BatchInputGuard* m_guard = nullptr;
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.

@@ -12,7 +12,7 @@
 #include "Form2.h"
 #include "Form3.h"
 #include "MessageBox.h"
-#include "PictureLoader.h"
+#include "PictureWorker.h"
 #include "Program.h"
 #include "Prompts.h"
 #include "Text.h"
@@ -42,16 +42,29 @@ bool previewsPictures(const QString& trimmedFilter, int entryCount)
 
 void Form1::File1_Click()
 {
-    // A click reports nothing: a file that holds no readable picture leaves the preview as it was.
+    // A click reports nothing. The picture is decoded off this thread and set when it is ready,
+    // the window answering meanwhile; a file that holds no readable picture, or whose picture a
+    // newer click overtakes, leaves the preview as it was.
     Label4->setText(QStringLiteral(" "));
-    if (previewsPictures(trimBlanks(Combo1->currentText()), File1->count())) {
-        const Result<QImage> loaded = m_platform.pictures.load(Dir1->folder().entryText(File1->fileName()),
-                                                               Form3::pictureSize(devicePixelRatioF()));
-        if (loaded)
-            form3().setPicture(*loaded);
-    }
+    if (previewsPictures(trimBlanks(Combo1->currentText()), File1->count()))
+        pictureWorker().request(Dir1->folder().entryText(File1->fileName()), Form3::pictureSize(devicePixelRatioF()));
     if (form2().isShown())
         form2().setName(File1->fileName());
+}
+
+PictureWorker& Form1::pictureWorker()
+{
+    if (!m_pictureWorker) {
+        m_pictureWorker = new PictureWorker(m_platform.pictures, this);
+        m_pictureWorker->setObjectName(QStringLiteral("pictureWorker"));
+        // Set whether the Preview window is shown or hidden; an absent one is made, hidden, to
+        // hold it. Once the program ends no window is made any more.
+        connect(m_pictureWorker, &PictureWorker::loaded, this, [this](const QImage& picture) {
+            if (!m_platform.program.isEnding())
+                form3().setPicture(picture);
+        });
+    }
+    return *m_pictureWorker;
 }
 
 void Form1::File1_DblClick()

@@ -2,8 +2,17 @@
 
 #pragma once
 
+#include "Pictures.h"
+
+#include <QBuffer>
 #include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QString>
+#include <QtEndian>
+
+#include <zlib.h>
 
 // Files an attacker could drop into a folder of pictures.
 namespace HostilePictures {
@@ -43,6 +52,75 @@ inline QByteArray withClaimedSize(QByteArray jpeg, int width, int height)
         }
     }
     return QByteArray();
+}
+
+// A progressive JPEG of under a kilobyte whose frame claims `width` x `height`. libjpeg keeps every
+// coefficient of a progressive picture, whatever size it is asked for: 2 bytes per pixel and
+// colour component at full size.
+inline QByteArray progressiveJpegClaiming(int width, int height)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(QColor(40, 160, 90));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(small))
+        return QByteArray();
+    return withClaimedSize(jpeg, width, height);
+}
+
+// A PNG of `width` x `height` black RGB pixels whose data deflate squeezes about a thousandfold
+// (30000 x 30000 is 2.7 GB of pixels in 2.6 MB), written without ever holding the pixels: one
+// compressed run of zeros, flushed so that it stands alone, is repeated.
+inline bool writeBlackPng(const QString& hostPath, quint32 width, quint32 height)
+{
+    QFile file(hostPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const auto chunk = [&file](const char* type, const QByteArray& data) {
+        return file.write(pngChunk(type, data)) == data.size() + 12;
+    };
+    // Raw deflate of `count` zero bytes, ended by a full flush (`last` false) or as the final block.
+    const auto deflated = [](qint64 count, bool last) {
+        z_stream stream{};
+        QByteArray out;
+        if (deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            return out;
+        const QByteArray zeros(int(count), '\0');
+        out.resize(int(count / 500 + 1024));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        stream.avail_in = uInt(zeros.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+        out.resize(int(stream.total_out));
+        deflateEnd(&stream);
+        return out;
+    };
+
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB; compression, filter and interlace stay 0
+    if (file.write("\x89PNG\r\n\x1a\n", 8) != 8 || !chunk("IHDR", header))
+        return false;
+    const qint64 total = qint64(height) * (1 + 3 * qint64(width)); // a filter byte per row, then the pixels
+    constexpr qint64 run = 1 << 20;
+    const QByteArray repeated = deflated(run, false);
+    QByteArray start("\x78\x01", 2); // the zlib header, in front of the first run
+    qint64 written = 0;
+    for (; written + run <= total; written += run) {
+        if (repeated.isEmpty() || !chunk("IDAT", start + repeated))
+            return false;
+        start.clear();
+    }
+    // Adler-32 of `total` zeros: the sum of the bytes stays 1, the sum of those sums is `total`.
+    QByteArray adler(4, '\0');
+    qToBigEndian(quint32((total % 65521) << 16 | 1), adler.data());
+    return chunk("IDAT", start + deflated(total - written, true) + adler) && chunk("IEND", QByteArray());
 }
 
 } // namespace HostilePictures

@@ -37,6 +37,8 @@ public:
     [[nodiscard]] bool startIn(const QString& folder, const QString& filter, const QStringList& names = {},
                                FileSystem* files = nullptr);
     Form1& form() { return *m_form; }
+    // Destroys the window now, as the end of the program does.
+    void destroyForm() { m_form.reset(); }
     // Makes the window the active one, as the window manager does for a window the user clicks;
     // off screen no window is active by itself.
     Form1& activate();

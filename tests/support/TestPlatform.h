@@ -4,6 +4,7 @@
 
 #include "HostFileSystem.h"
 #include "IniSettingsFile.h"
+#include "PictureGate.h"
 #include "PictureLoader.h"
 #include "Platform.h"
 #include "Program.h"
@@ -30,7 +31,7 @@ public:
 };
 
 // The real platform over a test drive, with settings in a temporary folder and a scripted
-// message box.
+// message box. Pictures pass a gate that a test can close to hold a decode back.
 class TestPlatform {
 public:
     TestPlatform()
@@ -40,13 +41,14 @@ public:
     {
     }
 
-    Platform platform() { return Platform{drive.drives(), files, settings, pictures, messages, program}; }
+    Platform platform() { return Platform{drive.drives(), files, settings, pictureGate, messages, program}; }
 
     TestDrive drive;
     QTemporaryDir settingsDir;
     HostFileSystem files;
     IniSettingsFile settings;
     HostPictureLoader pictures;
+    PictureGate pictureGate{pictures};
     ScriptedMessageBox messages;
     TestProgram program;
 };
