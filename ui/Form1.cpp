@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <limits>
 
@@ -80,7 +81,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
                           Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
-    LayoutTable::frame(*this, Form1Layout::window, Artwork::programIcon());
+    LayoutTable::frame(*this, Form1Layout::window, Artwork::programIconToStart(devicePixelRatioF()));
     setFont(fontFor(FontRole::Default));
 
     buildControls();
@@ -283,6 +284,17 @@ void Form1::showCentred()
     // again, frame included, when that first news arrives.
     m_centreOnFrame = WindowPlacement::frameMargins(this).isNull();
     Text1->setFocus();
+}
+
+void Form1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The icon's larger sizes (a task switcher's, a dock's) come once the window is painted:
+    // nothing shows them before, and the start need not wait for them.
+    if (!m_iconComplete) {
+        m_iconComplete = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(Artwork::programIcon(devicePixelRatioF())); });
+    }
 }
 
 void Form1::moveEvent(QMoveEvent* event)

@@ -114,6 +114,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -161,6 +162,7 @@ private:
     QPointer<Form3> m_form3;
     BatchInputGuard* m_guard = nullptr;
     bool m_centreOnFrame = false; // shown before the window manager told its frame
+    bool m_iconComplete = false;  // the icon holds its larger sizes too
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
