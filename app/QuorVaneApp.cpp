@@ -13,6 +13,7 @@ void QuorVaneApp::prepare()
 
 QuorVaneApp::QuorVaneApp()
     : m_drives(DriveTable::fromHost())
+    , m_driveMonitor(m_drives)
     , m_files(m_drives)
     , m_pictures(m_drives)
     , m_form(Platform{m_drives, m_files, m_settings, m_pictures, m_messages, m_program})

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "DriveMonitor.h"
 #include "DriveTable.h"
 #include "Form1.h"
 #include "HostFileSystem.h"
@@ -21,6 +22,7 @@ public:
 
 private:
     DriveTable m_drives;
+    DriveMonitor m_driveMonitor; // sticks plugged in and out while the program runs
     HostFileSystem m_files;
     IniSettingsFile m_settings;
     HostPictureLoader m_pictures;

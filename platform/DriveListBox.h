@@ -8,11 +8,13 @@
 
 class DriveTable;
 
-// A drop-down list of the drive table's drives.
+// A drop-down list of the drive table's drives, following the table as volumes come and go.
 class DriveListBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit DriveListBox(const DriveTable& drives, QWidget* parent = nullptr);
+    // The list tells the table which drive is in use, so that a drive whose volume goes while the
+    // list shows it stays listed, as not ready, until another one is chosen.
+    explicit DriveListBox(DriveTable& drives, QWidget* parent = nullptr);
 
     // The current drive as the list shows it: "c:" or "d: [label]".
     QString drive() const;
@@ -23,6 +25,9 @@ public:
 signals:
     // The current drive changed, by the user or by setDrive.
     void changed();
+    // The volume of the current drive was unmounted while the list showed it: the drive is not
+    // ready now. Raised once for each time it goes.
+    void currentDriveGone();
 
 protected:
     // Only the focused list turns with the wheel: a pointer passing over it changes no drive.
@@ -31,6 +36,12 @@ protected:
 private:
     static constexpr int DriveTextRole = Qt::UserRole + 1;
     int indexOfLetter(QChar letter) const;
+    QChar letterAt(int index) const;
+    void showDrive(int index, const QString& driveText);
+    void currentChanged();
+    void followTable();
+    bool isCurrentMounted() const;
 
-    const DriveTable& m_drives;
+    DriveTable& m_drives;
+    bool m_currentMounted = false; // as the table last told it
 };

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStorageInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,17 +152,30 @@ std::optional<DrivePath> DriveTable::fromHost(const QString& hostPath) const
 
 DriveTable DriveTable::fromHost()
 {
-    std::vector<HostVolume> volumes;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-        if (storage.isValid() && isUserVolumeRoot(storage.rootPath()))
-            volumes.push_back({storage.rootPath(), storage.name(), true});
-    }
-    QFile fstab(QStringLiteral("/etc/fstab"));
-    if (fstab.open(QIODevice::ReadOnly)) {
-        for (HostVolume& volume : noautoVolumesOfFstab(fstab.readAll())) {
-            volume.mounted = false;
-            volumes.push_back(std::move(volume));
-        }
-    }
+    std::vector<HostVolume> volumes = hostVolumes(HostSources(), {});
     return DriveTable(drivesOfVolumes(std::move(volumes)));
+}
+
+void DriveTable::follow(const std::vector<HostVolume>& volumes)
+{
+    replace(followVolumes(m_drives, volumes, m_inUse));
+}
+
+void DriveTable::setInUse(QChar letter)
+{
+    m_inUse = upperAscii(letter);
+    // A drive kept only because it was in use goes now.
+    std::vector<Drive> drives = m_drives;
+    std::erase_if(drives, [this](const Drive& drive) { return drive.gone && drive.letter != m_inUse; });
+    replace(std::move(drives));
+}
+
+void DriveTable::replace(std::vector<Drive> drives)
+{
+    for (Drive& drive : drives)
+        drive.letter = upperAscii(drive.letter);
+    if (drives == m_drives)
+        return;
+    m_drives = std::move(drives);
+    emit changed();
 }

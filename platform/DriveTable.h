@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QChar>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -18,11 +19,26 @@ struct Drive {
     QString hostRoot; // absolute host folder, "/" for drive C
     QString label;    // volume label, may be empty
     bool mounted = true;
+    QString device = {}; // what the host mounted there ("/dev/sdb1"), empty when not known
+    bool gone = false;   // left the host, listed only while it is the drive in use
+
+    bool operator==(const Drive&) const = default;
+};
+
+// A volume the host knows of: where it is (or would be) mounted, its label and its device.
+struct HostVolume {
+    QString rootPath;
+    QString label;
+    bool mounted = true;
+    QString device = {};
 };
 
 // The drives the program offers and the mapping between drive-letter paths and host paths.
-// It is given to the components, never global, so tests map drives onto temporary folders.
-class DriveTable {
+// It is given to the components, never global, so tests map drives onto temporary folders. The
+// components hold it by reference and read it at every call, so a change of the host's volumes
+// (follow()) reaches them all at once; the drive list also redraws on changed().
+class DriveTable : public QObject {
+    Q_OBJECT
 public:
     explicit DriveTable(std::vector<Drive> drives);
 
@@ -50,6 +66,21 @@ public:
     // nullopt when none does or a name cannot be carried by the drive-letter form.
     std::optional<DrivePath> fromHost(const QString& hostPath) const;
 
+    // Takes the host's volumes as they are now. Letters stay put: a listed volume keeps its
+    // letter, a new one takes the lowest free letter from D, and one that went leaves the table,
+    // except the drive in use, which stays as not ready until another drive is in use. Drive C
+    // stays whatever the host says. Raises changed() when anything the table holds changed.
+    void follow(const std::vector<HostVolume>& volumes);
+    // The drive the user is on (the drive list's current drive).
+    void setInUse(QChar letter);
+    QChar inUse() const { return m_inUse; }
+
+signals:
+    void changed();
+
 private:
+    void replace(std::vector<Drive> drives);
+
     std::vector<Drive> m_drives;
+    QChar m_inUse;
 };

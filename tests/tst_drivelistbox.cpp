@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "ComboItems.h"
+#include "DirListBox.h"
 #include "DriveListBox.h"
 #include "DriveTable.h"
 #include "FolderKeepingSuite.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +23,15 @@ struct ThreeDrives {
     DriveTable table{{Drive{QLatin1Char('C'), c.path(), QString(), true},
                       Drive{QLatin1Char('D'), c.path() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"), false},
                       Drive{QLatin1Char('E'), e.path(), QStringLiteral("Data"), true}}};
+
+    // The host's volumes as the table was made from, and `more`; E left out unless `withE`.
+    std::vector<HostVolume> volumes(bool withE, std::vector<HostVolume> more = {}) const
+    {
+        more.push_back(HostVolume{c.path() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"), false});
+        if (withE)
+            more.push_back(HostVolume{e.path(), QStringLiteral("Data"), true});
+        return more;
+    }
 };
 
 class TestDriveListBox : public FolderKeepingSuite {
@@ -29,10 +41,7 @@ private slots:
     {
         ThreeDrives drives;
         DriveListBox list(drives.table);
-        QStringList texts;
-        for (int i = 0; i < list.count(); ++i)
-            texts << list.itemText(i);
-        QCOMPARE(texts, (QStringList{"c:", "d: [CD]", "e: [Data]"}));
+        QCOMPARE(itemsOf(list), (QStringList{"c:", "d: [CD]", "e: [Data]"}));
         QVERIFY(!list.isEditable());
     }
 
@@ -140,6 +149,121 @@ private slots:
         // Already at the first drive: nothing changes, nothing is raised.
         QTest::keyClick(&list, Qt::Key_Up);
         QCOMPARE(changed.count(), 2);
+    }
+
+    // Volumes come and go while the list shows another drive: rows come and go, no letter moves
+    // and the current drive stays, raising nothing.
+    void followsTheTable()
+    {
+        ThreeDrives drives;
+        QTemporaryDir f;
+        QTemporaryDir g;
+        DriveListBox list(drives.table);
+        QSignalSpy changed(&list, &DriveListBox::changed);
+        QSignalSpy gone(&list, &DriveListBox::currentDriveGone);
+
+        drives.table.follow(drives.volumes(true, {HostVolume{f.path(), QStringLiteral("New"), true}}));
+        QCOMPARE(itemsOf(list), (QStringList{"c:", "d: [CD]", "e: [Data]", "f: [New]"}));
+        drives.table.follow(drives.volumes(false, {HostVolume{f.path(), QStringLiteral("New"), true}}));
+        QCOMPARE(itemsOf(list), (QStringList{"c:", "d: [CD]", "f: [New]"}));
+        drives.table.follow(drives.volumes(false, {HostVolume{f.path(), QStringLiteral("New"), true},
+                                                   HostVolume{g.path(), QStringLiteral("Other"), true}}));
+        QCOMPARE(itemsOf(list), (QStringList{"c:", "d: [CD]", "e: [Other]", "f: [New]"}));
+        QCOMPARE(list.drive(), QStringLiteral("c:"));
+        QCOMPARE(list.currentIndex(), 0);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(gone.count(), 0);
+        // What the list reports is the drive text, and a pick of the new row raises changed().
+        QCOMPARE(list.setDrive(QStringLiteral("f:")), Result<>());
+        QCOMPARE(list.drive(), QStringLiteral("f: [New]"));
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void currentDriveThatGoesStaysUntilLeft()
+    {
+        ThreeDrives drives;
+        QTemporaryDir f;
+        DriveListBox list(drives.table);
+        QCOMPARE(list.setDrive(QStringLiteral("e:")), Result<>());
+        QSignalSpy changed(&list, &DriveListBox::changed);
+        QSignalSpy gone(&list, &DriveListBox::currentDriveGone);
+
+        drives.table.follow(drives.volumes(false));
+        QCOMPARE(gone.count(), 1);
+        QCOMPARE(itemsOf(list), (QStringList{"c:", "d: [CD]", "e: [Data]"}));
+        QCOMPARE(list.drive(), QStringLiteral("e: [Data]"));
+        QVERIFY(!drives.table.isReady(*drives.table.find(QLatin1Char('E'))));
+        // Its letter is not free while it is listed; another change tells nothing new.
+        drives.table.follow(drives.volumes(false, {HostVolume{f.path(), QStringLiteral("New"), true}}));
+        QCOMPARE(itemsOf(list), (QStringList{"c:", "d: [CD]", "e: [Data]", "f: [New]"}));
+        QCOMPARE(gone.count(), 1);
+        QCOMPARE(changed.count(), 0);
+
+        // Once left, it goes.
+        QCOMPARE(list.setDrive(QStringLiteral("c:")), Result<>());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(itemsOf(list), (QStringList{"c:", "d: [CD]", "f: [New]"}));
+        QCOMPARE(list.drive(), QStringLiteral("c:"));
+    }
+
+    void currentDriveThatComesBackGoesAgain()
+    {
+        ThreeDrives drives;
+        DriveListBox list(drives.table);
+        QCOMPARE(list.setDrive(QStringLiteral("e:")), Result<>());
+        QSignalSpy gone(&list, &DriveListBox::currentDriveGone);
+        drives.table.follow(drives.volumes(false));
+        drives.table.follow(drives.volumes(true));
+        QCOMPARE(gone.count(), 1);
+        QVERIFY(drives.table.isReady(*drives.table.find(QLatin1Char('E'))));
+        drives.table.follow(drives.volumes(false));
+        QCOMPARE(gone.count(), 2);
+        QCOMPARE(list.drive(), QStringLiteral("e: [Data]"));
+    }
+
+    // A batch walks the entries the file list shows. The drive that goes meanwhile is handled once
+    // the batch is over: moving the lists onto drive C under it would have it walk C's entries.
+    void driveThatGoesInABatchIsHandledAfterIt()
+    {
+        MainWindowFixture fixture;
+        QTemporaryDir stick;
+        const QStringList names{"a.mp3", "b.mp3", "c.mp3"};
+        for (const QString& name : names) {
+            QFile file(stick.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(fixture.env.drive.createFiles(names)); // the same names on drive C
+        QVERIFY(fixture.storeSetting(QStringLiteral("FileType"), QStringLiteral(" *.mp3")));
+        DriveTable& table = fixture.env.drive.drives();
+        const HostVolume cd{fixture.env.drive.hostRoot() + QStringLiteral("/.not-mounted"), QStringLiteral("CD"),
+                            false};
+        table.follow({cd, HostVolume{stick.path(), QStringLiteral("STICK"), true}});
+        Form1& form = fixture.start();
+        form.Drive1->setCurrentIndex(form.Drive1->findText(QStringLiteral("e: [STICK]"))); // as the user picks it
+        QCOMPARE(form.Dir1->path(), QStringLiteral("E:\\"));
+        QCOMPARE(fixture.entries(), names);
+
+        // Gone after the first rename, once the batch has the folder open: it renames on there.
+        int handOffs = 0;
+        fixture.env.program.afterHandOff = [&] {
+            if (++handOffs == 2)
+                table.follow({cd});
+        };
+        fixture.env.messages.expect(MessageBox::Ok);
+        QVERIFY(fixture.runBatch(Method::Upper, {}, true));
+        fixture.env.program.afterHandOff = nullptr;
+
+        QCOMPARE(QDir(stick.path()).entryList(QDir::Files), (QStringList{"A.MP3", "B.MP3", "C.MP3"}));
+        QCOMPARE(fixture.env.drive.filesIn(), names);
+        // The list read again at the end finds the drive gone; then the drive is handled.
+        const QList<ScriptedMessageBox::Shown>& shown = fixture.env.messages.shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).prompt, MainWindowFixture::batchReport(QStringLiteral("Device unavailable")));
+        QCOMPARE(shown.at(1).prompt, QStringLiteral("Cannot Rename Files on a Removable Devices  "));
+        QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
+        QCOMPARE(itemsOf(*form.Drive1), (QStringList{"c:", "d: [CD]"}));
+        QCOMPARE(form.Dir1->path(), QStringLiteral("C:\\"));
+        form.close();
     }
 };
 

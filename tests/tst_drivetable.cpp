@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +26,32 @@ QString described(const Result<QByteArray>& result)
 QString textOf(const std::optional<DrivePath>& path)
 {
     return path ? path->text() : QStringLiteral("(none)");
+}
+
+// "d: [Stick]=/media/ann/Stick", with " (not mounted)" and " (gone)" where they hold.
+QStringList described(const std::vector<Drive>& drives)
+{
+    QStringList texts;
+    for (const Drive& drive : drives)
+        texts << DriveTable::driveText(drive) + QLatin1Char('=') + drive.hostRoot +
+                     (drive.mounted ? QString() : QStringLiteral(" (not mounted)")) +
+                     (drive.gone ? QStringLiteral(" (gone)") : QString());
+    return texts;
+}
+
+Drive driveC()
+{
+    return Drive{QLatin1Char('C'), QStringLiteral("/"), QString(), true};
+}
+
+Drive listedDrive(char letter, const char* root, const char* label = "", bool mounted = true, bool gone = false)
+{
+    return Drive{QLatin1Char(letter), QString::fromUtf8(root), QString::fromUtf8(label), mounted, QString(), gone};
+}
+
+HostVolume volumeAt(const char* root, const char* label = "", bool mounted = true)
+{
+    return HostVolume{QString::fromUtf8(root), QString::fromUtf8(label), mounted};
 }
 
 // A file under a name given as host bytes, which QFile could not spell, nor QTemporaryDir remove.
@@ -77,6 +104,12 @@ private slots:
     void noautoEntriesOfFstab();
     void volumesGetLettersInOrder();
     void hostTableStartsWithTheRoot();
+    void lettersStayPut_data();
+    void lettersStayPut();
+    void tableTellsItsChanges();
+    void volumesOfTheMountTable();
+    void labelOfTheUdevLink_data();
+    void labelOfTheUdevLink();
 };
 
 void TestDriveTable::findAndDriveText()
@@ -419,6 +452,176 @@ void TestDriveTable::hostTableStartsWithTheRoot()
         QVERIFY(table.drives()[i].letter.unicode() == previous.unicode() + 1);
         previous = table.drives()[i].letter;
     }
+}
+
+Q_DECLARE_METATYPE(Drive)
+Q_DECLARE_METATYPE(HostVolume)
+using Drives = std::vector<Drive>;
+using Volumes = std::vector<HostVolume>;
+
+void TestDriveTable::lettersStayPut_data()
+{
+    QTest::addColumn<Drives>("listed");
+    QTest::addColumn<Volumes>("volumes");
+    QTest::addColumn<QChar>("inUse");
+    QTest::addColumn<QStringList>("expected");
+
+    const Drives adf{driveC(), listedDrive('D', "/media/a", "A"), listedDrive('F', "/media/c")};
+    QTest::newRow("a new volume takes the lowest free letter")
+        << adf
+        << Volumes{volumeAt("/mnt/x"), volumeAt("/media/c"), volumeAt("/media/b", "B"), volumeAt("/media/a", "A")}
+        << QChar() << QStringList{"c:=/", "d: [A]=/media/a", "e: [B]=/media/b", "f:=/media/c", "g:=/mnt/x"};
+    QTest::newRow("one that went leaves, the others keep their letters")
+        << Drives{driveC(), listedDrive('D', "/media/a"), listedDrive('E', "/media/b"), listedDrive('F', "/media/c")}
+        << Volumes{volumeAt("/media/c"), volumeAt("/media/a")} << QChar()
+        << QStringList{"c:=/", "d:=/media/a", "f:=/media/c"};
+    QTest::newRow("a letter that came free is taken again")
+        << adf << Volumes{volumeAt("/media/c"), volumeAt("/media/z", "Z")} << QChar()
+        << QStringList{"c:=/", "d: [Z]=/media/z", "f:=/media/c"};
+    QTest::newRow("the drive in use stays when it goes, not ready")
+        << adf << Volumes{volumeAt("/media/c"), volumeAt("/media/b")} << QChar('d')
+        << QStringList{"c:=/", "d: [A]=/media/a (not mounted) (gone)", "e:=/media/b", "f:=/media/c"};
+    QTest::newRow("the drive in use comes back under its letter")
+        << Drives{driveC(), listedDrive('D', "/media/a", "A", false, true), listedDrive('E', "/media/b")}
+        << Volumes{volumeAt("/media/a/", "A2"), volumeAt("/media/b")} << QChar('D')
+        << QStringList{"c:=/", "d: [A2]=/media/a", "e:=/media/b"};
+    QTest::newRow("a drive in use that went and is not in use any more leaves")
+        << Drives{driveC(), listedDrive('D', "/media/a", "A", false, true)} << Volumes{volumeAt("/media/b")}
+        << QChar('C') << QStringList{"c:=/", "d:=/media/b"};
+    QTest::newRow("fstab's entry keeps its letter once mounted and shows the label")
+        << Drives{driveC(), listedDrive('D', "/media/cdrom0", "", false), listedDrive('E', "/mnt/usb")}
+        << Volumes{volumeAt("/media/cdrom0", "Disc"), volumeAt("/media/cdrom0", "", false), volumeAt("/mnt/usb")}
+        << QChar() << QStringList{"c:=/", "d: [Disc]=/media/cdrom0", "e:=/mnt/usb"};
+    QTest::newRow("fstab's entry unmounted stays, not ready")
+        << Drives{driveC(), listedDrive('D', "/media/cdrom0", "Disc"), listedDrive('E', "/mnt/usb")}
+        << Volumes{volumeAt("/media/cdrom0", "", false), volumeAt("/mnt/usb")} << QChar()
+        << QStringList{"c:=/", "d:=/media/cdrom0 (not mounted)", "e:=/mnt/usb"};
+    QTest::newRow("drive C stays whatever the host says")
+        << Drives{Drive{QLatin1Char('C'), "/srv/c", QString(), true}, listedDrive('D', "/media/a")} << Volumes{}
+        << QChar() << QStringList{"c:=/srv/c"};
+    Drives full{driveC()};
+    Volumes fullVolumes;
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        const QByteArray root = "/mnt/" + QByteArray(1, letter);
+        full.push_back(listedDrive(letter, root.constData()));
+        fullVolumes.push_back(volumeAt(root.constData()));
+    }
+    fullVolumes.push_back(volumeAt("/media/late"));
+    QStringList fullExpected{"c:=/"};
+    for (char letter = 'd'; letter <= 'z'; ++letter)
+        fullExpected << QStringLiteral("%1:=/mnt/%2").arg(QLatin1Char(letter)).arg(QLatin1Char(char(letter - 0x20)));
+    QTest::newRow("no letter free: the new volume is left out") << full << fullVolumes << QChar() << fullExpected;
+}
+
+// The letter the user knows a volume by, and the stored LastDrive, go on meaning that volume
+// while others come and go.
+void TestDriveTable::lettersStayPut()
+{
+    QFETCH(Drives, listed);
+    QFETCH(Volumes, volumes);
+    QFETCH(QChar, inUse);
+    QFETCH(QStringList, expected);
+    QCOMPARE(described(followVolumes(listed, volumes, inUse)), expected);
+}
+
+void TestDriveTable::tableTellsItsChanges()
+{
+    DriveTable table({driveC(), listedDrive('D', "/media/a", "A"), listedDrive('E', "/media/b")});
+    QSignalSpy changed(&table, &DriveTable::changed);
+    const Volumes both{volumeAt("/media/a", "A"), volumeAt("/media/b")};
+
+    table.follow(both);
+    QCOMPARE(changed.count(), 0); // the same volumes: nothing to tell
+    table.setInUse(QLatin1Char('d'));
+    QCOMPARE(table.inUse(), QLatin1Char('D'));
+    table.follow({volumeAt("/media/b")});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(described(table.drives()), (QStringList{"c:=/", "d: [A]=/media/a (not mounted) (gone)", "e:=/media/b"}));
+    // Gone means not ready: nothing maps onto it, though its folder may still be there.
+    QVERIFY(!table.isReady(*table.find(QLatin1Char('D'))));
+    QCOMPARE(described(table.toHost(QStringLiteral("D:\\a.mp3"))), QStringLiteral("error 68"));
+
+    table.setInUse(QLatin1Char('E'));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(described(table.drives()), (QStringList{"c:=/", "e:=/media/b"}));
+    table.setInUse(QLatin1Char('C'));
+    QCOMPARE(changed.count(), 2);
+}
+
+void TestDriveTable::volumesOfTheMountTable()
+{
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QFile mountInfo(temp.filePath(QStringLiteral("mountinfo")));
+    QVERIFY(mountInfo.open(QIODevice::WriteOnly));
+    mountInfo.write("22 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+                    "23 22 0:21 / /proc rw,nosuid - proc proc rw\n"
+                    "30 22 8:17 / /media/ann/My\\040Stick rw,nosuid shared:5 - vfat /dev/sdb1 rw,uid=1000\n"
+                    "31 22 7:0 / /mnt/img rw - fuseblk /dev/loop0 rw,user_id=0\n"
+                    "32 22 0:40 / /run/media/ann/KEY rw - fuse.fusefat fusefat rw\n"
+                    "33 22 0:41 / /mediax rw - tmpfs tmpfs rw\n"
+                    "34 31 7:1 / /mnt/img rw - fuseblk /dev/loop1 rw,user_id=0\n"
+                    "35 22 0:42 /sub /media/bound rw - ext4 /dev/sdc1 rw\n");
+    mountInfo.close();
+
+    QStringList found;
+    for (const HostVolume& volume : mountedVolumesOf(mountInfo.fileName())) {
+        QVERIFY(volume.mounted);
+        QVERIFY(volume.label.isEmpty());
+        found << volume.rootPath + QLatin1Char('|') + volume.device;
+    }
+    // The second mount on /mnt/img covers the first.
+    QCOMPARE(found, (QStringList{"/media/ann/My Stick|/dev/sdb1", "/mnt/img|/dev/loop1", "/run/media/ann/KEY|fusefat",
+                                 "/media/bound|/dev/sdc1"}));
+    QVERIFY(mountedVolumesOf(temp.filePath(QStringLiteral("missing"))).empty());
+}
+
+void TestDriveTable::labelOfTheUdevLink_data()
+{
+    QTest::addColumn<QString>("link"); // the name udev gives the link
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("plain") << "STICK"
+                           << "STICK";
+    QTest::newRow("blank written as its code") << "My\\x20Stick"
+                                               << "My Stick";
+    QTest::newRow("UTF-8 as it is") << QString::fromUtf8("Été") << QString::fromUtf8("Été");
+    QTest::newRow("UTF-8 written as codes") << "\\xc3\\x89t\\xc3\\xa9" << QString::fromUtf8("Été");
+    QTest::newRow("backslash written as its code") << "a\\x5cb"
+                                                   << "a\\b";
+    QTest::newRow("no code: kept") << "a\\x4g"
+                                   << "a\\x4g";
+    QTest::newRow("cut short: kept") << "a\\x4"
+                                     << "a\\x4";
+}
+
+// Where udev runs, the by-label folder names each labelled device; the label is taken from there
+// first, since reading a device needs rights that a user seldom has.
+void TestDriveTable::labelOfTheUdevLink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, label);
+
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString labels = temp.filePath(QStringLiteral("by-label"));
+    QVERIFY(QDir().mkdir(labels));
+    for (const QString& device : {QStringLiteral("sdz1"), QStringLiteral("sdz2")}) {
+        QFile file(temp.filePath(device));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(temp.filePath(QStringLiteral("sdz2")), labels + QStringLiteral("/OTHER")));
+    QVERIFY(QFile::link(QStringLiteral("../sdz1"), labels + QLatin1Char('/') + link));
+
+    QCOMPARE(volumeLabel(temp.filePath(QStringLiteral("sdz1")), labels), label);
+    // A link of its own, followed, names the same device.
+    QVERIFY(QFile::link(temp.filePath(QStringLiteral("sdz1")), temp.filePath(QStringLiteral("disk"))));
+    QCOMPARE(volumeLabel(temp.filePath(QStringLiteral("disk")), labels), label);
+    // No link names it, and it is no block device to read.
+    QFile third(temp.filePath(QStringLiteral("sdz3")));
+    QVERIFY(third.open(QIODevice::WriteOnly));
+    QCOMPARE(volumeLabel(third.fileName(), labels), QString());
+    QCOMPARE(volumeLabel(QStringLiteral("fusefat"), labels), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDriveTable)

@@ -112,7 +112,7 @@ void TestReading::countIsALabelNamedByTheCount()
     QCOMPARE(count->role(), QAccessible::StaticText);
     QCOMPARE(count->text(QAccessible::Name), QString());
     form.Label4->setText(QStringLiteral("42"));
-    QCOMPARE(count->text(QAccessible::Name), QStringLiteral("42"));
+    QCOMPARE(count->text(QAccessible::Name), QStringLiteral("Renamed 42"));
     form.Label4->setText(QStringLiteral(" ")); // the blank of a click in the file list
     QCOMPARE(count->text(QAccessible::Name), QString());
 }

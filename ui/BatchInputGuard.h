@@ -20,6 +20,7 @@ public:
     // Holds back input to these widgets and everything inside them until release().
     void hold(const QList<QWidget*>& widgets);
     void release();
+    bool isHolding() const { return !m_held.isEmpty(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

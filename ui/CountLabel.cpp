@@ -2,6 +2,8 @@
 
 #include "CountLabel.h"
 
+#include "AccessibleNames.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -12,7 +14,16 @@
 
 namespace {
 constexpr qint64 frameMs = 16;
+// A screen reader speaks the count at most this often while a batch runs: it would fall behind a
+// count that changes at every entry. The last count of a batch is always spoken.
+constexpr qint64 announceMs = 1000;
 constexpr qreal smallestPoints = 4;
+
+QString countName(const QString& text)
+{
+    const QString count = text.trimmed();
+    return count.isEmpty() ? QString() : QString::fromUtf8(AccessibleNames::renamedCount).arg(count);
+}
 
 // A label to screen readers, named by the count it shows.
 class CountLabelAccessible : public QAccessibleWidget {
@@ -25,7 +36,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Name)
-            return static_cast<const CountLabel*>(widget())->text().trimmed();
+            return countName(static_cast<const CountLabel*>(widget())->text());
         return QAccessibleWidget::text(kind);
     }
 };
@@ -121,16 +132,29 @@ void CountLabel::setPaced(bool paced)
         m_pending = false;
         repaintNow();
     }
+    if (!paced)
+        announce(true);
 }
 
 void CountLabel::repaintNow()
 {
     update();
-    // A screen reader hears the count as often as the screen shows it, not at every entry.
-    if (QAccessible::isActive()) {
-        QAccessibleEvent changed(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
+    announce(false);
+}
+
+void CountLabel::announce(bool last)
+{
+    if (!QAccessible::isActive())
+        return;
+    const QString name = countName(m_text);
+    if (name == m_announcedName)
+        return;
+    if (!last && m_paced && m_announced.isValid() && !m_announced.hasExpired(announceMs))
+        return;
+    m_announcedName = name;
+    m_announced.start();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void CountLabel::showNow()
@@ -138,6 +162,7 @@ void CountLabel::showNow()
     m_pending = false;
     m_painted.restart();
     repaintNow();
+    announce(true);
     repaint();
 }
 

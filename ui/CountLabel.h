@@ -11,7 +11,8 @@
 // wider than the whole panel is drawn in a smaller font, so that seven digits stay readable. A batch
 // changes the text at every entry, far faster than a screen shows; while paced, the repaint
 // follows at most once a frame, and unpacing shows the last text. Unlike a QLabel it asks no
-// layout pass of its parent at every change. Screen readers see a label named by the count.
+// layout pass of its parent at every change. Screen readers see a label named by the count, and
+// hear it change: while paced at most about once a second, and the last count always.
 class CountLabel : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ protected:
 private:
     void fit();
     void repaintNow();
+    // Tells screen readers the count's new name; `last` does even within the pace.
+    void announce(bool last);
 
     QString m_text;
     QFont m_textFont;
@@ -45,4 +48,6 @@ private:
     bool m_paced = false;
     bool m_pending = false; // a text not painted yet
     QElapsedTimer m_painted;
+    QString m_announcedName; // what screen readers heard last
+    QElapsedTimer m_announced;
 };

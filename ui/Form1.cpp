@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 
+#include "Accessibility.h"
 #include "Artwork.h"
 #include "BatchInputGuard.h"
 #include "CountLabel.h"
@@ -16,6 +17,7 @@
 #include "NamingMethods.h"
 #include "PictureButton.h"
 #include "Program.h"
+#include "WholeAreaButton.h"
 #include "WindowPlacement.h"
 
 #include <QCheckBox>
@@ -28,7 +30,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 
@@ -77,11 +78,13 @@ void fitIndicator(QAbstractButton* button)
 } // namespace
 
 Form1::Form1(const Platform& platform, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , m_platform(platform)
 {
+    Accessibility::install();
     LayoutTable::frame(*this, Form1Layout::window, Artwork::programIconToStart(devicePixelRatioF()));
+    WindowPlacement::refuseFullScreen(this);
     setFont(fontFor(FontRole::Default));
 
     buildControls();
@@ -131,7 +134,7 @@ void Form1::buildControls()
     // In the layout's order, which is the order a screen reader walks them.
     for (const Form1Layout::Control& row : Form1Layout::controls()) {
         if (const NamingMethod* method = namingMethodOf(row.name))
-            this->*method->button = make<QRadioButton>(Frame2, row.name);
+            this->*method->button = make<OptionButton>(Frame2, row.name);
     }
     Option5->setChecked(true);
     Text3 = make<QLineEdit>(Frame2, "Text3");
@@ -143,8 +146,8 @@ void Form1::buildControls()
         box->setMaxLength(std::numeric_limits<int>::max()); // no text box has a length limit
 
     Frame3 = makeFrame(this, "Frame3");
-    Check1 = make<QCheckBox>(Frame3, "Check1");
-    Check2 = make<QCheckBox>(Frame3, "Check2");
+    Check1 = make<CheckBox>(Frame3, "Check1");
+    Check2 = make<CheckBox>(Frame3, "Check2");
     Check2->setChecked(true);
     Command1 = make<PictureButton>(Frame3, "Command1");
     Command3 = make<PictureButton>(Frame3, "Command3");
@@ -174,6 +177,7 @@ void Form1::buildControls()
 void Form1::placeControls()
 {
     LayoutTable::place(*this, Form1Layout::controls());
+    Accessibility::nameControls(*this, AccessibleNames::form1);
     fitIndicators();
     sizeLabelsToText();
     // The side panel and the labels hold a tab index but never take the focus.
@@ -235,6 +239,7 @@ void Form1::on(Sender* sender, Signal signal, Handler handler)
 void Form1::connectHandlers()
 {
     on(Drive1, &DriveListBox::changed, [this] { Drive1_Change(); });
+    on(Drive1, &DriveListBox::currentDriveGone, [this] { Drive1_Gone(); });
     on(Dir1, &DirListBox::changed, [this] { Dir1_Change(); });
     on(File1, &FileListBox::folderChanged, [this] { File1_PathChange(); });
     on(Combo1, &QComboBox::editTextChanged, [this](const QString&) { Combo1_Change(); });
@@ -265,24 +270,9 @@ void Form1::connectHandlers()
     on(Delete, &QAction::triggered, [this](bool) { Delete_Click(); });
 }
 
-void Form1::centreOnScreen()
-{
-    if (QScreen* screen = this->screen()) {
-        const QPoint topLeft = WindowPlacement::centredOuterTopLeft(size(), WindowPlacement::frameMargins(this),
-                                                                    screen->availableGeometry());
-        if (topLeft != pos())
-            move(topLeft); // a window's position is its frame's corner
-    }
-}
-
 void Form1::showCentred()
 {
-    centreOnScreen();
-    show();
-    centreOnScreen();
-    // A window manager tells the frame only after the window is mapped; the window is centred
-    // again, frame included, when that first news arrives.
-    m_centreOnFrame = WindowPlacement::frameMargins(this).isNull();
+    WindowPlacement::showCentred(this);
     Text1->setFocus();
 }
 
@@ -294,15 +284,6 @@ void Form1::paintEvent(QPaintEvent* event)
     if (!m_iconComplete) {
         m_iconComplete = true;
         QTimer::singleShot(0, this, [this] { setWindowIcon(Artwork::programIcon(devicePixelRatioF())); });
-    }
-}
-
-void Form1::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    if (m_centreOnFrame && !WindowPlacement::frameMargins(this).isNull()) {
-        m_centreOnFrame = false;
-        centreOnScreen();
     }
 }
 

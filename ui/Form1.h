@@ -113,7 +113,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
@@ -134,6 +133,7 @@ private:
     void Form_Unload();
     void Form_Resize();
     void Drive1_Change();
+    void Drive1_Gone();
     void Dir1_Change();
     void File1_PathChange();
     void Combo1_Change();
@@ -155,17 +155,16 @@ private:
     template<typename NewName, typename Renamed>
     Result<> renameSelected(Method method, NewName newName, Renamed renamedOne);
     void showRenameDialog();
-    void centreOnScreen();
 
     Platform m_platform;
     QPointer<Form2> m_form2;
     QPointer<Form3> m_form3;
     BatchInputGuard* m_guard = nullptr;
-    bool m_centreOnFrame = false; // shown before the window manager told its frame
-    bool m_iconComplete = false;  // the icon holds its larger sizes too
+    bool m_iconComplete = false; // the icon holds its larger sizes too
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
-    bool m_arrowToQt = false;      // an arrow key handed on to the option's own move
-    RememberedSettings m_restored; // as read at start: an exit that changed none writes nothing
+    bool m_arrowToQt = false;        // an arrow key handed on to the option's own move
+    RememberedSettings m_restored;   // as read at start: an exit that changed none writes nothing
+    bool m_driveGoneInBatch = false; // the current drive went while a batch ran
 };

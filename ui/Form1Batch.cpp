@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <utility>
+
 QString Form1::ProperCase(const QString& name) const
 {
     return properCase(name);
@@ -73,6 +75,8 @@ void Form1::Command1_Click()
         m_platform.messages.show(Prompts::batchError(done.error().description), MessageBox::Buttons::Ok,
                                  MessageBox::Icon::Information, Prompts::errorTitle);
     Image3->show();
+    if (std::exchange(m_driveGoneInBatch, false))
+        Drive1_Gone();
 }
 
 Result<> Form1::runBatch()

@@ -3,6 +3,7 @@
 // Drive, folder and filter: the handlers that keep the three lists and the Rename button together.
 #include "Form1.h"
 
+#include "BatchInputGuard.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
@@ -28,6 +29,17 @@ void Form1::Drive1_Change()
         // Without a drive C the list stays on the drive it shows.
         ignoreFailure(Drive1->setDrive(QStringLiteral("c:\\")));
     }
+}
+
+void Form1::Drive1_Gone()
+{
+    // The batch walks the entries the file list shows: the lists move once it is over.
+    if (m_guard->isHolding()) {
+        m_driveGoneInBatch = true;
+        return;
+    }
+    // The drive is now one that is not ready, and is treated as one picked without its medium.
+    Drive1_Change();
 }
 
 void Form1::Dir1_Change()

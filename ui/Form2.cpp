@@ -2,6 +2,7 @@
 
 #include "Form2.h"
 
+#include "Accessibility.h"
 #include "DirListBox.h"
 #include "DrivePath.h"
 #include "FileListBox.h"
@@ -25,10 +26,12 @@
 #include <limits>
 
 Form2::Form2(Form1& main)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint)
     , m_main(main)
 {
     LayoutTable::frame(*this, Form2Layout::window, main.windowIcon()); // the icon is drawn once, for every window
+    WindowPlacement::refuseFullScreen(this);
 
     using LayoutTable::make;
     Frame1 = make<QGroupBox>(this, "Frame1");
@@ -37,6 +40,7 @@ Form2::Form2(Form1& main)
     Command2 = make<PictureButton>(Frame1, "Command2");
     Command1 = make<PictureButton>(Frame1, "Command1");
     LayoutTable::place(*this, Form2Layout::controls);
+    Accessibility::nameControls(*this, AccessibleNames::form2);
     LayoutTable::orderTabs(*this, Form2Layout::controls);
 
     connect(Command2, &QPushButton::clicked, this, [this] {

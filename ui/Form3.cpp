@@ -15,10 +15,12 @@
 #include <QPixmap>
 
 Form3::Form3(Form1& main)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint)
     , m_main(main)
 {
     LayoutTable::frame(*this, Form3Layout::window, main.windowIcon()); // the icon is drawn once, for every window
+    WindowPlacement::refuseFullScreen(this);
 
     Image1 = LayoutTable::make<QLabel>(this, "Image1");
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);

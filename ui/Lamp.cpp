@@ -51,12 +51,12 @@ void Lamp::setCover(QWidget* cover)
 
 bool Lamp::eventFilter(QObject* watched, QEvent* event)
 {
+    // The lamp in front hiding shows this one, as a widget's own show would: AT-SPI hears
+    // "showing" change, which a bare change of the invisible state does not reach.
     if (watched == m_cover && (event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
         QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.invisible = true;
-        QAccessibleStateChangeEvent stateChange(this, changed);
-        QAccessible::updateAccessibility(&stateChange);
+        QAccessibleEvent shown(this, event->type() == QEvent::Hide ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&shown);
     }
     return QLabel::eventFilter(watched, event);
 }

@@ -28,4 +28,18 @@ void unminimise(QWidget* window);
 // centred in `available` (pixels).
 QPoint centredOuterTopLeft(QSize clientSize, const QMargins& frame, const QRect& available);
 
+// Moves a window so that its outer rectangle is centred on its screen's available area.
+void centreOnScreen(QWidget* window);
+
+// Shows a window centred on its screen. The frame a window manager puts around it is known only
+// once the window is mapped, and that news may come with a move event or without one (a window
+// created earlier, as the parent of a box shown before it, keeps its place when it is framed): the
+// window is centred once more, frame included, when it is first exposed, unless someone else has
+// moved it meanwhile. The user's later moves are never undone.
+void showCentred(QWidget* window);
+
+// A window manager may put a window of fixed size into full screen whatever its hints say
+// (openbox offers that for every normal window): the window goes back to its normal state.
+void refuseFullScreen(QWidget* window);
+
 } // namespace WindowPlacement

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build tree and checks it as Debian and a user's desktop would
-# meet it: lintian, the files it holds, its licence, changelog and manual page, its dependencies,
+# meet it: lintian (pedantic, and no hardening tag), the hardening of its program, the files it
+# holds, its licence, changelog and manual page, its dependencies,
 # the desktop entry and metainfo, and that its program starts, shows its main window and ends by
 # the window system's close, storing its settings. Checks too that `cmake --install` installs the
 # manual page, copyright and changelog files.
-#   check-package.sh BUILD_DIR CPACK APP_ID VERSION CMAKE
+#   check-package.sh BUILD_DIR CPACK APP_ID VERSION CMAKE hardened|unhardened
+# "unhardened" (the sanitizer build, a Debug one) leaves out the checks of the hardening.
 # Exits 77 (skipped) when a tool it needs is missing; scripts/setup installs them. Under CI
 # (CI=true) a missing tool fails the check instead, so that no package goes unchecked there.
 set -euo pipefail
@@ -15,11 +17,12 @@ cpack=$2
 app_id=$3
 version=$4
 cmake=$5
+hardening=${6:-hardened}
 title="QuorVane Ver $version"
 
 missing=()
-for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file lintian man desktop-file-validate appstreamcli \
-            Xvfb openbox wmctrl xdotool; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file lintian readelf man desktop-file-validate \
+            appstreamcli Xvfb openbox wmctrl xdotool; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -81,16 +84,21 @@ deb=${debs[0]}
 }
 echo "package: $(basename "$deb")"
 
-# Debian's own checker: no error and no warning. Informational tags (I:) are allowed.
+# Debian's own checker: no error and no warning. Informational and pedantic tags (I:, P:) are
+# allowed, except those that say the program lacks a hardening feature.
 lintian_status=0
-lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || lintian_status=$?
-echo "--- lintian (exit $lintian_status)"
+lintian --pedantic --display-info --fail-on error,warning --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 ||
+    lintian_status=$?
+echo "--- lintian --pedantic (exit $lintian_status)"
 grep -v '^running with root privileges' "$scratch/lintian.log" || true
 echo "---"
 if grep -qE '^[EW]: ' "$scratch/lintian.log"; then
     fail "lintian reports errors or warnings"
 elif [ "$lintian_status" -ne 0 ]; then
     fail "lintian ended with exit code $lintian_status"
+fi
+if [ "$hardening" = hardened ] && grep -qE '^[EWIPX]: [^ ]+ hardening-' "$scratch/lintian.log"; then
+    fail "lintian finds a hardening feature missing"
 fi
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
@@ -111,17 +119,42 @@ done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libblkid1 libmount1; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
 if grep -qE -- '-dev( |,|$)' <<<"$depends"; then
     fail "Depends names a development package"
 fi
-
-# --- what the desktop reads from it ---------------------------------------------------------
+# Without Qt's Wayland plugin a session without an X server cannot start the program.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+grep -qE "(^|, )qt6-wayland( |,|$)" <<<"$recommends" || fail "Recommends lacks qt6-wayland"
 
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+
+# The hardening lintian looks for, read from the program itself: relocations read-only after
+# start (relro) and all bound then (bind-now), a position-independent executable, the stack
+# protector; and every source compiled with fortified libc calls.
+program=$root/usr/bin/quorvane
+if [ "$hardening" = hardened ]; then
+    # Read whole first: grep -q leaving early would break the pipe under pipefail.
+    elf=$(readelf -hldW --dyn-syms "$program")
+    grep -q 'GNU_RELRO' <<<"$elf" || fail "the program has no read-only relocations (relro)"
+    grep -qE 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$elf" || fail "the program binds late (no bind-now)"
+    grep -qE 'Type: +DYN' <<<"$elf" || fail "the program is not position-independent"
+    grep -q '__stack_chk_fail' <<<"$elf" || fail "the program has no stack protector"
+    if [ -f "$build/compile_commands.json" ]; then
+        unfortified=$(grep -E '"command": ' "$build/compile_commands.json" | grep -cv -- '-D_FORTIFY_SOURCE=' || true)
+        [ "$unfortified" -eq 0 ] || fail "$unfortified sources compiled without -D_FORTIFY_SOURCE"
+    else
+        fail "the build tree has no compile_commands.json to tell how its sources were compiled"
+    fi
+else
+    echo "not a hardened build: its hardening is not checked"
+fi
+
+# --- what the desktop reads from it ---------------------------------------------------------
 desktop=$root/usr/share/applications/$app_id.desktop
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 
@@ -166,8 +199,10 @@ manual=$(MANWIDTH=80 man -l "$page" 2>"$scratch/man.log") || fail "man cannot sh
 if [ -s "$scratch/man.log" ]; then
     fail "man warns about quorvane(1): $(cat "$scratch/man.log")"
 fi
+# Justified lines stretch the blanks between words: one blank stands for any run of them.
+words=$(tr -s ' ' <<<"$manual")
 for text in "quorvane - " "Peltomark.conf" "~/.config/Peltomark.conf" "no options" "QuorVane $version"; do
-    grep -qF -- "$text" <<<"$manual" || fail "quorvane(1) does not say '$text'"
+    grep -qF -- "$text" <<<"$words" || fail "quorvane(1) does not say '$text'"
 done
 
 # The same files from a plain install.

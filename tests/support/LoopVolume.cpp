@@ -16,18 +16,26 @@ struct Tools {
     QStringList flags; // before the device
     QString mount;     // FUSE driver: [OPTIONS] DEVICE MOUNTPOINT
     QStringList mountFlags;
+    QString labelFlag; // mkfs's option for the volume label
 };
 
 Tools toolsFor(LoopVolume::Kind kind)
 {
     switch (kind) {
     case LoopVolume::Kind::ExFat:
-        return {QStringLiteral("mkfs.exfat"), {}, QStringLiteral("mount.exfat-fuse")};
+        return {QStringLiteral("mkfs.exfat"), {}, QStringLiteral("mount.exfat-fuse"), {}, QStringLiteral("-L")};
     case LoopVolume::Kind::Ntfs:
-        return {QStringLiteral("mkntfs"), {QStringLiteral("-Q"), QStringLiteral("-F")}, QStringLiteral("ntfs-3g")};
+        return {QStringLiteral("mkntfs"),
+                {QStringLiteral("-Q"), QStringLiteral("-F")},
+                QStringLiteral("ntfs-3g"),
+                {},
+                QStringLiteral("-L")};
     case LoopVolume::Kind::Fat: // fusefat writes only when asked to
-        return {
-            QStringLiteral("mkfs.vfat"), {}, QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+")}};
+        return {QStringLiteral("mkfs.vfat"),
+                {},
+                QStringLiteral("fusefat"),
+                {QStringLiteral("-o"), QStringLiteral("rw+")},
+                QStringLiteral("-n")};
     }
     return {};
 }
@@ -54,7 +62,8 @@ QString LoopVolume::name(Kind kind)
     return QString();
 }
 
-LoopVolume::LoopVolume(Kind kind, int megabytes)
+LoopVolume::LoopVolume(Kind kind, int megabytes, const QString& label, const QString& mountPoint)
+    : m_mountPoint(mountPoint.isEmpty() ? m_work.path() + QStringLiteral("/mnt") : mountPoint)
 {
     const Tools tools = toolsFor(kind);
     if (::geteuid() != 0) {
@@ -71,7 +80,7 @@ LoopVolume::LoopVolume(Kind kind, int megabytes)
             return;
         }
     }
-    if (!m_work.isValid() || !QDir().mkpath(mountPoint())) {
+    if (!m_work.isValid() || !QDir().mkpath(m_mountPoint)) {
         m_whyNot = QStringLiteral("cannot make a temporary folder");
         return;
     }
@@ -90,12 +99,15 @@ LoopVolume::LoopVolume(Kind kind, int megabytes)
     }
     m_device = device.trimmed();
     QString output;
-    if (!run(tools.format, tools.flags + QStringList{m_device}, &output)) {
+    QStringList formatFlags = tools.flags;
+    if (!label.isEmpty())
+        formatFlags << tools.labelFlag << label;
+    if (!run(tools.format, formatFlags + QStringList{m_device}, &output)) {
         m_whyNot = tools.format + QStringLiteral(" failed: ") + output;
         tearDown();
         return;
     }
-    if (!run(tools.mount, tools.mountFlags + QStringList{m_device, mountPoint()}, &output)) {
+    if (!run(tools.mount, tools.mountFlags + QStringList{m_device, m_mountPoint}, &output)) {
         m_whyNot = tools.mount + QStringLiteral(" failed: ") + output;
         tearDown();
         return;
@@ -112,7 +124,7 @@ void LoopVolume::tearDown()
 {
     if (m_mounted) {
         // A FUSE volume may still be busy for a moment after its last file closed.
-        for (int attempt = 0; attempt < 50 && !run(QStringLiteral("umount"), {mountPoint()}); ++attempt)
+        for (int attempt = 0; attempt < 50 && !run(QStringLiteral("umount"), {m_mountPoint}); ++attempt)
             ::usleep(100'000);
         m_mounted = false;
     }

@@ -15,7 +15,10 @@ class LoopVolume {
 public:
     enum class Kind { ExFat, Ntfs, Fat };
 
-    explicit LoopVolume(Kind kind, int megabytes = 16);
+    // Formatted with `label` when one is given, mounted on `mountPoint` (made when missing) or else
+    // on a folder of its own.
+    explicit LoopVolume(Kind kind, int megabytes = 16, const QString& label = QString(),
+                        const QString& mountPoint = QString());
     ~LoopVolume();
     LoopVolume(const LoopVolume&) = delete;
     LoopVolume& operator=(const LoopVolume&) = delete;
@@ -23,15 +26,16 @@ public:
     bool isMounted() const { return m_mounted; }
     // Why the volume is not mounted; empty when it is.
     const QString& whyNot() const { return m_whyNot; }
-    QString mountPoint() const { return m_work.path() + QStringLiteral("/mnt"); }
+    const QString& mountPoint() const { return m_mountPoint; }
     static QString name(Kind kind);
 
 private:
     bool run(const QString& program, const QStringList& arguments, QString* output = nullptr);
     void tearDown();
 
-    QTemporaryDir m_work; // the image and the mount point
-    QString m_device;     // /dev/loopN while attached
+    QTemporaryDir m_work; // the image, and the mount point unless one is given
+    QString m_mountPoint;
+    QString m_device; // /dev/loopN while attached
     bool m_mounted = false;
     QString m_whyNot;
 };
