@@ -20,6 +20,9 @@ QuorVaneApp::QuorVaneApp()
 {
     m_messages.setParent(&m_form);
     QApplication::setWindowIcon(m_form.windowIcon()); // message boxes too
+    // and with the sizes the main window adds once shown
+    QObject::connect(&m_form, &QWidget::windowIconChanged, &m_form,
+                     [](const QIcon& icon) { QApplication::setWindowIcon(icon); });
     m_form.Form_Load();
     m_form.showCentred();
     // From now on logout, shutdown and the session manager end the program as the close box does.

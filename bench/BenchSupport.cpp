@@ -359,9 +359,9 @@ void Report::addMemory(const QString& name, const std::vector<double>& programKi
     row.name = name;
     row.program = formatMiB(program);
     row.baseline = formatMiB(baseline);
-    row.comparison = QString::asprintf("+%.1f MB", differenceBytes / 1e6);
-    row.target =
-        targetDifferenceBytes > 0 ? QString::asprintf("<=+%.0f MB", targetDifferenceBytes / 1e6) : QStringLiteral("-");
+    row.comparison = QString::asprintf("%+.1f MiB", differenceBytes / 1048576.0);
+    row.target = targetDifferenceBytes > 0 ? QString::asprintf("<=+%.0f MiB", targetDifferenceBytes / 1048576.0)
+                                           : QStringLiteral("-");
     row.verdict = targetDifferenceBytes <= 0                 ? QStringLiteral("-")
                   : differenceBytes <= targetDifferenceBytes ? QStringLiteral("met")
                                                              : QStringLiteral("MISSED");

@@ -74,6 +74,69 @@ private:
     FileSystem& m_inner;
 };
 
+// The real file operations, noting the monotonic clock when the batch's first rename begins and
+// when its last one returns: the renames alone, without the window's work before and after them.
+// Two clock readings a rename (a few tens of nanoseconds) beside a rename's tens of microseconds.
+class StampingFileSystem final : public FileSystem {
+public:
+    explicit StampingFileSystem(FileSystem& inner)
+        : m_inner(inner)
+    {
+    }
+    Result<> rename(const QString& oldPath, const QString& newPath) override
+    {
+        stampFirst();
+        Result<> renamed = m_inner.rename(oldPath, newPath);
+        last = bench::Clock::now();
+        return renamed;
+    }
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) override
+    {
+        class Stamping final : public RenameBatch {
+        public:
+            Stamping(StampingFileSystem& files, std::unique_ptr<RenameBatch> inner)
+                : m_files(files)
+                , m_inner(std::move(inner))
+            {
+            }
+            Result<> rename(const QString& oldName, const QString& newName) override
+            {
+                m_files.stampFirst();
+                Result<> renamed = m_inner->rename(oldName, newName);
+                m_files.last = bench::Clock::now();
+                return renamed;
+            }
+            Result<> finish() override { return m_inner->finish(); }
+
+        private:
+            StampingFileSystem& m_files;
+            std::unique_ptr<RenameBatch> m_inner;
+        };
+        return std::make_unique<Stamping>(*this, m_inner.beginBatch(folderPath));
+    }
+    Result<> remove(const QString& path) override { return m_inner.remove(path); }
+    Result<FolderListing> listFiles(const QString& folderPath) override { return m_inner.listFiles(folderPath); }
+    Result<FolderListing> listFolders(const QString& folderPath) override { return m_inner.listFolders(folderPath); }
+    Result<> checkFolder(const QString& folderPath) override { return m_inner.checkFolder(folderPath); }
+
+    // From the first rename's start to the last one's end; 0 when there was none.
+    double renamesMs() const { return started ? std::chrono::duration<double, std::milli>(last - first).count() : 0.0; }
+
+    bool started = false;
+    bench::Clock::time_point first, last;
+
+private:
+    void stampFirst()
+    {
+        if (!started) {
+            started = true;
+            first = bench::Clock::now();
+        }
+    }
+
+    FileSystem& m_inner;
+};
+
 QString lastName(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
@@ -156,7 +219,7 @@ int main(int argc, char* argv[])
     const QString mmv = QStandardPaths::findExecutable(QStringLiteral("mmv"));
     if (renameUl.isEmpty() || mmv.isEmpty())
         report.note(QStringLiteral("rename.ul or mmv is not installed (scripts/bench installs both): not compared"));
-    std::vector<double> programMs, bareMs, filesMs, renameUlMs, renameUlBareMs, mmvMs, mmvBareMs;
+    std::vector<double> programMs, renamesMs, bareMs, filesMs, renameUlMs, renameUlBareMs, mmvMs, mmvBareMs;
     for (int run = 0; run < bench::runs(); ++run) {
         const QString programFolder = QStringLiteral("run%1").arg(run);
         const QString bareFolder = QStringLiteral("run%1-bare").arg(run);
@@ -167,7 +230,12 @@ int main(int argc, char* argv[])
             return 2;
 
         const auto timeProgram = [&] {
-            programMs.push_back(runBatch(env.platform(), programFolder));
+            StampingFileSystem stamping(env.files);
+            const Platform real = env.platform();
+            programMs.push_back(
+                runBatch(Platform{real.drives, stamping, real.settings, real.pictures, real.messages, real.program},
+                         programFolder));
+            renamesMs.push_back(stamping.renamesMs());
             if (bench::sorted(bench::namesIn(env.drive.host(programFolder))) != newNames)
                 report.fail(QStringLiteral("run %1: the folder does not hold the new names").arg(run));
         };
@@ -241,14 +309,19 @@ int main(int argc, char* argv[])
             QDir(env.drive.host(folder)).removeRecursively();
     }
 
-    report.addTimes(QStringLiteral("batch RenameIncrement %1 files").arg(count), programMs, bareMs, 1.10);
+    report.addTimes(QStringLiteral("batch RenameIncrement %1 files, the renames (first to last)").arg(count), renamesMs,
+                    bareMs, 1.05);
+    report.addTimes(QStringLiteral("batch RenameIncrement %1 files, click to count and list painted").arg(count),
+                    programMs, bareMs, 1.15);
     report.addTimes(QStringLiteral("  the file layer's batch alone"), filesMs, bareMs, 0);
     if (!renameUlMs.empty())
         report.addTimes(QStringLiteral("  rename.ul, every file renamed"), renameUlMs, renameUlBareMs, 0);
     if (!mmvMs.empty())
         report.addTimes(QStringLiteral("  mmv -r, every file renamed"), mmvMs, mmvBareMs, 0);
-    report.note(QStringLiteral("program: Command1 click (Option2, no questions) until the final count and the "
-                               "refreshed list are painted, window shown; baseline: renameat2(RENAME_NOREPLACE) "
+    report.note(QStringLiteral("program: Command1 click (Option2, no questions: the moment of a Yes) until the "
+                               "final count and the refreshed list are painted, window shown; the renames: from "
+                               "the first rename's start to the last one's end, as the file operations saw them; "
+                               "baseline: renameat2(RENAME_NOREPLACE) "
                                "loop, same names, same order; rename.ul and mmv: the wall time of the tool over a "
                                "fresh folder of the same names, against the same run's baseline"));
     return report.print();

@@ -145,7 +145,7 @@ int main(int argc, char* argv[])
     }
 
     report.addMemory(QStringLiteral("peak resident, %1 listed + selected").arg(count), programPeak, emptyPeak,
-                     150.0 * 1024 * 1024);
+                     64.0 * 1024 * 1024);
     report.addMemory(QStringLiteral("  resident at the end, same processes"), programFinal, emptyFinal, 0);
     report.note(QStringLiteral("program: Form1 shown over the folder, all entries selected; empty: QApplication + "
                                "an empty shown QWidget of the same size; VmHWM / VmRSS of separate processes"));

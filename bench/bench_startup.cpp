@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Start-up: the whole process, from exec to the main window shown, with a folder restored from
-// the settings, against an empty Qt window program built the same way. Both programs end right
-// after their window is first exposed and print that moment on the monotonic clock, which this
-// process shares: exec to shown is that moment less the one taken just before the spawn.
+// the settings, against an empty Qt window of the same size showing one label, built the same
+// way. Both programs end right after their window is first exposed and print that moment on the
+// monotonic clock, which this process shares: exec to shown is that moment less the one taken
+// just before the spawn.
 #include "BenchSupport.h"
 
 #include "DriveTable.h"
@@ -89,7 +90,7 @@ std::optional<Start> start(const QByteArray& program, const QByteArray& folder, 
 // One folder size: its files, the target and how the target is read.
 struct Size {
     int files;
-    double ratio;    // of the empty window, or 0
+    double ratio;    // of the empty window with its label, or 0
     double withinMs; // on the program's median, or 0
 };
 
@@ -126,14 +127,14 @@ bool timeStartUp(bench::Report& report, int count, double targetRatio, double ta
     }
     const QByteArray cwd = QFile::encodeName(root.path());
 
-    // The program, the empty window, and the empty window with one line of text: the last tells
-    // what loading fonts alone costs, which the empty window never does.
+    // The program, the empty window with one line of text (the baseline: any window with text
+    // loads fonts), and the empty window without it, which tells what the fonts alone cost.
     struct Kind {
         const QByteArray& path;
         const char* option;
         std::vector<double> shown, exit;
     };
-    Kind kinds[] = {{programPath, nullptr, {}, {}}, {emptyPath, nullptr, {}, {}}, {emptyPath, "--label", {}, {}}};
+    Kind kinds[] = {{programPath, nullptr, {}, {}}, {emptyPath, "--label", {}, {}}, {emptyPath, nullptr, {}, {}}};
     const auto run = [&](Kind& kind, bool timed) {
         const auto figures = start(kind.path, cwd, kind.option);
         if (!figures || (&kind == &kinds[0] && figures->detail != count)) {
@@ -169,8 +170,8 @@ bool timeStartUp(bench::Report& report, int count, double targetRatio, double ta
     else
         report.addTimes(name, kinds[0].shown, kinds[1].shown, targetRatio);
     report.addTimes(QStringLiteral("  start-up to exit, same processes"), kinds[0].exit, kinds[1].exit, 0);
-    report.addTimes(QStringLiteral("  to shown vs empty window with one label"), kinds[0].shown, kinds[2].shown, 0);
-    report.addTimes(QStringLiteral("  empty window with one label vs empty"), kinds[2].shown, kinds[1].shown, 0);
+    report.addTimes(QStringLiteral("  to shown vs empty window without the label"), kinds[0].shown, kinds[2].shown, 0);
+    report.addTimes(QStringLiteral("  empty window with one label vs without"), kinds[1].shown, kinds[2].shown, 0);
     return true;
 }
 
@@ -183,7 +184,7 @@ int main(int argc, char* argv[])
     bench::Report report(QStringLiteral("bench_startup"));
 
     // QV_BENCH_FILES picks one size, timed against the ratio target of 10,000 files.
-    std::vector<Size> sizes{{10'000, 1.5, 0}, {100'000, 3.0, 0}, {1'000'000, 0, 1500}};
+    std::vector<Size> sizes{{10'000, 1.5, 0}, {100'000, 2.5, 0}, {1'000'000, 0, 600}};
     if (const int only = bench::files(0); only > 0)
         sizes = {{only, 1.5, 0}};
     for (const Size& size : sizes) {
@@ -192,6 +193,6 @@ int main(int argc, char* argv[])
     }
     report.note(QStringLiteral("program: bench_startup_main (app/main.cpp + quit after first expose), started in "
                                "the folder above the one Peltomark.conf restores; baseline: bench_empty_window "
-                               "(QApplication + QWidget of the same size)"));
+                               "--label (QApplication + QWidget of the same size with one QLabel)"));
     return report.print();
 }

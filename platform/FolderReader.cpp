@@ -133,8 +133,7 @@ public:
         , m_wd(wd)
         , m_serial(serial)
         , m_hostPath(std::move(hostPath))
-        , m_device(folder.st_dev)
-        , m_inode(folder.st_ino)
+        , m_folder(folder)
     {
     }
     ~HostFolderWatch() override { m_watches->release(m_wd); }
@@ -144,9 +143,15 @@ public:
         if (!m_watches->quietSince(m_wd, m_serial))
             return false;
         // The path may now lead to another folder (one of its parents renamed or replaced), which
-        // the watch on the folder itself does not see.
+        // the watch on the folder itself does not see. The folder's own mode, owner or access
+        // list may have changed too (a read may now fail): the watch leaves out attribute events,
+        // which would make the kernel walk every cached entry of a large folder when it is added,
+        // and every such change moves the folder's ctime.
         struct stat now;
-        return ::stat(m_hostPath.constData(), &now) == 0 && now.st_dev == m_device && now.st_ino == m_inode;
+        return ::stat(m_hostPath.constData(), &now) == 0 && now.st_dev == m_folder.st_dev &&
+               now.st_ino == m_folder.st_ino && now.st_mode == m_folder.st_mode && now.st_uid == m_folder.st_uid &&
+               now.st_gid == m_folder.st_gid && now.st_ctim.tv_sec == m_folder.st_ctim.tv_sec &&
+               now.st_ctim.tv_nsec == m_folder.st_ctim.tv_nsec;
     }
 
 private:
@@ -154,8 +159,7 @@ private:
     int m_wd;
     quint64 m_serial;
     QByteArray m_hostPath;
-    dev_t m_device;
-    ino_t m_inode;
+    struct stat m_folder; // as it was when the watch was added, before the read
 };
 
 std::shared_ptr<FolderWatch> FolderWatches::watch(int folder, const QByteArray& hostPath)
@@ -168,7 +172,7 @@ std::shared_ptr<FolderWatch> FolderWatches::watch(int folder, const QByteArray& 
     // whatever the path leads to a moment later.
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
     constexpr uint32_t changes =
-        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
     const int wd = ::inotify_add_watch(m_fd, self.constData(), changes);
     if (wd < 0)
         return nullptr;

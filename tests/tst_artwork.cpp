@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Artwork.h"
+#include "ArtworkDrawing.h"
+#include "ArtworkPack.h"
 
+#include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QResource>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -66,6 +72,10 @@ private slots:
     void banner_data();
     void banner();
     void chipIsGrey();
+    void sameAsDrawnAtEveryRatio_data();
+    void sameAsDrawnAtEveryRatio();
+    void drawnAtOtherRatios();
+    void programIconStartsSmall();
 };
 
 void TestArtwork::drawnAtDensity_data()
@@ -280,6 +290,95 @@ void TestArtwork::chipIsGrey()
         QCOMPARE(at(image, dpr, {0.5, 0.5}).alpha(), 0);
         QCOMPARE(at(image, dpr, {31.5, 31.5}).alpha(), 0);
     }
+}
+
+namespace {
+// The pictures a fresh run of the drawing tool draws on a screen of one ratio, as a start of the
+// program there drew them, read back from its PNG files; empty when the tool fails.
+QMap<QString, QImage> drawnByAFreshRun(qreal dpr, const QString& folder)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(dpr)); // a screen of that ratio
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(QV_RENDER_ARTWORK_PATH), {folder, QString::number(dpr)});
+    QMap<QString, QImage> pictures;
+    if (!tool.waitForFinished(60'000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return pictures;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.png")})) {
+        QImage image = QImage(file.filePath()).convertToFormat(QImage::Format_ARGB32);
+        image.setDevicePixelRatio(file.baseName().startsWith(QLatin1String("icon-")) ? 1.0 : dpr); // PNG keeps none
+        pictures.insert(file.completeBaseName(), image);
+    }
+    return pictures;
+}
+} // namespace
+
+void TestArtwork::sameAsDrawnAtEveryRatio_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    for (const qreal dpr : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
+        QTest::addRow("@%gx", dpr) << dpr;
+}
+
+// What the windows show is what the drawing code draws at a start, pixel for pixel: the build's
+// copies never go stale, and they hold every picture and size the windows ask for.
+void TestArtwork::sameAsDrawnAtEveryRatio()
+{
+    QFETCH(qreal, dpr);
+    QVERIFY(QResource(QStringLiteral(":/artwork/") + ArtworkPack::picturesFile(dpr)).isValid());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QMap<QString, QImage> drawn = drawnByAFreshRun(dpr, folder.path());
+    const QString at = QStringLiteral("@%1x").arg(dpr);
+    const std::pair<QString, QPixmap> shown[] = {
+        {QStringLiteral("banner"), Artwork::banner(dpr)},
+        {QStringLiteral("chip"), Artwork::chip(dpr)},
+        {QStringLiteral("lamp-red"), Artwork::redLamp(dpr)},
+        {QStringLiteral("lamp-green"), Artwork::greenLamp(dpr)},
+        {QStringLiteral("word-Rename"), Artwork::wordPicture(QStringLiteral("Rename"), dpr)},
+        {QStringLiteral("word-Exit"), Artwork::wordPicture(QStringLiteral("Exit"), dpr)},
+        {QStringLiteral("word-Apply"), Artwork::wordPicture(QStringLiteral("Apply"), dpr)},
+        {QStringLiteral("word-Cancel"), Artwork::wordPicture(QStringLiteral("Cancel"), dpr)},
+    };
+    for (const auto& [name, pixmap] : shown) {
+        QVERIFY2(drawn.contains(name + at), qPrintable(name + at));
+        QCOMPARE(pixmap.devicePixelRatio(), dpr);
+        QCOMPARE(pixelsOf(pixmap), drawn.value(name + at));
+    }
+    const QIcon icon = Artwork::programIcon(dpr);
+    for (const int side : {16, 32, 48, 64, 128, 256}) {
+        const QString name = QStringLiteral("icon-%1").arg(side);
+        QVERIFY2(drawn.contains(name), qPrintable(name));
+        QCOMPARE(pixelsOf(icon.pixmap(QSize(side, side), 1.0)), drawn.value(name));
+    }
+}
+
+// At a ratio the build did not draw, the program draws the pictures itself, sharp at that ratio.
+void TestArtwork::drawnAtOtherRatios()
+{
+    for (const qreal dpr : {1.1, 2.25}) {
+        QVERIFY(!QResource(QStringLiteral(":/artwork/") + ArtworkPack::picturesFile(dpr)).isValid());
+        const QPixmap banner = Artwork::banner(dpr);
+        QCOMPARE(banner.devicePixelRatio(), dpr);
+        QCOMPARE(banner.size(), (QSizeF(57, 524) * dpr).toSize());
+        QCOMPARE(pixelsOf(banner), pixelsOf(ArtworkDrawing::banner(dpr)));
+    }
+    // A word no button shows is drawn at any ratio.
+    QCOMPARE(pixelsOf(Artwork::wordPicture(QStringLiteral("Other"), 1.0)),
+             pixelsOf(ArtworkDrawing::wordPicture(QStringLiteral("Other"), 1.0)));
+}
+
+void TestArtwork::programIconStartsSmall()
+{
+    // The sizes a window starts with, and the rest added once it is painted.
+    const QIcon first = Artwork::programIconToStart();
+    QCOMPARE(first.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
+    const QIcon icon = Artwork::programIcon();
+    for (const int side : {16, 32})
+        QCOMPARE(pixelsOf(first.pixmap(QSize(side, side), 1.0)), pixelsOf(icon.pixmap(QSize(side, side), 1.0)));
 }
 
 QTEST_MAIN(TestArtwork)

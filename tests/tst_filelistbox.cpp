@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "ResultText.h"
 #include "TestDrive.h"
+#include "WithoutAccessOverride.h"
 
 #include <QApplication>
 #include <QDir>
@@ -550,6 +551,69 @@ private slots:
         QCOMPARE(entries(list), expected);
         QCOMPARE(selectedEntries(list), QList<int>());
         QCOMPARE(list.listIndex(), 0);
+    }
+
+    // A folder whose own permissions another program took away is read again, and the read's
+    // refusal shows: never the names held from before.
+    void folderMadeUnreadableIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reread");
+        for (const char* way : {"refresh", "same path", "new pattern"}) {
+            for (const char* change : {"no permissions", "search only", "another owner"})
+                QTest::addRow("%s, %s", change, way) << QString::fromLatin1(change) << QString::fromLatin1(way);
+        }
+    }
+    void folderMadeUnreadableIsReadAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reread);
+        const bool root = ::geteuid() == 0;
+        if (change == QLatin1String("another owner") && !root)
+            QSKIP("giving a folder to another owner needs root");
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+        const QByteArray music = QFile::encodeName(drive.host("Music"));
+        struct Restore {
+            QByteArray path;
+            bool root;
+            ~Restore()
+            {
+                if (root) [[maybe_unused]]
+                    const int owned = ::chown(path.constData(), 0, 0);
+                ::chmod(path.constData(), 0755);
+            }
+        } restore{music, root};
+        FileListBox list(files);
+        QCOMPARE(list.setPattern("*.mp3"), Result<>());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
+        QCOMPARE(entries(list), (QStringList{"a.mp3", "b.mp3"}));
+
+        if (change == QLatin1String("no permissions")) {
+            QCOMPARE(::chmod(music.constData(), 0), 0);
+        } else if (change == QLatin1String("search only")) {
+            QCOMPARE(::chmod(music.constData(), 0100), 0);
+        } else {
+            QCOMPARE(::chmod(music.constData(), 0700), 0);
+            QCOMPARE(::chown(music.constData(), 65534, 65534), 0);
+        }
+
+        Result<> shown;
+        {
+            // Root passes over permission bits; the list reads as a user would.
+            const WithoutAccessOverride asUser;
+            QVERIFY(asUser.isDropped());
+            if (reread == QLatin1String("refresh"))
+                shown = list.refresh();
+            else if (reread == QLatin1String("same path"))
+                shown = list.setPath("C:\\Music");
+            else
+                shown = list.setPattern("*.MP3");
+        }
+        QCOMPARE(errorNumberOf(shown), 70);
+        QCOMPARE(entries(list), QStringList());
+        QCOMPARE(list.listIndex(), -1);
     }
 
     // A folder nobody changed is not read again: a new pattern filters the names held, and a

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 
 #include <limits>
 
@@ -82,7 +83,7 @@ Form1::Form1(const Platform& platform, QWidget* parent)
     , m_platform(platform)
 {
     Accessibility::install();
-    LayoutTable::frame(*this, Form1Layout::window, Artwork::programIcon());
+    LayoutTable::frame(*this, Form1Layout::window, Artwork::programIconToStart(devicePixelRatioF()));
     WindowPlacement::refuseFullScreen(this);
     setFont(fontFor(FontRole::Default));
 
@@ -273,6 +274,17 @@ void Form1::showCentred()
 {
     WindowPlacement::showCentred(this);
     Text1->setFocus();
+}
+
+void Form1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The icon's larger sizes (a task switcher's, a dock's) come once the window is painted:
+    // nothing shows them before, and the start need not wait for them.
+    if (!m_iconComplete) {
+        m_iconComplete = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(Artwork::programIcon(devicePixelRatioF())); });
+    }
 }
 
 Form2& Form1::form2()

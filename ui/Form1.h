@@ -114,6 +114,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -162,6 +163,7 @@ private:
     QPointer<Form3> m_form3;
     PictureWorker* m_pictureWorker = nullptr;
     BatchInputGuard* m_guard = nullptr;
+    bool m_iconComplete = false; // the icon holds its larger sizes too
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
