@@ -2,6 +2,7 @@
 
 #include "FileListModel.h"
 
+#include "DrivePath.h"
 #include "NaturalOrder.h"
 #include "Text.h"
 #include "VisibleName.h"
@@ -9,6 +10,11 @@
 #include <QItemSelection>
 
 #include <algorithm>
+#include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -106,8 +112,28 @@ std::vector<quint32> naturalOrder(const NameList& names)
 
 } // namespace
 
-FileListModel::FileListModel(QObject* parent)
+namespace {
+
+// The allocator keeps the pages of a million freed names for itself unless asked to give them back.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+// Path texts name the same folder when they parse to the same path ("c:\Music\" and "C:\Music").
+QString normalised(const QString& folderPath)
+{
+    const auto parsed = parseDrivePath(folderPath);
+    return parsed ? parsed->text() : folderPath;
+}
+
+} // namespace
+
+FileListModel::FileListModel(FileSystem& files, QObject* parent)
     : QAbstractListModel(parent)
+    , m_files(files)
 {
 }
 
@@ -123,6 +149,77 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
     return visibleName(name(index.row()).toString()); // shown so that look-alikes differ
 }
 
+Result<> FileListModel::setPath(const QString& folderPath)
+{
+    const QString path = normalised(folderPath);
+    const bool moved = path != m_path;
+    m_path = path;
+    Result<> shown = read();
+    if (moved)
+        emit folderChanged();
+    return shown;
+}
+
+Result<> FileListModel::setPattern(const QString& pattern)
+{
+    m_pattern = FilePattern(pattern);
+    return read();
+}
+
+Result<> FileListModel::refresh()
+{
+    return read();
+}
+
+bool FileListModel::heldNamesAreCurrent() const
+{
+    return m_watch && m_readPath == m_path && m_watch->unchanged();
+}
+
+// A new path or a refresh reads the folder again unless it is known not to have changed; a new
+// pattern filters the names held. Either way nothing is selected afterwards.
+Result<> FileListModel::read()
+{
+    Result<> shown;
+    beginResetModel();
+    if (heldNamesAreCurrent()) {
+        if (m_pattern.text() == m_shownPattern)
+            clearSelection();
+        else
+            filter();
+    } else {
+        // The old names go before the new ones come: a folder's names are never held twice.
+        const bool large = count() > 10'000;
+        clearNames();
+        m_watch.reset();
+        if (large)
+            returnFreedMemory();
+        // No folder yet: nothing to list, and nothing has failed.
+        Result<FolderListing> listed = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
+        FolderListing listing; // no stale entries from the folder shown before when the read fails
+        if (listed)
+            listing = *std::move(listed);
+        else
+            shown = listed.error();
+        m_readPath = m_path;
+        m_watch = std::move(listing.watch);
+        setNames(std::move(listing.names));
+    }
+    m_shownPattern = m_pattern.text();
+    endResetModel();
+    emit entriesRead();
+    return shown;
+}
+
+WorkList FileListModel::workList() const
+{
+    WorkList work;
+    for (int row = 0; row < count(); ++row)
+        work.names.append(name(row));
+    work.selected = m_selected;
+    return work;
+}
+
 void FileListModel::clearNames()
 {
     m_names = {};
@@ -133,27 +230,22 @@ void FileListModel::clearNames()
     m_selectedCount = 0;
 }
 
-void FileListModel::setNames(NameList names, const FilePattern& pattern)
+void FileListModel::setNames(NameList names)
 {
     clearNames();
     m_names = std::move(names);
     m_order = naturalOrder(m_names);
-    filter(pattern);
+    filter();
 }
 
-void FileListModel::setPattern(const FilePattern& pattern)
-{
-    filter(pattern);
-}
-
-void FileListModel::filter(const FilePattern& pattern)
+void FileListModel::filter()
 {
     // The names in the order they lie in memory, then the matching ones in the list's order.
     const std::size_t size = std::size_t(m_names.size());
     std::vector<char> matches(size);
     std::size_t matching = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        matches[i] = pattern.matchesName(m_names.at(qsizetype(i))) ? 1 : 0;
+        matches[i] = m_pattern.matchesName(m_names.at(qsizetype(i))) ? 1 : 0;
         matching += std::size_t(matches[i]);
     }
     m_everyName = matching == size;
