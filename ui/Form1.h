@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "NameRule.h"
 #include "Platform.h"
 #include "Result.h"
 #include "Settings.h"
@@ -153,8 +154,8 @@ private:
     void applyFilter();
     Result<> runBatch(); // the steps of the Rename command between its questions and its lamp
     void askForPrefix();
-    template<typename NewName, typename Renamed>
-    Result<> renameSelected(Method method, NewName newName, Renamed renamedOne);
+    Result<> runMethod(Method method, NameRule rule);
+    NameRule incrementRule(qint64 first);
     void showRenameDialog();
     PictureWorker& pictureWorker(); // made by the first click that previews
 
