@@ -23,7 +23,6 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class BatchInputGuard;
@@ -103,7 +102,6 @@ public:
     CountLabel* Label4;
     QLabel* Image1;
     QLabel* Image3;
-    QMenuBar* MenuBar;
     QMenu* MyMenu;
     QAction* Rename;
     QAction* Sp;
