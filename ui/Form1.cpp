@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -209,12 +208,12 @@ void Form1::sizeLabelsToText()
 
 void Form1::buildMenu()
 {
-    // The one top-level menu stays invisible: it serves the file list as a pop-up menu.
-    MenuBar = make<QMenuBar>(this, "MenuBar");
-    MyMenu = MenuBar->addMenu(QLatin1String(Form1Layout::menuCaption));
+    // The one top-level menu stays invisible: it serves the file list as a pop-up menu. A plain
+    // menu of the window, with no menu bar to carry it: a menu bar, even one never shown, builds
+    // the icon of its overflow button at once, and reading that icon loads every image plugin.
+    MyMenu = new QMenu(QLatin1String(Form1Layout::menuCaption), this);
     MyMenu->setObjectName(QLatin1String(Form1Layout::menuName));
-    MyMenu->menuAction()->setVisible(false);
-    MenuBar->setVisible(false);
+    MyMenu->menuAction()->setVisible(false); // as a menu of its own it is nowhere to be seen
     for (const Form1Layout::MenuItem& item : Form1Layout::menuItems()) {
         QAction* action = QLatin1String(item.caption) == QLatin1String("-")
                               ? MyMenu->addSeparator()

@@ -24,7 +24,6 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class BatchInputGuard;
@@ -104,7 +103,6 @@ public:
     CountLabel* Label4;
     QLabel* Image1;
     QLabel* Image3;
-    QMenuBar* MenuBar;
     QMenu* MyMenu;
     QAction* Rename;
     QAction* Sp;
