@@ -309,3 +309,58 @@ void Form1::closeForm2()
     if (m_form2)
         m_form2->close();
 }
+
+const DrivePath& Form1::currentFolder() const
+{
+    return Dir1->folder();
+}
+
+QString Form1::currentEntry() const
+{
+    return File1->fileName();
+}
+
+Result<> Form1::refreshList()
+{
+    return File1->refresh();
+}
+
+QRect Form1::outerTwips() const
+{
+    return WindowPlacement::outerTwips(this, frameMargins());
+}
+
+QMargins Form1::frameMargins() const
+{
+    return WindowPlacement::frameMargins(this);
+}
+
+int Form1::previewHeightTwips()
+{
+    return form3().outerHeightTwips();
+}
+
+void Form1::previewClosed()
+{
+    Check1->setChecked(false); // which hides the Preview window before it goes
+}
+
+QIcon Form1::programIcon() const
+{
+    return windowIcon();
+}
+
+FileSystem& Form1::files()
+{
+    return m_platform.files;
+}
+
+MessageBox& Form1::messages()
+{
+    return m_platform.messages;
+}
+
+bool Form1::isEnding() const
+{
+    return m_platform.program.isEnding();
+}

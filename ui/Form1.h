@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "MainWindow.h"
 #include "NameRule.h"
 #include "Platform.h"
 #include "Result.h"
@@ -32,7 +33,7 @@ enum class Method;
 
 // The main window. Its members are its controls, its methods the event handlers and the steps
 // they share; beside the controls it keeps only the five values those steps hand each other.
-class Form1 : public QWidget {
+class Form1 : public QWidget, public MainWindow {
     Q_OBJECT
 public:
     explicit Form1(const Platform& platform, QWidget* parent = nullptr);
@@ -118,6 +119,19 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // What the Rename File dialog and the Preview window ask of this window.
+    const DrivePath& currentFolder() const override;
+    QString currentEntry() const override;
+    Result<> refreshList() override;
+    QRect outerTwips() const override;
+    QMargins frameMargins() const override;
+    int previewHeightTwips() override;
+    void previewClosed() override;
+    QIcon programIcon() const override;
+    FileSystem& files() override;
+    MessageBox& messages() override;
+    bool isEnding() const override;
+
     void buildControls();
     void placeControls();
     void fitIndicators();
