@@ -18,7 +18,8 @@ class FileListBox : public QListView {
 public:
     explicit FileListBox(FileSystem& files, QWidget* parent = nullptr);
 
-    FileListModel& listModel() const { return *m_model; }
+    // What the list shows and where it comes from; a batch takes its work list from it.
+    const FileListModel& listModel() const { return *m_model; }
 
     // The model's reading (FileListModel::setPath): each re-read selects nothing and makes the
     // first entry current.
