@@ -41,6 +41,8 @@ public:
 
     // Start-up: restores the settings and the lists. The window is shown after it.
     void Form_Load();
+    // The same with the settings as the store held them at start, read by the caller.
+    void Form_Load(const RememberedSettings& restored);
     // Shows the window centred on its screen with the focus in the prefix box.
     void showCentred();
 
