@@ -11,19 +11,18 @@ void QuorVaneApp::prepare()
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-QuorVaneApp::QuorVaneApp()
-    : m_drives(DriveTable::fromHost())
-    , m_driveMonitor(m_drives)
-    , m_files(m_drives)
-    , m_pictures(m_drives)
-    , m_form(Platform{m_drives, m_files, m_settings, m_pictures, m_messages, m_program})
+QuorVaneApp::QuorVaneApp(HostPlatform& host)
+    : m_driveMonitor(host.drives)
+    , m_pictures(host.drives)
+    , m_form(Platform{host.drives, host.files, host.settings, m_pictures, m_messages, m_program})
 {
     m_messages.setParent(&m_form);
     QApplication::setWindowIcon(m_form.windowIcon()); // message boxes too
     // and with the sizes the main window adds once shown
     QObject::connect(&m_form, &QWidget::windowIconChanged, &m_form,
                      [](const QIcon& icon) { QApplication::setWindowIcon(icon); });
-    m_form.Form_Load();
+    m_form.Form_Load(host.restored);
+    host.files.dropReadAhead(); // the start has taken it, or had no use for it
     m_form.showCentred();
     // From now on logout, shutdown and the session manager end the program as the close box does.
     m_program.watchSystemEnd([this] { m_form.close(); });

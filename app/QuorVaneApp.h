@@ -3,10 +3,8 @@
 #pragma once
 
 #include "DriveMonitor.h"
-#include "DriveTable.h"
 #include "Form1.h"
-#include "HostFileSystem.h"
-#include "IniSettingsFile.h"
+#include "HostPlatform.h"
 #include "MessageBox.h"
 #include "PictureLoader.h"
 #include "Program.h"
@@ -17,14 +15,12 @@ public:
     // Names the application and lets the main window's unload, not the last window, end it.
     static void prepare();
 
-    QuorVaneApp();
+    // `host` is made first, before QApplication, and outlives this.
+    explicit QuorVaneApp(HostPlatform& host);
     Form1& form() { return m_form; }
 
 private:
-    DriveTable m_drives;
     DriveMonitor m_driveMonitor; // sticks plugged in and out while the program runs
-    HostFileSystem m_files;
-    IniSettingsFile m_settings;
     HostPictureLoader m_pictures;
     QtMessageBox m_messages;
     Program m_program;

@@ -11,10 +11,11 @@
 int main(int argc, char* argv[])
 {
     int code = 0;
+    HostPlatform host; // the remembered folder is read while Qt starts
     {
         QApplication app(argc, argv);
         QuorVaneApp::prepare();
-        QuorVaneApp quorvane;
+        QuorVaneApp quorvane(host);
         code = app.exec();
     } // the windows and the display connection go here, whatever the picture thread does
     // The settings are stored by now. A picture still decoding may be blocked in a read that never

@@ -8,25 +8,42 @@
 #include "BenchSupport.h"
 
 #include "FileListModel.h"
-#include "FilePattern.h"
+#include "FileSystem.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-FileListModel& filled(FileListModel& model, const std::vector<QString>& names)
-{
-    NameList list;
-    for (const QString& name : names)
-        list.append(name);
-    model.reset([&] { model.setNames(std::move(list), FilePattern(QStringLiteral("*.mp3"))); });
-    return model;
-}
+// A folder of the given names, as the file system would list it.
+class NamesAsListed final : public FileSystem {
+public:
+    explicit NamesAsListed(const std::vector<QString>& names)
+        : m_names(names)
+    {
+    }
+    Result<FolderListing> listFiles(const QString&) override
+    {
+        FolderListing listing;
+        for (const QString& name : m_names)
+            listing.names.append(name);
+        return listing;
+    }
+    Result<FolderListing> listFolders(const QString&) override { return FolderListing{}; }
+    Result<> checkFolder(const QString&) override { return {}; }
+    Result<> rename(const QString&, const QString&) override { return FileError::of(ErrorNumber::PathFileAccess); }
+    Result<> remove(const QString&) override { return FileError::of(ErrorNumber::PathFileAccess); }
+
+private:
+    const std::vector<QString>& m_names;
+};
 
 void timeRows(const QString& name, const std::vector<QString>& names, double targetRatio, bench::Report& report)
 {
-    FileListModel model;
-    filled(model, names);
+    NamesAsListed files(names);
+    FileListModel model(files);
+    ignoreFailure(model.setPattern(QStringLiteral("*.mp3"))); // no folder yet: nothing to read
+    if (const Result<> listed = model.setPath(QStringLiteral("C:\\Music")); !listed)
+        report.fail(name + QStringLiteral(": ") + listed.error().description);
     if (model.rowCount() != int(names.size()))
         report.fail(QStringLiteral("%1: %2 rows, not %3").arg(name).arg(model.rowCount()).arg(names.size()));
     std::vector<double> shownMs, readMs;

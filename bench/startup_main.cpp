@@ -10,9 +10,10 @@
 
 int main(int argc, char* argv[])
 {
+    HostPlatform host;
     QApplication app(argc, argv);
     QuorVaneApp::prepare();
-    QuorVaneApp quorvane;
+    QuorVaneApp quorvane(host);
     Form1& form = quorvane.form();
     // The entry count tells the benchmark that the folder was restored from the settings.
     bench::ExposedExit endOnExpose(form, [&form] { return (long long)form.File1->count(); });

@@ -2,80 +2,22 @@
 
 #include "FileListBox.h"
 
-#include "DrivePath.h"
-#include "FileSystem.h"
-
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include <utility>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-namespace {
-
-// The allocator keeps the pages of a million freed names for itself unless asked to give them back.
-void returnFreedMemory()
-{
-#ifdef __GLIBC__
-    ::malloc_trim(0);
-#endif
-}
-
-// Path texts name the same folder when they parse to the same path ("c:\Music\" and "C:\Music").
-QString normalised(const QString& folderPath)
-{
-    const auto parsed = parseDrivePath(folderPath);
-    return parsed ? parsed->text() : folderPath;
-}
-
-} // namespace
-
 FileListBox::FileListBox(FileSystem& files, QWidget* parent)
     : QListView(parent)
-    , m_files(files)
-    , m_model(new FileListModel(this))
+    , m_model(new FileListModel(files, this))
 {
     setModel(m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, m_model, &FileListModel::followSelection);
-}
-
-QString FileListBox::path() const
-{
-    return m_path;
-}
-
-Result<> FileListBox::setPath(const QString& folderPath)
-{
-    const QString path = normalised(folderPath);
-    const bool moved = path != m_path;
-    m_path = path;
-    Result<> shown = read();
-    if (moved)
-        emit folderChanged();
-    return shown;
-}
-
-QString FileListBox::pattern() const
-{
-    return m_pattern.text();
-}
-
-Result<> FileListBox::setPattern(const QString& pattern)
-{
-    m_pattern = FilePattern(pattern);
-    return read();
-}
-
-Result<> FileListBox::refresh()
-{
-    return read();
+    // Once the view and its selection model have let go of the rows read before.
+    connect(m_model, &FileListModel::entriesRead, this, &FileListBox::showFromTheTop);
+    connect(m_model, &FileListModel::folderChanged, this, &FileListBox::folderChanged);
 }
 
 void FileListBox::setEntrySelected(int index, bool selected)
@@ -104,45 +46,11 @@ QString FileListBox::fileName() const
     return entry(listIndex());
 }
 
-bool FileListBox::heldNamesAreCurrent() const
+void FileListBox::showFromTheTop()
 {
-    return m_watch && m_readPath == m_path && m_watch->unchanged();
-}
-
-Result<> FileListBox::read()
-{
-    Result<> shown;
-    m_model->reset([&] {
-        if (heldNamesAreCurrent()) {
-            if (m_pattern.text() == m_shownPattern)
-                m_model->clearSelection();
-            else
-                m_model->setPattern(m_pattern);
-            m_shownPattern = m_pattern.text();
-            return;
-        }
-        // The old names go before the new ones come: a folder's names are never held twice.
-        const bool large = m_model->count() > 10'000;
-        m_model->clearNames();
-        m_watch.reset();
-        if (large)
-            returnFreedMemory();
-        // No folder yet: nothing to list, and nothing has failed.
-        Result<FolderListing> listed = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
-        FolderListing listing; // no stale entries from the folder shown before when the read fails
-        if (listed)
-            listing = *std::move(listed);
-        else
-            shown = listed.error();
-        m_readPath = m_path;
-        m_watch = std::move(listing.watch);
-        m_model->setNames(std::move(listing.names), m_pattern);
-        m_shownPattern = m_pattern.text();
-    });
     if (count() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
     scrollToTop();
-    return shown;
 }
 
 void FileListBox::selectAll()

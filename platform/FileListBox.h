@@ -3,37 +3,32 @@
 #pragma once
 
 #include "FileListModel.h"
-#include "FilePattern.h"
 #include "Result.h"
 
 #include <QListView>
 
-#include <memory>
-
 class FileSystem;
-class FolderWatch;
 
 // The file list: the files of one folder that match a pattern, in natural order, with extended
-// selection. Entries change only through setPath, setPattern and refresh.
+// selection. Its model reads the folder and holds the entries and their selected flags; the list
+// draws them and turns the user's input into its events. Entries change only through setPath,
+// setPattern and refresh.
 class FileListBox : public QListView {
     Q_OBJECT
 public:
     explicit FileListBox(FileSystem& files, QWidget* parent = nullptr);
 
-    QString path() const;
-    // Each of these three shows the folder's entries anew before it returns, selecting nothing,
-    // the first entry current. The folder is read again unless the file system vouches that it has
-    // not changed since the names held were read, in which case they are shown as a read would.
-    // Raises folderChanged() when the folder changed. A folder that cannot be read leaves the list
-    // empty and returns the failure.
-    Result<> setPath(const QString& folderPath);
+    // What the list shows and where it comes from; a batch takes its work list from it.
+    const FileListModel& listModel() const { return *m_model; }
 
-    QString pattern() const;
-    Result<> setPattern(const QString& pattern);
+    // The model's reading (FileListModel::setPath): each re-read selects nothing and makes the
+    // first entry current.
+    QString path() const { return m_model->path(); }
+    Result<> setPath(const QString& folderPath) { return m_model->setPath(folderPath); }
+    QString pattern() const { return m_model->pattern(); }
+    Result<> setPattern(const QString& pattern) { return m_model->setPattern(pattern); }
+    Result<> refresh() { return m_model->refresh(); }
 
-    Result<> refresh();
-
-    // Inline: a batch reads these once per entry of lists of a million.
     int count() const { return m_model->count(); }
     QString entry(int index) const
     {
@@ -58,6 +53,7 @@ signals:
     void keyPressed(Qt::Key key);
     // After the list has handled the release; left, right and middle button only.
     void mouseReleased(Qt::MouseButton button);
+    // The model was pointed at another folder and has read it.
     void folderChanged();
 
 public slots:
@@ -70,16 +66,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // A new path or a refresh reads the folder again unless it is known not to have changed; a
-    // new pattern filters the names held. Either way nothing is selected afterwards.
-    Result<> read();
-    bool heldNamesAreCurrent() const;
+    void showFromTheTop();
 
-    FileSystem& m_files;
     FileListModel* m_model;
-    QString m_path;
-    FilePattern m_pattern;
-    QString m_readPath;                   // the folder the held names came from
-    std::shared_ptr<FolderWatch> m_watch; // tells whether they still are its names
-    QString m_shownPattern;               // the pattern the rows were chosen by
 };

@@ -4,25 +4,43 @@
 
 #include "FilePattern.h"
 #include "FileSystem.h"
+#include "WorkList.h"
 
 #include <QAbstractListModel>
 
+#include <memory>
 #include <vector>
 
 class QItemSelection;
 
-// What the file list shows: every file of its folder in natural order, the rows that match the
-// pattern, and which rows are selected. The names stay packed as read, with their order beside
-// them; a change of pattern filters the names held, without a new read. A plain vector behind a list model keeps a
-// folder of a million files cheap: no item objects, one reset per change.
+// What the file list shows, and where it comes from: the folder and the pattern, the folder's
+// files read through the file system, the watch that tells whether they are still its files,
+// their natural order, the rows that match the pattern and which rows are selected. The view
+// draws the rows and the user's selection; the model loads.
+//
+// The names stay packed as read, with their order beside them; a change of pattern filters the
+// names held, without a new read. A plain vector behind a list model keeps a folder of a million
+// files cheap: no item objects, one reset per change.
 class FileListModel : public QAbstractListModel {
+    Q_OBJECT
 public:
-    explicit FileListModel(QObject* parent = nullptr);
+    explicit FileListModel(FileSystem& files, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    // Inline: a batch reads these once per row of lists of a million.
+    QString path() const { return m_path; }
+    // Each of these three reads the entries anew before it returns, selecting nothing. The folder
+    // is read again unless its watch vouches that it has not changed since the names held were
+    // read, in which case they are shown as a read would show them. setPath raises
+    // folderChanged() when the folder is another one. A folder that cannot be read leaves the
+    // list empty and returns the failure.
+    Result<> setPath(const QString& folderPath);
+    QString pattern() const { return m_pattern.text(); }
+    Result<> setPattern(const QString& pattern);
+    Result<> refresh();
+
+    // Inline: the view and the count read these once per row of lists of a million.
     int count() const { return int(m_selected.size()); }
     QStringView name(int row) const
     {
@@ -30,28 +48,34 @@ public:
     }
     bool isSelected(int row) const { return m_selected[std::size_t(row)] != 0; }
     int selectedCount() const { return m_selectedCount; }
+    // Every row's name in the list's order, with its selected flag, as one value.
+    WorkList workList() const;
 
-    // Drops the names held, so that a new read does not find them still there.
-    void clearNames();
-    // Takes a folder's names in any order, puts them in order and shows those matching `pattern`.
-    void setNames(NameList names, const FilePattern& pattern);
-    // Shows the held names that match `pattern`. Either call selects nothing.
-    void setPattern(const FilePattern& pattern);
-    // Selects nothing, keeping the rows.
-    void clearSelection();
     // Follows the view's selection model: the flags are what the batch and the count read.
     void followSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
-    // Brackets any of the changes above.
-    template<typename Change> void reset(Change change)
-    {
-        beginResetModel();
-        change();
-        endResetModel();
-    }
+signals:
+    // The entries were read anew: none is selected. Before folderChanged().
+    void entriesRead();
+    void folderChanged();
 
 private:
-    void filter(const FilePattern& pattern);
+    Result<> read();
+    bool heldNamesAreCurrent() const;
+    // Drops the names held, so that a new read does not find them still there.
+    void clearNames();
+    // Takes a folder's names in any order, puts them in order and shows those matching the pattern.
+    void setNames(NameList names);
+    // Shows the held names that match the pattern, selecting none.
+    void filter();
+    void clearSelection();
+
+    FileSystem& m_files;
+    QString m_path;
+    FilePattern m_pattern;
+    QString m_readPath;                   // the folder the held names came from
+    std::shared_ptr<FolderWatch> m_watch; // tells whether they still are its names
+    QString m_shownPattern;               // the pattern the rows were chosen by
 
     NameList m_names;             // the whole folder, as read
     std::vector<quint32> m_order; // the indexes of m_names in natural order

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -217,7 +219,7 @@ FolderReader::FolderReader(const DriveTable& drives)
 
 FolderReader::~FolderReader() = default;
 
-Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
+Result<FolderReader::Opened> FolderReader::open(const QString& folderPath) const
 {
     const std::optional<DrivePath> parsed = parseDrivePath(folderPath);
     if (!parsed)
@@ -225,15 +227,16 @@ Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
     const Result<QByteArray> host = m_drives.toHost(*parsed);
     if (!host)
         return host.error();
-    const QByteArray& folder = *host;
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(host->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return FileError::of(hostErrorNumber(errno, folderErrors));
-    Pass pass;
-    bool inTransit = false;
-    // Before the first entry is read: a change made while reading shows in the watch.
-    std::shared_ptr<FolderWatch> watch = m_watches->watch(fd, folder);
-    const bool read = scanFolder(fd, [&](const struct dirent& entry) {
+    return Opened{*parsed, *host, fd};
+}
+
+FolderReader::Scan FolderReader::scan(int fd)
+{
+    Scan scan;
+    scan.read = scanFolder(fd, [&](const struct dirent& entry) {
         const char* rawName = entry.d_name;
         // The type from the folder itself spares a stat per entry; links and file systems that do
         // not tell need one, following the link.
@@ -241,7 +244,7 @@ Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
         bool isFolder = entry.d_type == DT_DIR;
         if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
             // What a link leads to can change without any event in this folder.
-            watch = nullptr;
+            scan.linked = true;
             struct stat info;
             if (::fstatat(fd, rawName, &info, 0) != 0)
                 return true; // a dangling link
@@ -250,20 +253,82 @@ Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
         }
         if (!isFile && !isFolder)
             return true;
-        appendCarriedName(rawName, std::strlen(rawName), (isFile ? pass.files : pass.folders).names);
-        inTransit =
-            inTransit || (isFile && std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
+        appendCarriedName(rawName, std::strlen(rawName), (isFile ? scan.pass.files : scan.pass.folders).names);
+        scan.inTransit =
+            scan.inTransit || (isFile && std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
         return true;
     });
-    const int readError = errno;
-    ::close(fd);
-    if (!read)
-        return FileError::of(readError == ENOTDIR || readError == ENOENT ? hostErrorNumber(readError, folderErrors)
-                                                                         : ErrorNumber::PathFileAccess);
-    if (inTransit)
-        finishTransits(*parsed, folder, pass);
-    pass.files.watch = pass.folders.watch = watch;
-    return pass;
+    scan.error = errno;
+    return scan;
+}
+
+Result<FolderReader::Pass> FolderReader::read(const QString& folderPath)
+{
+    const Result<Opened> opened = open(folderPath);
+    if (!opened)
+        return opened.error();
+    // Before the first entry is read: a change made while reading shows in the watch.
+    std::shared_ptr<FolderWatch> watch = m_watches->watch(opened->fd, opened->host);
+    Scan scanned = scan(opened->fd);
+    ::close(opened->fd);
+    return finish(*opened, std::move(watch), std::move(scanned));
+}
+
+Result<FolderReader::Pass> FolderReader::finish(const Opened& opened, std::shared_ptr<FolderWatch> watch, Scan scan)
+{
+    if (!scan.read)
+        return FileError::of(scan.error == ENOTDIR || scan.error == ENOENT ? hostErrorNumber(scan.error, folderErrors)
+                                                                           : ErrorNumber::PathFileAccess);
+    if (scan.inTransit)
+        finishTransits(opened.folder, opened.host, scan.pass);
+    if (scan.linked)
+        watch = nullptr;
+    scan.pass.files.watch = scan.pass.folders.watch = watch;
+    return std::move(scan.pass);
+}
+
+void FolderReader::readAhead(const QString& folderPath)
+{
+    m_ahead.reset();
+    const Result<Opened> opened = open(folderPath);
+    if (!opened)
+        return; // the start-up chain meets the failure itself
+    std::shared_ptr<FolderWatch> watch = m_watches->watch(opened->fd, opened->host);
+    if (!watch) {
+        ::close(opened->fd);
+        return;
+    }
+    std::promise<Scan> promise;
+    std::future<Scan> scanned = promise.get_future();
+    // Detached: a read ahead let go is not waited for, and what it read goes with the promise.
+    std::thread([fd = opened->fd, promise = std::move(promise)]() mutable {
+        Scan result = scan(fd);
+        ::close(fd);
+        promise.set_value(std::move(result));
+    }).detach();
+    m_ahead = Ahead{*opened, std::move(watch), std::move(scanned)};
+}
+
+bool FolderReader::readAheadDone() const
+{
+    return m_ahead && m_ahead->scan.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+std::optional<Result<FolderReader::Pass>> FolderReader::takeAhead(const QString& folderPath)
+{
+    if (!m_ahead)
+        return std::nullopt;
+    const std::optional<DrivePath> asked = parseDrivePath(folderPath);
+    if (!asked || *asked != m_ahead->opened.folder)
+        return std::nullopt; // another folder: this one may still be asked for
+    Ahead ahead = std::move(*m_ahead);
+    m_ahead.reset();
+    Scan scanned = ahead.scan.get();
+    // A read that failed is made again, to report what fails now; one whose folder changed since,
+    // or that met links, would show what may no longer be there.
+    if (!scanned.read || scanned.linked || !ahead.watch->unchanged())
+        return std::nullopt;
+    return finish(ahead.opened, std::move(ahead.watch), std::move(scanned));
 }
 
 // A file under a transit name is a rename of this program that was cut off between its two steps
@@ -314,7 +379,8 @@ Result<FolderListing> FolderReader::files(const QString& folderPath)
     if (kept && kept->folderPath == folderPath && kept->files.watch && kept->files.watch->unchanged())
         return std::move(kept->files);
     kept.reset(); // before the new pass, so the names are not held twice
-    Result<Pass> pass = read(folderPath);
+    std::optional<Result<Pass>> ahead = takeAhead(folderPath);
+    Result<Pass> pass = ahead ? std::move(*ahead) : read(folderPath);
     if (!pass)
         return pass.error();
     return std::move(pass->files);
@@ -323,7 +389,8 @@ Result<FolderListing> FolderReader::files(const QString& folderPath)
 Result<FolderListing> FolderReader::folders(const QString& folderPath)
 {
     m_kept.reset();
-    Result<Pass> pass = read(folderPath);
+    std::optional<Result<Pass>> ahead = takeAhead(folderPath);
+    Result<Pass> pass = ahead ? std::move(*ahead) : read(folderPath);
     if (!pass)
         return pass.error();
     // Without a watch nobody could tell that the files are still the folder's.

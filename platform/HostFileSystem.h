@@ -19,6 +19,13 @@ public:
     Result<FolderListing> listFolders(const QString& folderPath) override;
     Result<> checkFolder(const QString& folderPath) override;
 
+    // A folder read on a thread of its own while the caller goes on, for the next listing of it
+    // to take while its watch vouches for it (FolderReader).
+    void readAhead(const QString& folderPath) { m_reader.readAhead(folderPath); }
+    bool readAheadDone() const { return m_reader.readAheadDone(); }
+    bool isReadingAhead() const { return m_reader.isReadingAhead(); }
+    void dropReadAhead() { m_reader.dropReadAhead(); }
+
 private:
     const DriveTable& m_drives;
     FolderReader m_reader;

@@ -12,11 +12,13 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 
 #include <sys/stat.h>
 
 class DriveTable;
 class NameList;
+class RenameBatch;
 
 // An entry as the rename engine takes it: the folder that holds it and its name there, parsed
 // once where the drive-letter text entered the platform, with the host's bytes of both.
@@ -27,6 +29,13 @@ struct EntryPath {
     QByteArray hostName;
 
     QByteArray hostPath() const;
+
+    // A drive-letter path of an entry (not a root), parsed and mapped onto the host once, where the
+    // text enters the platform. Errors of naming an entry: `badName` for an empty or dotted last
+    // name (53 for an old path, which would name a folder, 52 for a new one). With `sameDriveAs`, a
+    // path on another drive is 74, and the drive, already found ready, is not looked at again.
+    static Result<EntryPath> parse(const DriveTable& drives, const QString& text, int badName,
+                                   QChar sameDriveAs = QChar(), bool checkReady = true);
 };
 
 // Every rename the program makes, into one folder: a batch's renames, and a single rename as a
@@ -44,6 +53,12 @@ struct EntryPath {
 // name, which never replaces.
 class RenameEngine {
 public:
+    // Where the file operations hand their renames over, as the drive-letter paths and names they
+    // were given (FileSystem::rename and FileSystem::beginBatch): a single rename is a batch of one
+    // in the new path's folder; a batch opens its folder once and renames its plain names there.
+    static Result<> renameOne(const DriveTable& drives, const QString& oldPath, const QString& newPath);
+    static std::unique_ptr<RenameBatch> batchIn(const DriveTable& drives, const QString& folderPath);
+
     // `folder` and `hostFolder`: the folder the renames go into. Its names are read once for the
     // case index, unless the caller vouches for them (a listing whose watch says the folder has not
     // changed since): then the index is made from those.

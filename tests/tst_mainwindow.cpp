@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The main window as created and first shown: its controls, their states, the lamps and the menu.
+#include "FileListBox.h"
 #include "MainWindowFixture.h"
 
 #include <QCheckBox>
@@ -148,11 +149,15 @@ void TestMainWindow::lampsShowGreenUntilIdleLampHidden()
 void TestMainWindow::menuIsHiddenPopUp()
 {
     MainWindowFixture fixture;
-    Form1& form = fixture.start();
-    QVERIFY(!form.MenuBar->isVisible());
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), {"a.mp3"}));
+    Form1& form = fixture.form();
+    // No menu bar shows, whatever carries the menu.
+    for (const QMenuBar* bar : form.findChildren<QMenuBar*>())
+        QVERIFY(!bar->isVisible());
     QCOMPARE(form.MyMenu->objectName(), QStringLiteral("MyMenu"));
     QCOMPARE(form.MyMenu->title(), QStringLiteral("MyMenu"));
     QVERIFY(!form.MyMenu->isVisible());
+    QVERIFY(!form.MyMenu->menuAction()->isVisible());
     const QList<QAction*> items = form.MyMenu->actions();
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0]->objectName(), QStringLiteral("Rename"));
@@ -166,6 +171,19 @@ void TestMainWindow::menuIsHiddenPopUp()
         QVERIFY(!item->isChecked());
         QVERIFY(item->isEnabled());
     }
+
+    // The right button on the selected entry pops it up with its corner at the pointer.
+    QVERIFY(fixture.clickEntry(QStringLiteral("a.mp3")));
+    const QPoint entry = form.File1->visualRect(form.File1->model()->index(0, 0)).center();
+    const QPoint pointer = form.File1->viewport()->mapToGlobal(entry);
+    QCursor::setPos(pointer);
+    QCOMPARE(QCursor::pos(), pointer);
+    QTest::mouseRelease(form.File1->viewport(), Qt::RightButton, Qt::NoModifier, entry);
+    QVERIFY(form.MyMenu->isVisible());
+    QVERIFY(form.MyMenu->isWindow());
+    QCOMPARE(form.MyMenu->pos(), pointer);
+    form.MyMenu->hide();
+    form.close();
 }
 
 void TestMainWindow::focusStartsInPrefixAndFollowsTabIndex()

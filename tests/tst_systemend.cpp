@@ -8,6 +8,7 @@
 #include "IniSettingsFile.h"
 #include "MainWindowFixture.h"
 #include "Program.h"
+#include "ProgramSuite.h"
 #include "QuorVaneApp.h"
 #include "Settings.h"
 
@@ -61,7 +62,8 @@ void TestSystemEnd::endedBySystemStoresTheSettings()
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(work));
     {
-        QuorVaneApp app;
+        HostPlatform host;
+        QuorVaneApp app(host);
         Form1& form = app.form();
         const Program& program = form.platform().program;
         form.Combo1->setEditText(QStringLiteral(" *.txt"));
@@ -121,7 +123,8 @@ void TestSystemEnd::signalIgnoredAtStartStaysIgnored()
     QCOMPARE(::sigaction(ignored, &ignore, &before), 0);
     const auto restore = qScopeGuard([&] { ::sigaction(ignored, &before, nullptr); });
     {
-        QuorVaneApp app;
+        HostPlatform host;
+        QuorVaneApp app(host);
         const Program& program = app.form().platform().program;
         app.form().Combo1->setEditText(QStringLiteral(" *.txt"));
         QCOMPARE(::raise(ignored), 0);
@@ -144,16 +147,7 @@ void TestSystemEnd::signalIgnoredAtStartStaysIgnored()
 
 int main(int argc, char* argv[])
 {
-    // The program's own settings go to a folder of this run, never the user's.
-    QTemporaryDir home;
-    if (!home.isValid() || !QDir().mkpath(home.path() + QStringLiteral("/config")))
-        return 1;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
-    QApplication application(argc, argv);
-    QuorVaneApp::prepare();
-    TestSystemEnd test(home.path());
-    return QTest::qExec(&test, argc, argv);
+    return execProgramSuite<TestSystemEnd>(argc, argv);
 }
 
 #include "tst_systemend.moc"

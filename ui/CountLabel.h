@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "CountSink.h"
+
 #include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
@@ -13,19 +15,19 @@
 // follows at most once a frame, and unpacing shows the last text. Unlike a QLabel it asks no
 // layout pass of its parent at every change. Screen readers see a label named by the count, and
 // hear it change: while paced at most about once a second, and the last count always.
-class CountLabel : public QWidget {
+class CountLabel : public QWidget, public CountSink {
     Q_OBJECT
 public:
     explicit CountLabel(QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    void setText(const QString& text);
+    void setText(const QString& text) override;
     void setPaced(bool paced);
     // The font the text is drawn in: the label's own, or a smaller one when the panel is too narrow.
     QFont textFont() const { return m_textFont; }
 
     // Paints the current text at once, paced or not.
-    void showNow();
+    void showNow() override;
 
     QSize sizeHint() const override;
 

@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -209,12 +208,12 @@ void Form1::sizeLabelsToText()
 
 void Form1::buildMenu()
 {
-    // The one top-level menu stays invisible: it serves the file list as a pop-up menu.
-    MenuBar = make<QMenuBar>(this, "MenuBar");
-    MyMenu = MenuBar->addMenu(QLatin1String(Form1Layout::menuCaption));
+    // The one top-level menu stays invisible: it serves the file list as a pop-up menu. A plain
+    // menu of the window, with no menu bar to carry it: a menu bar, even one never shown, builds
+    // the icon of its overflow button at once, and reading that icon loads every image plugin.
+    MyMenu = new QMenu(QLatin1String(Form1Layout::menuCaption), this);
     MyMenu->setObjectName(QLatin1String(Form1Layout::menuName));
-    MyMenu->menuAction()->setVisible(false);
-    MenuBar->setVisible(false);
+    MyMenu->menuAction()->setVisible(false); // as a menu of its own it is nowhere to be seen
     for (const Form1Layout::MenuItem& item : Form1Layout::menuItems()) {
         QAction* action = QLatin1String(item.caption) == QLatin1String("-")
                               ? MyMenu->addSeparator()
@@ -309,4 +308,59 @@ void Form1::closeForm2()
 {
     if (m_form2)
         m_form2->close();
+}
+
+const DrivePath& Form1::currentFolder() const
+{
+    return Dir1->folder();
+}
+
+QString Form1::currentEntry() const
+{
+    return File1->fileName();
+}
+
+Result<> Form1::refreshList()
+{
+    return File1->refresh();
+}
+
+QRect Form1::outerTwips() const
+{
+    return WindowPlacement::outerTwips(this, frameMargins());
+}
+
+QMargins Form1::frameMargins() const
+{
+    return WindowPlacement::frameMargins(this);
+}
+
+int Form1::previewHeightTwips()
+{
+    return form3().outerHeightTwips();
+}
+
+void Form1::previewClosed()
+{
+    Check1->setChecked(false); // which hides the Preview window before it goes
+}
+
+QIcon Form1::programIcon() const
+{
+    return windowIcon();
+}
+
+FileSystem& Form1::files()
+{
+    return m_platform.files;
+}
+
+MessageBox& Form1::messages()
+{
+    return m_platform.messages;
+}
+
+bool Form1::isEnding() const
+{
+    return m_platform.program.isEnding();
 }

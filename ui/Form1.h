@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "MainWindow.h"
+#include "NameRule.h"
 #include "Platform.h"
 #include "Result.h"
 #include "Settings.h"
@@ -23,7 +25,6 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class BatchInputGuard;
@@ -32,7 +33,7 @@ enum class Method;
 
 // The main window. Its members are its controls, its methods the event handlers and the steps
 // they share; beside the controls it keeps only the five values those steps hand each other.
-class Form1 : public QWidget {
+class Form1 : public QWidget, public MainWindow {
     Q_OBJECT
 public:
     explicit Form1(const Platform& platform, QWidget* parent = nullptr);
@@ -40,6 +41,8 @@ public:
 
     // Start-up: restores the settings and the lists. The window is shown after it.
     void Form_Load();
+    // The same with the settings as the store held them at start, read by the caller.
+    void Form_Load(const RememberedSettings& restored);
     // Shows the window centred on its screen with the focus in the prefix box.
     void showCentred();
 
@@ -103,7 +106,6 @@ public:
     CountLabel* Label4;
     QLabel* Image1;
     QLabel* Image3;
-    QMenuBar* MenuBar;
     QMenu* MyMenu;
     QAction* Rename;
     QAction* Sp;
@@ -119,6 +121,19 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // What the Rename File dialog and the Preview window ask of this window.
+    const DrivePath& currentFolder() const override;
+    QString currentEntry() const override;
+    Result<> refreshList() override;
+    QRect outerTwips() const override;
+    QMargins frameMargins() const override;
+    int previewHeightTwips() override;
+    void previewClosed() override;
+    QIcon programIcon() const override;
+    FileSystem& files() override;
+    MessageBox& messages() override;
+    bool isEnding() const override;
+
     void buildControls();
     void placeControls();
     void fitIndicators();
@@ -153,8 +168,8 @@ private:
     void applyFilter();
     Result<> runBatch(); // the steps of the Rename command between its questions and its lamp
     void askForPrefix();
-    template<typename NewName, typename Renamed>
-    Result<> renameSelected(Method method, NewName newName, Renamed renamedOne);
+    Result<> runMethod(Method method, NameRule rule);
+    NameRule incrementRule(qint64 first);
     void showRenameDialog();
     PictureWorker& pictureWorker(); // made by the first click that previews
 

@@ -4,6 +4,7 @@
 #include "Form1.h"
 
 #include "BatchInputGuard.h"
+#include "BatchLoop.h"
 #include "CountLabel.h"
 #include "DirListBox.h"
 #include "DriveListBox.h"
@@ -106,87 +107,62 @@ void Form1::askForPrefix()
         Text1->clear();
 }
 
-// The loop every method runs: one hand-off per entry, a rename for each selected entry, the count
-// shown after every entry, as "0" before the first rename only for a method with a typed count.
-// The folder list takes no input while a batch runs, so its path is read once and the folder
-// opened once for the whole loop, when the first selected entry is reached.
-template<typename NewName, typename Renamed>
-Result<> Form1::renameSelected(Method method, NewName newName, Renamed renamedOne)
+// One method's pass over the entries the file list shows when it begins: the work list is taken
+// from the list's model once, and the list is read again once the pass is done.
+Result<> Form1::runMethod(Method method, NameRule rule)
 {
-    const bool typedCount = namingMethod(method).typedCount;
-    FileCount = File1->count();
-    int renamed = 0;
-    std::unique_ptr<RenameBatch> batch;
-    for (int i = 0; i < FileCount; ++i) {
-        m_platform.program.handOff();
-        if (m_platform.program.isEnding())
-            return {};
-        const QString entry = File1->entry(i);
-        const QString target = newName(entry);
-        if (File1->isEntrySelected(i)) {
-            if (!batch)
-                batch = m_platform.files.beginBatch(Dir1->path());
-            if (Result<> renamedThis = batch->rename(entry, target); !renamedThis)
-                return renamedThis;
-            ++renamed;
-            renamedOne();
-        }
-        Label4->setText(typedCount || renamed > 0 ? QString::number(renamed) : QString());
-    }
-    if (batch) {
-        if (Result<> checked = batch->finish(); !checked)
-            return checked;
-        batch.reset();
-    }
-    Label4->showNow(); // the final count reaches the screen before the list is read again
+    WorkList work = File1->listModel().workList();
+    FileCount = work.count();
+    // The folder list takes no input while a batch runs: its path is the folder of every entry.
+    BatchLoop loop(
+        namingMethod(method), std::move(rule), std::move(work),
+        [this] { return m_platform.files.beginBatch(Dir1->path()); }, *Label4, m_platform.program);
+    if (Result<> done = loop.run(); !done || m_platform.program.isEnding())
+        return done;
     return File1->refresh();
 }
 
-namespace {
-constexpr auto nothing = [] {};
-} // namespace
-
 Result<> Form1::RenamePrefix()
 {
-    return renameSelected(
-        Method::Prefix, [this](const QString& entry) { return prefixedName(Text1->text(), entry); }, nothing);
+    return runMethod(Method::Prefix, [this](const QString& entry, int) { return prefixedName(Text1->text(), entry); });
 }
 
 Result<> Form1::RenameUpper()
 {
-    return renameSelected(
-        Method::Upper, [](const QString& entry) { return upperName(entry); }, nothing);
+    return runMethod(Method::Upper, [](const QString& entry, int) { return upperName(entry); });
 }
 
 Result<> Form1::RenameLower()
 {
-    return renameSelected(
-        Method::Lower, [](const QString& entry) { return lowerName(entry); }, nothing);
+    return runMethod(Method::Lower, [](const QString& entry, int) { return lowerName(entry); });
 }
 
 Result<> Form1::RenameProper()
 {
-    return renameSelected(
-        Method::Proper, [this](const QString& entry) { return ProperCase(entry); }, nothing);
+    return runMethod(Method::Proper, [this](const QString& entry, int) { return ProperCase(entry); });
 }
 
 Result<> Form1::RenameReplace()
 {
-    return renameSelected(
-        Method::Replace, [this](const QString& entry) { return ReplaceStr(entry); }, nothing);
+    return runMethod(Method::Replace, [this](const QString& entry, int) { return ReplaceStr(entry); });
 }
 
 Result<> Form1::RenameIncrement()
 {
+    // The start number comes first: one out of range renames nothing.
     const StartNumber start = readStartNumber(Text2->text());
     if (start.overflow)
         return FileError::of(ErrorNumber::Overflow);
-    // Only a renamed entry uses up a number; it goes on past 32767.
-    qint64 number = start.value;
-    // The extension follows the filter's current text; the rule runs again only when that text
-    // changed, since the same text gives the same result.
-    std::optional<PatternExtensions> patterns;
-    const auto newName = [this, &number, &patterns](const QString& entry) {
+    return runMethod(Method::Increment, incrementRule(start.value));
+}
+
+NameRule Form1::incrementRule(qint64 first)
+{
+    // Only a renamed entry uses up a number; it goes on past 32767. The extension follows the
+    // filter's current text; the rule runs again only when that text changed, since the same text
+    // gives the same result.
+    return [this, first, patterns = std::optional<PatternExtensions>()](const QString& entry, int renamed) mutable {
+        const qint64 number = first + renamed;
         PadText = padText(number);
         if (const QString filter = Combo1->currentText(); !patterns || patterns->filterText() != filter) {
             ChkExt();
@@ -194,5 +170,4 @@ Result<> Form1::RenameIncrement()
         }
         return incrementName(Text1->text(), PadText, number, patterns->extensionOf(entry, ExtText));
     };
-    return renameSelected(Method::Increment, newName, [&number] { ++number; });
 }

@@ -30,9 +30,14 @@ void addSorted(QComboBox* combo, const QString& text)
 
 void Form1::Form_Load()
 {
+    Form_Load(RememberedSettings::load(m_platform.settings));
+}
+
+void Form1::Form_Load(const RememberedSettings& restored)
+{
     // A remembered value that cannot be used leaves its control as it was; the rest are restored
     // all the same, so a lost folder never keeps the program from starting.
-    m_restored = RememberedSettings::load(m_platform.settings);
+    m_restored = restored;
     const QString& fileType = m_restored.fileType;
 
     {

@@ -3,16 +3,12 @@
 #include "Form2.h"
 
 #include "Accessibility.h"
-#include "DirListBox.h"
 #include "DrivePath.h"
-#include "FileListBox.h"
 #include "FileSystem.h"
-#include "Form1.h"
 #include "Form2Layout.h"
-#include "Form3.h"
+#include "MainWindow.h"
 #include "MessageBox.h"
 #include "PictureButton.h"
-#include "Program.h"
 #include "Prompts.h"
 #include "Text.h"
 #include "VisibleName.h"
@@ -25,12 +21,12 @@
 
 #include <limits>
 
-Form2::Form2(Form1& main)
+Form2::Form2(MainWindow& main)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint)
     , m_main(main)
 {
-    LayoutTable::frame(*this, Form2Layout::window, main.windowIcon()); // the icon is drawn once, for every window
+    LayoutTable::frame(*this, Form2Layout::window, main.programIcon());
     WindowPlacement::refuseFullScreen(this);
 
     using LayoutTable::make;
@@ -44,15 +40,14 @@ Form2::Form2(Form1& main)
     LayoutTable::orderTabs(*this, Form2Layout::controls);
 
     connect(Command2, &QPushButton::clicked, this, [this] {
-        if (!m_main.platform().program.isEnding())
+        if (!m_main.isEnding())
             Command2_Click();
     });
     connect(Command1, &QPushButton::clicked, this, [this] { close(); });
 
     // Placed once, at creation: in the Preview window's column, one twip below it.
-    const QMargins margins = WindowPlacement::frameMargins(&m_main);
-    const QRect mainOuter = WindowPlacement::outerTwips(&m_main, margins);
-    const int previewHeight = m_main.form3().outerHeightTwips();
+    const QRect mainOuter = m_main.outerTwips();
+    const int previewHeight = m_main.previewHeightTwips();
     WindowPlacement::moveOuterTo(this, mainOuter.width() + mainOuter.left() + 5, mainOuter.top() + previewHeight + 1);
 }
 
@@ -73,24 +68,23 @@ void Form2::setName(const QString& name)
 
 void Form2::Command2_Click()
 {
-    const DrivePath& folder = m_main.Dir1->folder();
-    const QString oldPath = folder.entryText(m_main.File1->fileName());
+    const DrivePath& folder = m_main.currentFolder();
+    const QString oldPath = folder.entryText(m_main.currentEntry());
     const QString newPath = folder.entryText(nameFromVisible(trimBlanks(Text1->text())));
-    if (const Result<> renamed = m_main.platform().files.rename(oldPath, newPath); !renamed) {
+    if (const Result<> renamed = m_main.files().rename(oldPath, newPath); !renamed) {
         // The dialog stays as typed so the user can try another name.
         if (renamed.error().number == ErrorNumber::FileAlreadyExists) {
-            m_main.platform().messages.show(Prompts::fileExists, MessageBox::Buttons::Ok,
-                                            MessageBox::Icon::Information);
+            m_main.messages().show(Prompts::fileExists, MessageBox::Buttons::Ok, MessageBox::Icon::Information);
             // The box hands the focus to the main window, its parent; the user corrects the name
             // here, not there. A box may have ended the program or closed this dialog meanwhile.
-            if (!m_main.platform().program.isEnding() && isVisible()) {
+            if (!m_main.isEnding() && isVisible()) {
                 showDialog();
                 Text1->setFocus(Qt::OtherFocusReason);
             }
         }
         return;
     }
-    if (!m_main.File1->refresh())
+    if (!m_main.refreshList())
         return;
     close();
 }

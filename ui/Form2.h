@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class Form1;
+class MainWindow;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ class QPushButton;
 class Form2 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form2(Form1& main);
+    explicit Form2(MainWindow& main);
 
     // Shows the dialog as a modeless window; one already shown is activated where it stands.
     void showDialog();
@@ -35,5 +35,5 @@ protected:
 private:
     void Command2_Click();
 
-    Form1& m_main;
+    MainWindow& m_main;
 };

@@ -2,24 +2,22 @@
 
 #include "Form3.h"
 
-#include "Form1.h"
 #include "Form3Layout.h"
-#include "Program.h"
+#include "MainWindow.h"
 #include "Twips.h"
 #include "WindowPlacement.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 
-Form3::Form3(Form1& main)
+Form3::Form3(MainWindow& main)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint)
     , m_main(main)
 {
-    LayoutTable::frame(*this, Form3Layout::window, main.windowIcon()); // the icon is drawn once, for every window
+    LayoutTable::frame(*this, Form3Layout::window, main.programIcon());
     WindowPlacement::refuseFullScreen(this);
 
     Image1 = LayoutTable::make<QLabel>(this, "Image1");
@@ -29,7 +27,7 @@ Form3::Form3(Form1& main)
     LayoutTable::place(*this, Form3Layout::controls);
 
     // Placed once, at creation: 5 twips right of the main window, top edges aligned.
-    const QRect mainOuter = WindowPlacement::outerTwips(&main, WindowPlacement::frameMargins(&main));
+    const QRect mainOuter = main.outerTwips();
     WindowPlacement::moveOuterTo(this, mainOuter.left() + mainOuter.width() + 5, mainOuter.top());
 }
 
@@ -59,7 +57,7 @@ void Form3::hidePreview()
 
 int Form3::outerHeightTwips() const
 {
-    return WindowPlacement::outerTwips(this, WindowPlacement::frameMargins(&m_main)).height();
+    return WindowPlacement::outerTwips(this, m_main.frameMargins()).height();
 }
 
 void Form3::closeEvent(QCloseEvent* event)
@@ -67,9 +65,9 @@ void Form3::closeEvent(QCloseEvent* event)
     // The close box: untick "Preview Images", which hides this window, then destroy it. When the
     // program ends, the window goes with it and this step does not run.
     event->accept();
-    if (m_main.platform().program.isEnding())
+    if (m_main.isEnding())
         return;
-    m_main.Check1->setChecked(false);
+    m_main.previewClosed();
     emit closing();
     deleteLater();
 }

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-class Form1;
+class MainWindow;
 class QImage;
 class QLabel;
 
@@ -12,7 +12,7 @@ class QLabel;
 class Form3 : public QWidget {
     Q_OBJECT
 public:
-    explicit Form3(Form1& main);
+    explicit Form3(MainWindow& main);
 
     void setPicture(const QImage& picture);
     // Shows the window as a modeless window without owner and makes it the active window.
@@ -33,5 +33,5 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    Form1& m_main;
+    MainWindow& m_main;
 };
