@@ -23,6 +23,14 @@ public:
     }
     QString operator[](qsizetype i) const { return at(i).toString(); }
 
+    // Room for `count` names of `units` code units in all, so that a large folder's names are not
+    // copied each time the buffer grows. Room never written takes no memory.
+    void reserve(qsizetype units, qsizetype count)
+    {
+        m_text.reserve(units);
+        m_ends.reserve(std::size_t(count));
+    }
+
     void append(QStringView name)
     {
         m_text.append(name);

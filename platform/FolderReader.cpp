@@ -236,6 +236,13 @@ Result<FolderReader::Opened> FolderReader::open(const QString& folderPath) const
 FolderReader::Scan FolderReader::scan(int fd)
 {
     Scan scan;
+    // A folder's size grows with its names: ext4, XFS and Btrfs give it about two bytes for each
+    // byte of name. Room for that many at once spares a million names a copy each time their
+    // buffer would grow; room never written takes no memory.
+    if (struct stat folder; ::fstat(fd, &folder) == 0 && folder.st_size > 0) {
+        const qsizetype bytes = std::min<qsizetype>(qsizetype(folder.st_size), qsizetype(1) << 27);
+        scan.pass.files.names.reserve(bytes / 2, bytes / 32);
+    }
     scan.read = scanFolder(fd, [&](const struct dirent& entry) {
         const char* rawName = entry.d_name;
         // The type from the folder itself spares a stat per entry; links and file systems that do

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "NameOrder.h"
 #include "NaturalOrder.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <algorithm>
@@ -10,6 +12,80 @@ namespace {
 int sign(int value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+NameList listOf(const QStringList& names)
+{
+    NameList list;
+    for (const QString& name : names)
+        list.append(QStringView(name));
+    return list;
+}
+
+// The names in the order a folder's listing is given them.
+QStringList inFolderOrder(const QStringList& names)
+{
+    const NameList list = listOf(names);
+    QStringList ordered;
+    for (const quint32 index : naturalOrder(list))
+        ordered << list[qsizetype(index)];
+    return ordered;
+}
+
+// The same names ordered one pair at a time by the comparator, which the table above pins.
+QStringList byComparator(QStringList names)
+{
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
+    return names;
+}
+
+// Names of `count` pieces each, drawn from pieces that meet every rule of the order: letters in
+// both cases, digits with and without leading zeros, runs longer than a sort key, characters
+// just below and above the digits, letters beyond ASCII whose folding changes their length.
+QStringList drawnNames(int count, int pieces, quint32 seed)
+{
+    static const QStringList parts{"a",
+                                   "A",
+                                   "b",
+                                   "track",
+                                   "Track ",
+                                   "0",
+                                   "00",
+                                   "1",
+                                   "01",
+                                   "7",
+                                   "10",
+                                   "9",
+                                   "099",
+                                   " ",
+                                   "_",
+                                   "!",
+                                   "/",
+                                   ":",
+                                   ".mp3",
+                                   "-",
+                                   "é",
+                                   "É",
+                                   "ß",
+                                   "SS",
+                                   "ǆ",
+                                   "Ω",
+                                   "ω",
+                                   "日本",
+                                   "😀",
+                                   "1234567890123",
+                                   "000000000000000000001",
+                                   QString(20, QLatin1Char('x'))};
+    QRandomGenerator random(seed);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        const int length = 1 + int(random.bounded(pieces));
+        for (int k = 0; k < length; ++k)
+            name += parts[int(random.bounded(int(parts.size())))];
+        names << name;
+    }
+    return names;
 }
 } // namespace
 
@@ -21,6 +97,10 @@ private slots:
     void compare();
     void sortsAListing();
     void isATotalOrder();
+    void folderOrder_data();
+    void folderOrder();
+    void folderOrderAsTheComparatorOrders_data();
+    void folderOrderAsTheComparatorOrders();
 };
 
 void TestNaturalOrder::compare_data()
@@ -168,6 +248,60 @@ void TestNaturalOrder::isATotalOrder()
             }
         }
     }
+}
+
+void TestNaturalOrder::folderOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a listing") << QStringList{"track10.mp3", "Track2.mp3",  "track1.mp3", "track01.mp3", "TRACK1.mp3",
+                                              "track.mp3",   "track2b.mp3", "intro.mp3",  "Outro.mp3",   "track100.mp3"}
+                               << QStringList{"intro.mp3",   "Outro.mp3",   "track.mp3",  "TRACK1.mp3",
+                                              "track1.mp3",  "track01.mp3", "Track2.mp3", "track2b.mp3",
+                                              "track10.mp3", "track100.mp3"};
+    QTest::newRow("alike for more than a key") << QStringList{"My Holiday Photo 10.jpg", "my holiday photo 9.jpg",
+                                                              "My Holiday Photo 09.jpg", "My holiday photo 9.JPG"}
+                                               << QStringList{"My holiday photo 9.JPG", "my holiday photo 9.jpg",
+                                                              "My Holiday Photo 09.jpg", "My Holiday Photo 10.jpg"};
+    QTest::newRow("numbers past a key's end")
+        << QStringList{"abcdefghijklmn 100", "abcdefghijklmn 20", "abcdefghijklmn 3", "abcdefghijklmn 3 b",
+                       "abcdefghijklmn 3a"}
+        << QStringList{"abcdefghijklmn 3", "abcdefghijklmn 3 b", "abcdefghijklmn 3a", "abcdefghijklmn 20",
+                       "abcdefghijklmn 100"};
+    QTest::newRow("runs of three hundred digits")
+        << QStringList{"a" + QString(300, QLatin1Char('1')), "a" + QString(299, QLatin1Char('9')),
+                       "a" + QString(300, QLatin1Char('1')) + "0"}
+        << QStringList{"a" + QString(299, QLatin1Char('9')), "a" + QString(300, QLatin1Char('1')),
+                       "a" + QString(300, QLatin1Char('1')) + "0"};
+    QTest::newRow("beyond ASCII") << QStringList{"Éb", "éa", "ea", "Ω1", "ω01", "z"}
+                                  << QStringList{"ea", "z", "éa", "Éb", "Ω1", "ω01"};
+    QTest::newRow("one name") << QStringList{"only.mp3"} << QStringList{"only.mp3"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+void TestNaturalOrder::folderOrder()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, expected);
+    QCOMPARE(inFolderOrder(names), expected);
+}
+
+void TestNaturalOrder::folderOrderAsTheComparatorOrders_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("short names") << drawnNames(4000, 3, 1);
+    QTest::newRow("long names") << drawnNames(4000, 12, 2);
+    QTest::newRow("few pieces, many alike") << drawnNames(20000, 2, 3);
+    QStringList shared;
+    for (int i = 0; i < 30000; ++i)
+        shared << QStringLiteral("Holiday Photos %1 - IMG_%2.JPG").arg(i % 7).arg(30000 - i, 4, 10, QLatin1Char('0'));
+    QTest::newRow("a long prefix shared by thousands") << shared;
+}
+
+void TestNaturalOrder::folderOrderAsTheComparatorOrders()
+{
+    QFETCH(QStringList, names);
+    QCOMPARE(inFolderOrder(names), byComparator(names));
 }
 
 QTEST_GUILESS_MAIN(TestNaturalOrder)

@@ -12,6 +12,7 @@
 #include "Form1Layout.h"
 #include "Form2.h"
 #include "Form3.h"
+#include "GroupBoxFrame.h"
 #include "Lamp.h"
 #include "LayoutTable.h"
 #include "NamingMethods.h"
@@ -41,6 +42,7 @@ QGroupBox* makeFrame(QWidget* parent, const char* name)
 {
     auto* frame = make<QGroupBox>(parent, name);
     frame->setFocusPolicy(Qt::NoFocus);
+    GroupBoxFrame::install(frame);
     return frame;
 }
 
