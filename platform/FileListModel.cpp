@@ -107,6 +107,7 @@ Result<> FileListModel::read()
         m_readPath = m_path;
         m_watch = std::move(listing.watch);
         setNames(std::move(listing.names));
+        m_otherNames = std::move(listing.otherNames); // after setNames, which clears every name
     }
     m_shownPattern = m_pattern.text();
     endResetModel();
@@ -123,9 +124,21 @@ WorkList FileListModel::workList() const
     return work;
 }
 
+std::unique_ptr<RenameBatch> FileListModel::beginBatch(const QString& folderPath)
+{
+    HeldNames held;
+    if (m_watch && m_readPath == normalised(folderPath))
+        held = HeldNames{&m_names, &m_otherNames, m_watch.get()};
+    std::unique_ptr<RenameBatch> batch = m_files.beginBatch(folderPath, held);
+    m_watch.reset();
+    m_otherNames = {};
+    return batch;
+}
+
 void FileListModel::clearNames()
 {
     m_names = {};
+    m_otherNames = {};
     m_order = {};
     m_rows = {};
     m_everyName = true;

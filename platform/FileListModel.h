@@ -50,6 +50,10 @@ public:
     int selectedCount() const { return m_selectedCount; }
     // Every row's name in the list's order, with its selected flag, as one value.
     WorkList workList() const;
+    // The rename engine's batch in `folderPath`, given every name of the folder as held here when
+    // it is the folder these names came from. The names held are no longer vouched for: the batch
+    // changes the folder, and the file system ends its watches on it. The next read reads again.
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath);
 
     // Follows the view's selection model: the flags are what the batch and the count read.
     void followSelection(const QItemSelection& selected, const QItemSelection& deselected);
@@ -78,6 +82,7 @@ private:
     QString m_shownPattern;               // the pattern the rows were chosen by
 
     NameList m_names;             // the whole folder, as read
+    NameList m_otherNames;        // its entries that are not files, while the watch vouches
     std::vector<quint32> m_order; // the indexes of m_names in natural order
     bool m_everyName = true;      // every name is a row, in m_order: no row table needed
     std::vector<quint32> m_rows;  // otherwise: the index in m_names of each row
