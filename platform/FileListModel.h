@@ -20,13 +20,18 @@ class QItemSelection;
 //
 // The names stay packed as read, with their order beside them; a change of pattern filters the
 // names held, without a new read. A plain vector behind a list model keeps a folder of a million
-// files cheap: no item objects, one reset per change.
+// files cheap: no item objects, one reset per change of rows and none for a read that keeps them.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit FileListModel(FileSystem& files, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Without the base's virtual calls: the view asks for every row's index at each layout.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override
+    {
+        return row >= 0 && row < count() && column == 0 && !parent.isValid() ? createIndex(row, 0) : QModelIndex();
+    }
     QVariant data(const QModelIndex& index, int role) const override;
 
     QString path() const { return m_path; }
@@ -70,8 +75,15 @@ private:
     void clearNames();
     // Takes a folder's names in any order, puts them in order and shows those matching the pattern.
     void setNames(NameList names);
-    // Shows the held names that match the pattern, selecting none.
-    void filter();
+    // The rows of the held names that match the pattern: every name in order, or a table.
+    struct Rows {
+        bool everyName = true;
+        std::vector<quint32> table;
+    };
+    Rows matchingRows() const;
+    bool isShown(const Rows& rows) const;
+    // Shows those rows, selecting none.
+    void show(Rows rows);
     void clearSelection();
 
     FileSystem& m_files;
