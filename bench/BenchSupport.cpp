@@ -417,7 +417,7 @@ int renameThroughBatch(FileSystem& files, const QString& folder,
                        const std::vector<std::pair<QString, QString>>& renames)
 {
     int failures = 0;
-    const std::unique_ptr<RenameBatch> batch = files.beginBatch(BenchDrive::drivePath(folder));
+    const std::unique_ptr<RenameBatch> batch = files.beginBatch(BenchDrive::drivePath(folder), {});
     for (const auto& [from, to] : renames) {
         if (!batch->rename(from, to))
             ++failures;

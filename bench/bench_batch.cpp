@@ -39,7 +39,7 @@ public:
         return m_inner.rename(oldPath, newPath);
     }
     // The real batch, each pair noted with the folder's path, as the default batch would form it.
-    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) override
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath, const HeldNames& held) override
     {
         class Recording final : public RenameBatch {
         public:
@@ -61,7 +61,7 @@ public:
             std::unique_ptr<RenameBatch> m_inner;
             QString m_folder;
         };
-        return std::make_unique<Recording>(*this, m_inner.beginBatch(folderPath), folderPath);
+        return std::make_unique<Recording>(*this, m_inner.beginBatch(folderPath, held), folderPath);
     }
     Result<> remove(const QString& path) override { return m_inner.remove(path); }
     Result<FolderListing> listFiles(const QString& folderPath) override { return m_inner.listFiles(folderPath); }
@@ -90,7 +90,7 @@ public:
         last = bench::Clock::now();
         return renamed;
     }
-    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) override
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath, const HeldNames& held) override
     {
         class Stamping final : public RenameBatch {
         public:
@@ -112,7 +112,7 @@ public:
             StampingFileSystem& m_files;
             std::unique_ptr<RenameBatch> m_inner;
         };
-        return std::make_unique<Stamping>(*this, m_inner.beginBatch(folderPath));
+        return std::make_unique<Stamping>(*this, m_inner.beginBatch(folderPath, held));
     }
     Result<> remove(const QString& path) override { return m_inner.remove(path); }
     Result<FolderListing> listFiles(const QString& folderPath) override { return m_inner.listFiles(folderPath); }

@@ -92,9 +92,9 @@ int main(int argc, char* argv[])
     }
 
     report.addTimesWithin(QStringLiteral("filter keystroke to painted list, %1 files, none match").arg(count),
-                          narrowing, narrowingBase, 100);
+                          narrowing, narrowingBase, 10);
     report.addTimesWithin(QStringLiteral("filter keystroke to painted list, %1 files, all match").arg(count), widening,
-                          wideningBase, 100);
+                          wideningBase, 50);
     report.note(QStringLiteral("program: \"x\" typed after \" *.mp3\", then Backspace, in the shown main window "
                                "(key events to the filter box, then the list repainted); baseline: the same keys "
                                "with an empty folder shown"));

@@ -48,6 +48,11 @@ QString FileListBox::fileName() const
 
 void FileListBox::showFromTheTop()
 {
+    // A read that kept the rows reset nothing: the selection made before is still the view's.
+    selectionModel()->clearSelection();
+    // The rows are laid out before one of them is made current: the layout looks each row up in
+    // the model's table of held indexes, which is then empty and answers at once.
+    executeDelayedItemsLayout();
     if (count() > 0)
         selectionModel()->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
     scrollToTop();

@@ -28,6 +28,8 @@ public:
     QString pattern() const { return m_model->pattern(); }
     Result<> setPattern(const QString& pattern) { return m_model->setPattern(pattern); }
     Result<> refresh() { return m_model->refresh(); }
+    // A batch's renames in the list's folder (FileListModel::beginBatch).
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) { return m_model->beginBatch(folderPath); }
 
     int count() const { return m_model->count(); }
     QString entry(int index) const

@@ -80,34 +80,45 @@ bool FileListModel::heldNamesAreCurrent() const
 }
 
 // A new path or a refresh reads the folder again unless it is known not to have changed; a new
-// pattern filters the names held. Either way nothing is selected afterwards.
+// pattern filters the names held. Either way nothing is selected afterwards. When the rows stay
+// the same rows the model is not reset (a reset makes the view lay out every row again, a million
+// of them in a large folder): the view clears its selection when told of the read.
 Result<> FileListModel::read()
 {
+    if (heldNamesAreCurrent()) {
+        Rows rows;
+        const bool sameRows = m_pattern.text() == m_shownPattern || isShown(rows = matchingRows());
+        m_shownPattern = m_pattern.text();
+        if (sameRows) {
+            clearSelection();
+        } else {
+            beginResetModel();
+            show(std::move(rows));
+            endResetModel();
+        }
+        emit entriesRead();
+        return {};
+    }
+
     Result<> shown;
     beginResetModel();
-    if (heldNamesAreCurrent()) {
-        if (m_pattern.text() == m_shownPattern)
-            clearSelection();
-        else
-            filter();
-    } else {
-        // The old names go before the new ones come: a folder's names are never held twice.
-        const bool large = count() > 10'000;
-        clearNames();
-        m_watch.reset();
-        if (large)
-            returnFreedMemory();
-        // No folder yet: nothing to list, and nothing has failed.
-        Result<FolderListing> listed = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
-        FolderListing listing; // no stale entries from the folder shown before when the read fails
-        if (listed)
-            listing = *std::move(listed);
-        else
-            shown = listed.error();
-        m_readPath = m_path;
-        m_watch = std::move(listing.watch);
-        setNames(std::move(listing.names));
-    }
+    // The old names go before the new ones come: a folder's names are never held twice.
+    const bool large = count() > 10'000;
+    clearNames();
+    m_watch.reset();
+    if (large)
+        returnFreedMemory();
+    // No folder yet: nothing to list, and nothing has failed.
+    Result<FolderListing> listed = m_path.isEmpty() ? FolderListing{} : m_files.listFiles(m_path);
+    FolderListing listing; // no stale entries from the folder shown before when the read fails
+    if (listed)
+        listing = *std::move(listed);
+    else
+        shown = listed.error();
+    m_readPath = m_path;
+    m_watch = std::move(listing.watch);
+    setNames(std::move(listing.names));
+    m_otherNames = std::move(listing.otherNames); // after setNames, which clears every name
     m_shownPattern = m_pattern.text();
     endResetModel();
     emit entriesRead();
@@ -123,9 +134,21 @@ WorkList FileListModel::workList() const
     return work;
 }
 
+std::unique_ptr<RenameBatch> FileListModel::beginBatch(const QString& folderPath)
+{
+    HeldNames held;
+    if (m_watch && m_readPath == normalised(folderPath))
+        held = HeldNames{&m_names, &m_otherNames, m_watch.get()};
+    std::unique_ptr<RenameBatch> batch = m_files.beginBatch(folderPath, held);
+    m_watch.reset();
+    m_otherNames = {};
+    return batch;
+}
+
 void FileListModel::clearNames()
 {
     m_names = {};
+    m_otherNames = {};
     m_order = {};
     m_rows = {};
     m_everyName = true;
@@ -138,10 +161,10 @@ void FileListModel::setNames(NameList names)
     clearNames();
     m_names = std::move(names);
     m_order = naturalOrder(m_names);
-    filter();
+    show(matchingRows());
 }
 
-void FileListModel::filter()
+FileListModel::Rows FileListModel::matchingRows() const
 {
     // The names in the order they lie in memory, then the matching ones in the list's order.
     const std::size_t size = std::size_t(m_names.size());
@@ -151,17 +174,29 @@ void FileListModel::filter()
         matches[i] = m_pattern.matchesName(m_names.at(qsizetype(i))) ? 1 : 0;
         matching += std::size_t(matches[i]);
     }
-    m_everyName = matching == size;
-    m_rows = {};
-    if (!m_everyName) {
-        m_rows.reserve(matching);
+    Rows rows;
+    rows.everyName = matching == size;
+    if (!rows.everyName && matching > 0) {
+        rows.table.reserve(matching);
         for (const quint32 index : m_order) {
             if (matches[index])
-                m_rows.push_back(index);
+                rows.table.push_back(index);
         }
     }
+    return rows;
+}
+
+bool FileListModel::isShown(const Rows& rows) const
+{
+    return rows.everyName == m_everyName && rows.table == m_rows;
+}
+
+void FileListModel::show(Rows rows)
+{
+    m_everyName = rows.everyName;
+    m_rows = std::move(rows.table);
     m_selected = {};
-    m_selected.resize(matching, 0);
+    m_selected.resize(m_everyName ? m_order.size() : m_rows.size(), 0);
     m_selectedCount = 0;
 }
 

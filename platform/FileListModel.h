@@ -20,13 +20,18 @@ class QItemSelection;
 //
 // The names stay packed as read, with their order beside them; a change of pattern filters the
 // names held, without a new read. A plain vector behind a list model keeps a folder of a million
-// files cheap: no item objects, one reset per change.
+// files cheap: no item objects, one reset per change of rows and none for a read that keeps them.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit FileListModel(FileSystem& files, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Without the base's virtual calls: the view asks for every row's index at each layout.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override
+    {
+        return row >= 0 && row < count() && column == 0 && !parent.isValid() ? createIndex(row, 0) : QModelIndex();
+    }
     QVariant data(const QModelIndex& index, int role) const override;
 
     QString path() const { return m_path; }
@@ -50,6 +55,10 @@ public:
     int selectedCount() const { return m_selectedCount; }
     // Every row's name in the list's order, with its selected flag, as one value.
     WorkList workList() const;
+    // The rename engine's batch in `folderPath`, given every name of the folder as held here when
+    // it is the folder these names came from. The names held are no longer vouched for: the batch
+    // changes the folder, and the file system ends its watches on it. The next read reads again.
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath);
 
     // Follows the view's selection model: the flags are what the batch and the count read.
     void followSelection(const QItemSelection& selected, const QItemSelection& deselected);
@@ -66,8 +75,15 @@ private:
     void clearNames();
     // Takes a folder's names in any order, puts them in order and shows those matching the pattern.
     void setNames(NameList names);
-    // Shows the held names that match the pattern, selecting none.
-    void filter();
+    // The rows of the held names that match the pattern: every name in order, or a table.
+    struct Rows {
+        bool everyName = true;
+        std::vector<quint32> table;
+    };
+    Rows matchingRows() const;
+    bool isShown(const Rows& rows) const;
+    // Shows those rows, selecting none.
+    void show(Rows rows);
     void clearSelection();
 
     FileSystem& m_files;
@@ -78,6 +94,7 @@ private:
     QString m_shownPattern;               // the pattern the rows were chosen by
 
     NameList m_names;             // the whole folder, as read
+    NameList m_otherNames;        // its entries that are not files, while the watch vouches
     std::vector<quint32> m_order; // the indexes of m_names in natural order
     bool m_everyName = true;      // every name is a row, in m_order: no row table needed
     std::vector<quint32> m_rows;  // otherwise: the index in m_names of each row

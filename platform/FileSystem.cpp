@@ -21,7 +21,7 @@ private:
 };
 } // namespace
 
-std::unique_ptr<RenameBatch> FileSystem::beginBatch(const QString& folderPath)
+std::unique_ptr<RenameBatch> FileSystem::beginBatch(const QString& folderPath, const HeldNames&)
 {
     return std::make_unique<PathRenameBatch>(*this, folderPath);
 }

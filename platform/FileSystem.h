@@ -96,6 +96,18 @@ struct FolderListing {
     // Set when the file system can tell later that a new read would give the same names; a
     // listing without one must be read again every time.
     std::shared_ptr<FolderWatch> watch;
+    // A listing of files with a watch: the names of the folder's other entries (its subfolders,
+    // devices, sockets, pipes), so that with `names` it holds every name of the folder.
+    NameList otherNames;
+};
+
+// Every name of one folder as a list holds them, and the watch that tells whether they are still
+// the folder's: a batch in that folder takes them for its look-ups instead of reading the folder
+// again, and only while the watch vouches for them. Empty: the batch reads the folder itself.
+struct HeldNames {
+    const NameList* files = nullptr;
+    const NameList* others = nullptr;
+    FolderWatch* watch = nullptr;
 };
 
 // The renames of one batch inside one folder. Each pair follows the rules of FileSystem::rename for
@@ -125,9 +137,10 @@ public:
     virtual Result<> rename(const QString& oldPath, const QString& newPath) = 0;
 
     // The renames of a batch in one folder (as the folder list shows its path). The real one holds
-    // the folder open and an index of its names for the whole batch; this default one renames by
-    // full paths through rename(), so a wrapper sees every call.
-    virtual std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath);
+    // the folder open and an index of its names for the whole batch, made from `held` while its
+    // watch vouches for them, else from a read of the folder; this default one renames by full
+    // paths through rename(), so a wrapper sees every call.
+    virtual std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath, const HeldNames& held);
 
     // Removes one file; refuses one the user may not write, a folder or a missing file.
     virtual Result<> remove(const QString& path) = 0;

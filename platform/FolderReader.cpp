@@ -54,6 +54,11 @@ public:
         return found != m_watched.end() && found->second.lastEvent <= serial && m_overflow <= serial;
     }
 
+    // Ends the watch on the folder open as `folder` for every holder, as a change would: none of
+    // them vouches for its listing again. A batch asks before it renames there; each rename would
+    // otherwise pay for the event it queues.
+    void stop(int folder);
+
     void release(int wd)
     {
         const auto found = m_watched.find(wd);
@@ -103,6 +108,16 @@ private:
 };
 
 namespace {
+
+constexpr uint32_t watchedChanges =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// The open folder as a path that inotify takes: the watch is on the very folder open, not on
+// whatever its path leads to a moment later.
+QByteArray selfPath(int folder)
+{
+    return "/proc/self/fd/" + QByteArray::number(folder);
+}
 
 // File systems on which every change of a folder passes through this machine's kernel, so that
 // inotify sees it. Network and FUSE file systems can change behind its back.
@@ -170,12 +185,7 @@ std::shared_ptr<FolderWatch> FolderWatches::watch(int folder, const QByteArray& 
     if (m_fd < 0 || !watchable(folder) || ::fstat(folder, &info) != 0)
         return nullptr;
     drain(); // a watch number the kernel dropped may be given again
-    // Through the open folder, so that the watch is on the very folder being read, not on
-    // whatever the path leads to a moment later.
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(folder);
-    constexpr uint32_t changes =
-        IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-    const int wd = ::inotify_add_watch(m_fd, self.constData(), changes);
+    const int wd = ::inotify_add_watch(m_fd, selfPath(folder).constData(), watchedChanges);
     if (wd < 0)
         return nullptr;
     Watched& watched = m_watched[wd];
@@ -183,6 +193,23 @@ std::shared_ptr<FolderWatch> FolderWatches::watch(int folder, const QByteArray& 
         watched = Watched{m_serial, 0, false};
     ++watched.users;
     return std::make_shared<HostFolderWatch>(shared_from_this(), wd, m_serial, hostPath, info);
+}
+
+void FolderWatches::stop(int folder)
+{
+    if (m_fd < 0)
+        return;
+    drain();
+    // Asked again with the same mask, the kernel names the watch it holds on the folder, if any.
+    const int wd = ::inotify_add_watch(m_fd, selfPath(folder).constData(), watchedChanges);
+    if (wd < 0)
+        return;
+    ::inotify_rm_watch(m_fd, wd);
+    const auto found = m_watched.find(wd);
+    if (found == m_watched.end())
+        return; // nobody held one: the watch was made just now to be ended
+    found->second.gone = true;
+    found->second.lastEvent = ++m_serial;
 }
 
 namespace {
@@ -258,9 +285,12 @@ FolderReader::Scan FolderReader::scan(int fd)
             isFile = S_ISREG(info.st_mode);
             isFolder = S_ISDIR(info.st_mode);
         }
-        if (!isFile && !isFolder)
+        const size_t length = std::strlen(rawName);
+        if (!isFile && !isFolder) {
+            appendCarriedName(rawName, length, scan.others); // not listed, but its name is taken
             return true;
-        appendCarriedName(rawName, std::strlen(rawName), (isFile ? scan.pass.files : scan.pass.folders).names);
+        }
+        appendCarriedName(rawName, length, (isFile ? scan.pass.files : scan.pass.folders).names);
         scan.inTransit =
             scan.inTransit || (isFile && std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
         return true;
@@ -286,12 +316,30 @@ Result<FolderReader::Pass> FolderReader::finish(const Opened& opened, std::share
     if (!scan.read)
         return FileError::of(scan.error == ENOTDIR || scan.error == ENOENT ? hostErrorNumber(scan.error, folderErrors)
                                                                            : ErrorNumber::PathFileAccess);
-    if (scan.inTransit)
-        finishTransits(opened.folder, opened.host, scan.pass);
     if (scan.linked)
         watch = nullptr;
+    // With the watch, the files' listing holds every other name of the folder too: a batch there
+    // takes them all instead of reading the folder again.
+    if (watch) {
+        scan.pass.files.otherNames = scan.pass.folders.names;
+        for (qsizetype i = 0; i < scan.others.size(); ++i)
+            scan.pass.files.otherNames.append(scan.others.at(i));
+    }
+    if (scan.inTransit)
+        finishTransits(opened.folder, opened.host, scan.pass, scan.others);
     scan.pass.files.watch = scan.pass.folders.watch = watch;
     return std::move(scan.pass);
+}
+
+void FolderReader::stopWatching(const QString& folderPath)
+{
+    const Result<Opened> opened = open(folderPath);
+    if (!opened)
+        return;
+    m_watches->stop(opened->fd);
+    ::close(opened->fd);
+    if (m_kept && m_kept->folderPath == folderPath)
+        m_kept.reset(); // its watch no longer vouches for it
 }
 
 void FolderReader::readAhead(const QString& folderPath)
@@ -342,7 +390,8 @@ std::optional<Result<FolderReader::Pass>> FolderReader::takeAhead(const QString&
 // (a kill, a crash, a pulled stick). It goes on to the name it carries, the way every rename goes,
 // unless another entry holds that name in some letter case; then it stays as it is, still listed
 // by the filter that listed it before. Names of no other form are never touched.
-void FolderReader::finishTransits(const DrivePath& folder, const QByteArray& hostFolder, Pass& pass)
+void FolderReader::finishTransits(const DrivePath& folder, const QByteArray& hostFolder, Pass& pass,
+                                  const NameList& others)
 {
     struct Transit {
         QString name, carried;
@@ -361,7 +410,7 @@ void FolderReader::finishTransits(const DrivePath& folder, const QByteArray& hos
         return;
     std::vector<std::pair<QString, QString>> finished; // transit name and the name it carries
     {
-        RenameEngine engine(m_drives, folder, hostFolder, {&pass.files.names, &pass.folders.names});
+        RenameEngine engine(m_drives, folder, hostFolder, {&pass.files.names, &pass.folders.names, &others});
         for (const Transit& transit : transits) {
             if (engine.rename(engine.entry(transit.name, transit.nameBytes),
                               engine.entry(transit.carried, transit.carriedBytes)))

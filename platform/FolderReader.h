@@ -36,6 +36,10 @@ public:
     Result<FolderListing> folders(const QString& folderPath);
     Result<> check(const QString& folderPath);
 
+    // Ends every watch on the folder: no listing of it is taken as current again, and the renames
+    // about to be made there are not slowed by a watch that sees each of them.
+    void stopWatching(const QString& folderPath);
+
     // Starts reading a folder ahead, in place of any read ahead not taken yet. A folder that
     // carries no watch is not read ahead: nothing could vouch for what was read.
     void readAhead(const QString& folderPath);
@@ -58,6 +62,7 @@ private:
         int error = 0;
         bool inTransit = false; // a file under a transit name
         bool linked = false;    // links or entries of unknown type, which the watch cannot vouch for
+        NameList others;        // entries neither file nor folder: devices, sockets, pipes
     };
     // The pass over the open folder `fd`, on any thread.
     static Scan scan(int fd);
@@ -71,7 +76,7 @@ private:
     Result<Pass> read(const QString& folderPath);
     Result<Pass> finish(const Opened& opened, std::shared_ptr<FolderWatch> watch, Scan scan);
     std::optional<Result<Pass>> takeAhead(const QString& folderPath);
-    void finishTransits(const DrivePath& folder, const QByteArray& hostFolder, Pass& pass);
+    void finishTransits(const DrivePath& folder, const QByteArray& hostFolder, Pass& pass, const NameList& others);
 
     const DriveTable& m_drives;
     std::shared_ptr<FolderWatches> m_watches;

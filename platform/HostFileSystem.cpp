@@ -28,9 +28,13 @@ Result<> HostFileSystem::rename(const QString& oldPath, const QString& newPath)
     return RenameEngine::renameOne(m_drives, oldPath, newPath);
 }
 
-std::unique_ptr<RenameBatch> HostFileSystem::beginBatch(const QString& folderPath)
+std::unique_ptr<RenameBatch> HostFileSystem::beginBatch(const QString& folderPath, const HeldNames& held)
 {
-    return RenameEngine::batchIn(m_drives, folderPath);
+    // The held names are taken or refused first; then the folder's watches end, since every
+    // rename of the batch changes it and each would pay for the event a watch queues.
+    std::unique_ptr<RenameBatch> batch = RenameEngine::batchIn(m_drives, folderPath, held);
+    m_reader.stopWatching(folderPath);
+    return batch;
 }
 
 Result<> HostFileSystem::remove(const QString& path)

@@ -13,7 +13,7 @@ public:
     explicit HostFileSystem(const DriveTable& drives);
 
     Result<> rename(const QString& oldPath, const QString& newPath) override;
-    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) override;
+    std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath, const HeldNames& held) override;
     Result<> remove(const QString& path) override;
     Result<FolderListing> listFiles(const QString& folderPath) override;
     Result<FolderListing> listFolders(const QString& folderPath) override;

@@ -131,7 +131,16 @@ Program::~Program() = default;
 
 void Program::handOff()
 {
+    const std::chrono::steady_clock::time_point at = now();
+    if (m_lastHandOff && at - *m_lastHandOff < pace)
+        return;
     QCoreApplication::processEvents();
+    m_lastHandOff = now(); // from the end: a long repaint does not eat into the next pace
+}
+
+std::chrono::steady_clock::time_point Program::now() const
+{
+    return std::chrono::steady_clock::now();
 }
 
 void Program::end()

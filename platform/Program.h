@@ -2,8 +2,10 @@
 
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The program's hand-off to the window system and its end.
 class Program {
@@ -13,8 +15,13 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Processes the pending window events and returns.
+    // Between two entries of a batch: processes the pending window events and returns, unless
+    // it did so less than `pace` ago; then it returns at once. A batch renames an entry in tens of
+    // microseconds, and a hand-off that finds nothing to do changes nothing: at this pace the
+    // window still repaints the count and answers input within a frame, and an Exit or a close
+    // still takes effect between two entries, at the hand-off that processes it.
     virtual void handOff();
+    static constexpr std::chrono::milliseconds pace{4};
     // Quits the event loop and marks the program as ending; stores nothing itself.
     virtual void end();
     bool isEnding() const { return m_ending; }
@@ -26,8 +33,13 @@ public:
     // process was started with ignored (nohup) is left ignored.
     void watchSystemEnd(std::function<void()> endRequested);
 
+protected:
+    // The clock the pace is kept by: the monotonic one, which a test's own can replace.
+    virtual std::chrono::steady_clock::time_point now() const;
+
 private:
     class SystemEndWatch;
     bool m_ending = false;
+    std::optional<std::chrono::steady_clock::time_point> m_lastHandOff; // none yet
     std::unique_ptr<SystemEndWatch> m_watch;
 };

@@ -78,8 +78,7 @@ Result<EntryPath> EntryPath::parse(const DriveTable& drives, const QString& text
     return EntryPath{parsed->parent(), last, parentOf(*host), nameOf(*host)};
 }
 
-RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder,
-                           std::initializer_list<const NameList*> vouched)
+RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder, Opening)
     : m_drives(drives)
     , m_folder(std::move(folder))
     , m_host(std::move(hostFolder))
@@ -97,18 +96,45 @@ RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArra
             m_fd = -1;
         }
     }
-    if (vouched.size() > 0) {
-        for (const NameList* names : vouched)
-            m_index.add(*names);
-        m_indexed = true;
-    } else if (m_fd >= 0) {
-        m_indexed = scanFolder(m_fd, [this](const struct dirent& entry) {
-            m_index.addHost(entry.d_name, std::strlen(entry.d_name));
-            return true;
-        });
-        if (!m_indexed)
-            m_index.clear();
+}
+
+RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder,
+                           std::initializer_list<const NameList*> justRead)
+    : RenameEngine(drives, std::move(folder), std::move(hostFolder), Opening{})
+{
+    if (justRead.size() == 0) {
+        indexByReading();
+        return;
     }
+    for (const NameList* names : justRead)
+        m_index.add(*names);
+    m_indexed = true;
+}
+
+RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder, const HeldNames& held)
+    : RenameEngine(drives, std::move(folder), std::move(hostFolder), Opening{})
+{
+    // Asked once the folder is open: the names are vouched for the very folder renamed in.
+    if (!held.files || !held.watch || !held.watch->unchanged()) {
+        indexByReading();
+        return;
+    }
+    m_index.add(*held.files);
+    if (held.others)
+        m_index.add(*held.others);
+    m_indexed = true;
+}
+
+void RenameEngine::indexByReading()
+{
+    if (m_fd < 0)
+        return;
+    m_indexed = scanFolder(m_fd, [this](const struct dirent& entry) {
+        m_index.addHost(entry.d_name, std::strlen(entry.d_name));
+        return true;
+    });
+    if (!m_indexed)
+        m_index.clear();
 }
 
 RenameEngine::~RenameEngine()
@@ -340,7 +366,7 @@ Result<> renamePaths(const DriveTable& drives, const QString& oldPath, const QSt
 // holds a separator, or one the host cannot carry, is parsed as a single rename's path is.
 class FolderRenameBatch final : public RenameBatch {
 public:
-    FolderRenameBatch(const DriveTable& drives, const QString& folderPath)
+    FolderRenameBatch(const DriveTable& drives, const QString& folderPath, const HeldNames& held)
         : m_drives(drives)
         , m_folderText(folderPath + QLatin1Char('\\'))
     {
@@ -349,7 +375,7 @@ public:
             return;
         Result<QByteArray> host = drives.toHost(*folder);
         if (host)
-            m_engine.emplace(drives, *std::move(folder), *std::move(host));
+            m_engine.emplace(drives, *std::move(folder), *std::move(host), held);
     }
 
     Result<> rename(const QString& oldName, const QString& newName) override
@@ -375,7 +401,8 @@ Result<> RenameEngine::renameOne(const DriveTable& drives, const QString& oldPat
     return renamePaths(drives, oldPath, newPath, nullptr);
 }
 
-std::unique_ptr<RenameBatch> RenameEngine::batchIn(const DriveTable& drives, const QString& folderPath)
+std::unique_ptr<RenameBatch> RenameEngine::batchIn(const DriveTable& drives, const QString& folderPath,
+                                                   const HeldNames& held)
 {
-    return std::make_unique<FolderRenameBatch>(drives, folderPath);
+    return std::make_unique<FolderRenameBatch>(drives, folderPath, held);
 }

@@ -4,6 +4,7 @@
 
 #include "CaseIndex.h"
 #include "DrivePath.h"
+#include "FileSystem.h"
 #include "RenameLadder.h"
 #include "Result.h"
 
@@ -17,7 +18,6 @@
 #include <sys/stat.h>
 
 class DriveTable;
-class NameList;
 class RenameBatch;
 
 // An entry as the rename engine takes it: the folder that holds it and its name there, parsed
@@ -57,13 +57,16 @@ public:
     // were given (FileSystem::rename and FileSystem::beginBatch): a single rename is a batch of one
     // in the new path's folder; a batch opens its folder once and renames its plain names there.
     static Result<> renameOne(const DriveTable& drives, const QString& oldPath, const QString& newPath);
-    static std::unique_ptr<RenameBatch> batchIn(const DriveTable& drives, const QString& folderPath);
+    static std::unique_ptr<RenameBatch> batchIn(const DriveTable& drives, const QString& folderPath,
+                                                const HeldNames& held);
 
     // `folder` and `hostFolder`: the folder the renames go into. Its names are read once for the
-    // case index, unless the caller vouches for them (a listing whose watch says the folder has not
-    // changed since): then the index is made from those.
+    // case index, unless the caller has them: `justRead`, every name of the folder as the caller
+    // read them a moment ago; `held`, the names a list holds, taken only while their watch
+    // vouches, asked once the folder is open, that the folder has not changed since they were read.
     RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder,
-                 std::initializer_list<const NameList*> vouched = {});
+                 std::initializer_list<const NameList*> justRead = {});
+    RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder, const HeldNames& held);
     ~RenameEngine();
     RenameEngine(const RenameEngine&) = delete;
     RenameEngine& operator=(const RenameEngine&) = delete;
@@ -82,6 +85,11 @@ public:
     Result<> finish();
 
 private:
+    // Opens the folder and checks that it is the one its path names; indexes nothing.
+    struct Opening {};
+    RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder, Opening);
+    void indexByReading();
+
     struct Side {
         int dir;
         QByteArray name; // relative to `dir`, or a full host path with AT_FDCWD

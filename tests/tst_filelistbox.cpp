@@ -17,8 +17,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +87,35 @@ bool mirrorsTheView(const FileListBox& list)
             return false;
     }
     return true;
+}
+
+// How many inotify watches of this process are on the folder, as the kernel lists them.
+int inotifyWatchesOn(const QByteArray& hostFolder)
+{
+    struct stat folder;
+    if (::stat(hostFolder.constData(), &folder) != 0)
+        return -1;
+    // The kernel writes the device as its own number, the major part above bit 20.
+    const unsigned long device = (major(folder.st_dev) << 20) | minor(folder.st_dev);
+    int watches = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        if (::readlink(descriptors.filePath(fd).toLocal8Bit().constData(), target, sizeof target - 1) < 0 ||
+            std::strcmp(target, "anon_inode:inotify") != 0)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            unsigned long inode = 0, sdev = 0;
+            int wd = 0;
+            if (std::sscanf(line.constData(), "inotify wd:%d ino:%lx sdev:%lx", &wd, &inode, &sdev) == 3 &&
+                inode == folder.st_ino && sdev == device)
+                ++watches;
+        }
+    }
+    return watches;
 }
 
 QPoint centreOf(const FileListBox& list, int row)
@@ -652,6 +686,81 @@ private slots:
         QCOMPARE(list.refresh(), Result<>());
         QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 2);
         QCOMPARE(entries(list), (QStringList{"track1.mp3", "track9.mp3", "track10.mp3"}));
+    }
+
+    // A batch in the list's folder: no watch stays on the folder while it runs (each rename would
+    // pay for the event it queues), even the one the folder list's pass keeps for the next
+    // listing; after it, the list is read again for real, so what another program made during the
+    // batch is listed, and the folder is watched again.
+    void batchLetsTheWatchGoAndReadsAgainAfter()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3"}));
+        const QByteArray music = QFile::encodeName(drive.host("Music"));
+        FileListBox list(files);
+        QCOMPARE(list.setPattern("*.mp3"), Result<>());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
+        QVERIFY(files.listFolders("C:\\Music").ok()); // the folder list shows the same folder again
+        QCOMPARE(inotifyWatchesOn(music), 1);
+
+        std::unique_ptr<RenameBatch> batch = list.beginBatch("C:\\Music");
+        QCOMPARE(inotifyWatchesOn(music), 0);
+        QCOMPARE(batch->rename("a.mp3", "x.mp3"), Result<>());
+        QVERIFY(createRawFile(music + "/n.mp3")); // another program, between two entries
+        QCOMPARE(batch->rename("b.mp3", "y.mp3"), Result<>());
+        QCOMPARE(batch->finish(), Result<>());
+        batch.reset();
+        QCOMPARE(inotifyWatchesOn(music), 0);
+
+        QCOMPARE(list.refresh(), Result<>());
+        QCOMPARE(entries(list), (QStringList{"c.mp3", "n.mp3", "x.mp3", "y.mp3"}));
+        QCOMPARE(inotifyWatchesOn(music), 1);
+        QVERIFY(createRawFile(music + "/m.mp3")); // the watch that came back sees the next change
+        QCOMPARE(list.refresh(), Result<>());
+        QCOMPARE(entries(list), (QStringList{"c.mp3", "m.mp3", "n.mp3", "x.mp3", "y.mp3"}));
+    }
+
+    // The batch takes the names the list holds for its case look-ups only while the watch vouches
+    // for them: an entry another program made since the list was read still takes its name in
+    // every letter case.
+    void batchFindsNamesTakenInAnotherCase_data()
+    {
+        QTest::addColumn<QString>("made");    // the entry that holds the new name in capitals
+        QTest::addColumn<bool>("beforeRead"); // made before the list was read, or after
+        QTest::newRow("a subfolder, listed") << "folder" << true;
+        QTest::newRow("a subfolder made after the read") << "folder" << false;
+        QTest::newRow("a file made after the read") << "file" << false;
+        QTest::newRow("a pipe, listed") << "pipe" << true;
+        QTest::newRow("a pipe made after the read") << "pipe" << false;
+    }
+    void batchFindsNamesTakenInAnotherCase()
+    {
+        QFETCH(QString, made);
+        QFETCH(bool, beforeRead);
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        QVERIFY(drive.createFiles({"Music/a.mp3"}));
+        const QByteArray taken = QFile::encodeName(drive.host("Music")) + "/P_A.MP3";
+        const auto make = [&] {
+            if (made == QLatin1String("folder"))
+                return ::mkdir(taken.constData(), 0755) == 0;
+            if (made == QLatin1String("pipe"))
+                return ::mkfifo(taken.constData(), 0644) == 0;
+            return createRawFile(taken);
+        };
+        if (beforeRead)
+            QVERIFY(make());
+        FileListBox list(files);
+        QCOMPARE(list.setPattern("*.mp3"), Result<>());
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
+        if (!beforeRead)
+            QVERIFY(make());
+
+        const std::unique_ptr<RenameBatch> batch = list.beginBatch("C:\\Music");
+        QCOMPARE(errorNumberOf(batch->rename("a.mp3", "p_a.mp3")), 58);
+        QVERIFY(QFile::exists(drive.host("Music/a.mp3")));
+        QVERIFY(!QFile::exists(drive.host("Music/p_a.mp3")));
     }
 
     // One count of the selection, kept by the model as the user selects and deselects.

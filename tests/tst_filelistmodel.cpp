@@ -95,6 +95,12 @@ void TestFileListModel::readsItsFolderWithoutAView()
     QCOMPARE(rowsOf(model), (QStringList{"a.mp3", "Track9.MP3", "track10.mp3"}));
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.data(model.index(1), Qt::DisplayRole).toString(), QStringLiteral("Track9.MP3"));
+    // A flat list: an index only for a row it holds, in its one column, with no children.
+    QVERIFY(model.index(2).isValid());
+    QVERIFY(!model.index(3).isValid());
+    QVERIFY(!model.index(-1).isValid());
+    QVERIFY(!model.index(0, 1).isValid());
+    QVERIFY(!model.index(0, 0, model.index(0)).isValid());
     QCOMPARE(files.count(FaultyFileSystem::Op::ListFiles), 1);
 
     // Another pattern filters the names held; a change on disk shows at the next refresh.
@@ -113,12 +119,17 @@ void TestFileListModel::eachReadIsTold_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QStringList>("seen"); // each signal with the rows the model holds at that moment
 
-    // The model starts on C:\Music (two files) under "*.mp3"; C:\Other holds one.
-    QTest::newRow("refresh") << "refresh" << 0 << QStringList{"about to reset 2", "reset 2", "read 2"};
-    QTest::newRow("same folder") << "C:\\Music" << 0 << QStringList{"about to reset 2", "reset 2", "read 2"};
-    QTest::newRow("same folder written otherwise")
-        << "c:\\music\\..\\Music\\" << 0 << QStringList{"about to reset 2", "reset 2", "read 2"};
-    QTest::newRow("pattern") << "*.wav" << 0 << QStringList{"about to reset 2", "reset 0", "read 0"};
+    // The model starts on C:\Music (two files of each kind) under "*.mp3"; C:\Other holds one.
+    // Rows that stay the same rows are not reset: only the selection goes.
+    QTest::newRow("refresh") << "refresh" << 0 << QStringList{"read 2"};
+    QTest::newRow("same folder") << "C:\\Music" << 0 << QStringList{"read 2"};
+    QTest::newRow("same folder written otherwise") << "c:\\music\\..\\Music\\" << 0 << QStringList{"read 2"};
+    QTest::newRow("pattern") << "*.jpg" << 0 << QStringList{"about to reset 2", "reset 0", "read 0"};
+    QTest::newRow("pattern with the same rows") << "*.MP3" << 0 << QStringList{"read 2"};
+    QTest::newRow("pattern with as many other rows")
+        << "*.wav" << 0 << QStringList{"about to reset 2", "reset 2", "read 2"};
+    QTest::newRow("refresh after another program's change")
+        << "refresh, changed" << 0 << QStringList{"about to reset 2", "reset 3", "read 3"};
     QTest::newRow("another folder") << "C:\\Other" << 0
                                     << QStringList{"about to reset 2", "reset 1", "read 1", "folder changed 1"};
     QTest::newRow("a folder that cannot be read")
@@ -132,7 +143,7 @@ void TestFileListModel::eachReadIsTold()
     QFETCH(QStringList, seen);
     TestDrive drive;
     HostFileSystem files(drive.drives());
-    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Other/c.mp3"}));
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/x.wav", "Music/y.wav", "Other/c.mp3"}));
     FileListModel model(files);
     QCOMPARE(model.setPattern(QStringLiteral("*.mp3")), Result<>());
     QCOMPARE(model.setPath(QStringLiteral("C:\\Music")), Result<>());
@@ -141,7 +152,10 @@ void TestFileListModel::eachReadIsTold()
 
     ReadSignals told(model);
     Result<> read;
-    if (how == QLatin1String("refresh"))
+    if (how == QLatin1String("refresh, changed")) {
+        QVERIFY(drive.createFiles({"Music/n.mp3"}));
+        read = model.refresh();
+    } else if (how == QLatin1String("refresh"))
         read = model.refresh();
     else if (how.startsWith(QLatin1Char('*')))
         read = model.setPattern(how);

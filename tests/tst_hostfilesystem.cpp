@@ -318,7 +318,7 @@ void TestHostFileSystem::batchKeepsItsIndexCurrent()
     TestDrive drive;
     QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/c.mp3", "Music/Sub/x.txt"}));
     HostFileSystem fs(drive.drives());
-    const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music");
+    const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music", {});
 
     QCOMPARE(errorNumberOf(batch->rename("a.mp3", "x.mp3")), 0);
     // The name the batch itself just gave is taken in every case; the name it freed is free.
@@ -377,7 +377,7 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses()
     const QStringList before = driveState(drive);
     HostFileSystem fs(drive.drives());
 
-    const Result<> renamed = fs.beginBatch("C:\\Music")->rename(oldName, newName);
+    const Result<> renamed = fs.beginBatch("C:\\Music", {})->rename(oldName, newName);
     QCOMPARE(errorNumberOf(renamed), error);
     if (!renamed) {
         QCOMPARE(renamed.error().description, FileError::of(error).description);
@@ -414,7 +414,7 @@ void TestHostFileSystem::caseIndexTellsHashTwinsApart()
     TestDrive drive;
     QVERIFY(drive.createFiles({"Music/A.C", "Music/" + twin}));
     HostFileSystem fs(drive.drives());
-    const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music");
+    const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music", {});
 
     QCOMPARE(batch->rename("A.C", "a.c"), Result<>());
     // Still a name taken in another case is taken.

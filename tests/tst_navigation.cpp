@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
 
 class TestNavigation : public QObject {
     Q_OBJECT
@@ -22,6 +25,7 @@ private slots:
     void handlersNestInsideTheSetting();
     void driveNotReadyFallsBackToDriveC();
     void typedFilterRelistsAfterEveryCharacter();
+    void filterResetsTheListOnlyWhenItsRowsChange();
     void renameButtonFollowsTheList_data();
     void renameButtonFollowsTheList();
     void filterBlanksAreTrimmed();
@@ -97,6 +101,40 @@ void TestNavigation::typedFilterRelistsAfterEveryCharacter()
     QTest::keyClicks(form.Combo1->lineEdit(), QStringLiteral("*.mp3"));
     QCOMPARE(counts, (QStringList{"*:4:1", "*.:0:0", "*.m:1:1", "*.mp:1:1", "*.mp3:1:1"}));
     QCOMPARE(form.File1->entry(0), QStringLiteral("a.mp3"));
+    form.close();
+}
+
+void TestNavigation::filterResetsTheListOnlyWhenItsRowsChange()
+{
+    // A reset lays out every row of the list again: once for a filter that changes the rows (the
+    // list is read once more after it, and that read keeps them), never for one that keeps them.
+    // Each still leaves nothing selected and the first entry current.
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"a.mp3", "b.mp3", "c.txt"}));
+    Form1& form = fixture.start();
+    fixture.typeFilter(QStringLiteral("*.mp3"));
+    QCOMPARE(form.File1->count(), 2);
+    QSignalSpy resets(form.File1->model(), &QAbstractItemModel::modelReset);
+    const auto step = [&](const std::function<void()>& edit) {
+        fixture.selectAll();
+        form.File1->setListIndex(form.File1->count() - 1);
+        resets.clear();
+        edit();
+        return QStringLiteral("%1 rows, %2 resets, %3 selected, current %4")
+            .arg(form.File1->count())
+            .arg(resets.size())
+            .arg(form.File1->selectedCount() + int(form.File1->selectionModel()->selectedIndexes().size()))
+            .arg(form.File1->listIndex());
+    };
+    QLineEdit* edit = form.Combo1->lineEdit();
+    QCOMPARE(step([&] { QTest::keyClick(edit, Qt::Key_X); }),
+             QStringLiteral("0 rows, 1 resets, 0 selected, current -1"));
+    QCOMPARE(step([&] { QTest::keyClick(edit, Qt::Key_Backspace); }),
+             QStringLiteral("2 rows, 1 resets, 0 selected, current 0"));
+    QCOMPARE(step([&] { form.Combo1->setEditText(QStringLiteral("*.MP3")); }),
+             QStringLiteral("2 rows, 0 resets, 0 selected, current 0"));
+    QCOMPARE(step([&] { form.Combo1->setEditText(QStringLiteral("*.txt")); }),
+             QStringLiteral("1 rows, 1 resets, 0 selected, current 0"));
     form.close();
 }
 
@@ -250,8 +288,9 @@ void TestNavigation::filterStepsRunOncePerEdit()
     fixture.selectAll();
     QCOMPARE(form.ShowSelected(), 1);
 
-    // The filter steps re-list twice: the pattern, then SelectAllFile.
-    QSignalSpy relisted(form.File1->model(), &QAbstractItemModel::modelReset);
+    // The filter steps re-list twice: the pattern, then SelectAllFile. Each read is told, whether
+    // or not it resets the rows.
+    QSignalSpy relisted(&form.File1->listModel(), &FileListModel::entriesRead);
     if (edit == QLatin1String("type")) {
         QTest::keyClicks(form.Combo1->lineEdit(), QStringLiteral("x"));
     } else if (edit == QLatin1String("down")) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <optional>
 
@@ -31,6 +32,15 @@ protected:
 private:
     const Program& m_program;
 };
+
+// The real hand-off on a clock that moves only when told.
+class SteppedProgram : public Program {
+public:
+    std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
+
+protected:
+    std::chrono::steady_clock::time_point now() const override { return clock; }
+};
 } // namespace
 
 class TestProgram : public QObject {
@@ -39,6 +49,8 @@ private slots:
     // The fixture's check cannot be used here: its platform has a TestProgram of its own.
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
     void handOffDeliversPendingEvents();
+    void handOffKeepsItsPace_data();
+    void handOffKeepsItsPace();
     void endQuitsTheEventLoop();
     void endSignalAsksForTheEnd_data();
     void endSignalAsksForTheEnd();
@@ -57,6 +69,43 @@ void TestProgram::handOffDeliversPendingEvents()
     program.handOff();
     QCOMPARE(delivered, 2);
     QVERIFY(!program.isEnding());
+}
+
+void TestProgram::handOffKeepsItsPace_data()
+{
+    QTest::addColumn<int>("afterMs");   // how long after the hand-off that delivered
+    QTest::addColumn<bool>("delivers"); // whether the next one delivers what came meanwhile
+
+    QTest::newRow("at once") << 0 << false;
+    QTest::newRow("just short of the pace") << 3 << false;
+    QTest::newRow("at the pace") << 4 << true;
+    QTest::newRow("well after") << 250 << true;
+}
+
+void TestProgram::handOffKeepsItsPace()
+{
+    // A batch hands off between every two entries, tens of microseconds apart; the events are
+    // processed at most once a pace, and always once it has passed.
+    QFETCH(int, afterMs);
+    QFETCH(bool, delivers);
+    SteppedProgram program;
+    int delivered = 0;
+    const auto post = [&] {
+        QMetaObject::invokeMethod(
+            qApp, [&] { ++delivered; }, Qt::QueuedConnection);
+    };
+    post();
+    program.handOff(); // the first one delivers, whenever it comes
+    QCOMPARE(delivered, 1);
+
+    post();
+    program.clock += std::chrono::milliseconds(afterMs);
+    program.handOff();
+    QCOMPARE(delivered, delivers ? 2 : 1);
+    program.clock += std::chrono::milliseconds(4);
+    program.handOff(); // a pace later, what waited is delivered
+    QCOMPARE(delivered, 2);
+    QCoreApplication::processEvents(); // nothing left behind for the next test
 }
 
 void TestProgram::endQuitsTheEventLoop()

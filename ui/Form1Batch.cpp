@@ -114,9 +114,10 @@ Result<> Form1::runMethod(Method method, NameRule rule)
     WorkList work = File1->listModel().workList();
     FileCount = work.count();
     // The folder list takes no input while a batch runs: its path is the folder of every entry.
+    // The file list hands the batch the folder's names it holds, while its watch vouches for them.
     BatchLoop loop(
-        namingMethod(method), std::move(rule), std::move(work),
-        [this] { return m_platform.files.beginBatch(Dir1->path()); }, *Label4, m_platform.program);
+        namingMethod(method), std::move(rule), std::move(work), [this] { return File1->beginBatch(Dir1->path()); },
+        *Label4, m_platform.program);
     if (Result<> done = loop.run(); !done || m_platform.program.isEnding())
         return done;
     return File1->refresh();

@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     HostFileSystem files(drives);
     Result<> done;
     if (arguments.at(2) == QLatin1String("batch") && arguments.size() == 6) {
-        const std::unique_ptr<RenameBatch> batch = files.beginBatch(QStringLiteral("C:\\") + arguments.at(3));
+        const std::unique_ptr<RenameBatch> batch = files.beginBatch(QStringLiteral("C:\\") + arguments.at(3), {});
         done = batch->rename(arguments.at(4), arguments.at(5));
         if (done)
             done = batch->finish();

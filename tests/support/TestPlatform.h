@@ -13,10 +13,13 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
 
 // The real hand-off, with a hook that runs after it: a test acts there between two entries of a
-// batch, as a user or another program would.
+// batch, as a user or another program would. Its clock moves on a pace at every reading, so that
+// every hand-off processes what is pending: a click a test posts between two entries takes effect
+// before the next one, as it would on a batch slower than the pace.
 class TestProgram : public Program {
 public:
     std::function<void()> afterHandOff;
@@ -28,6 +31,12 @@ public:
         if (afterHandOff)
             afterHandOff();
     }
+
+protected:
+    std::chrono::steady_clock::time_point now() const override { return m_clock += pace; }
+
+private:
+    mutable std::chrono::steady_clock::time_point m_clock;
 };
 
 // The real platform over a test drive, with settings in a temporary folder and a scripted
