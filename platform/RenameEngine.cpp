@@ -102,26 +102,28 @@ RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArra
                            std::initializer_list<const NameList*> justRead)
     : RenameEngine(drives, std::move(folder), std::move(hostFolder), Opening{})
 {
-    if (justRead.size() == 0) {
+    if (justRead.size() == 0)
         indexByReading();
-        return;
-    }
-    for (const NameList* names : justRead)
-        m_index.add(*names);
-    m_indexed = true;
+    else
+        indexFrom(justRead);
 }
 
 RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder, const HeldNames& held)
     : RenameEngine(drives, std::move(folder), std::move(hostFolder), Opening{})
 {
     // Asked once the folder is open: the names are vouched for the very folder renamed in.
-    if (!held.files || !held.watch || !held.watch->unchanged()) {
+    if (held.files && held.watch && held.watch->unchanged())
+        indexFrom({held.files, held.others});
+    else
         indexByReading();
-        return;
+}
+
+void RenameEngine::indexFrom(std::initializer_list<const NameList*> lists)
+{
+    for (const NameList* names : lists) {
+        if (names)
+            m_index.add(*names);
     }
-    m_index.add(*held.files);
-    if (held.others)
-        m_index.add(*held.others);
     m_indexed = true;
 }
 

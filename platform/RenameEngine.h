@@ -89,6 +89,7 @@ private:
     struct Opening {};
     RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder, Opening);
     void indexByReading();
+    void indexFrom(std::initializer_list<const NameList*> lists); // every one of the folder's names
 
     struct Side {
         int dir;
