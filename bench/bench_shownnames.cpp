@@ -50,7 +50,7 @@ void timeRows(const QString& name, const std::vector<QString>& names, double tar
     for (int run = 0; run < bench::runs(); ++run) {
         readMs.push_back(bench::timeMs([&] {
             for (int row = 0, rows = model.rowCount(); row < rows; ++row)
-                bench::keep(QVariant(model.name(model.index(row).row()).toString()));
+                bench::keep(QVariant(model.name(model.index(row).row())));
         }));
         shownMs.push_back(bench::timeMs([&] {
             for (int row = 0, rows = model.rowCount(); row < rows; ++row)

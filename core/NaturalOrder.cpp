@@ -3,92 +3,549 @@
 #include "NaturalOrder.h"
 
 #include "Text.h"
+#include "UserLocale.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <QList>
+#include <QRandomGenerator>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
+
 int sign(qsizetype value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
-// Both names are read as runs of digits and single code units. A run of digits sorts by its
-// value: after its leading zeros, a longer run is larger, and runs of one length compare digit by
-// digit, so no run is too long to compare. Code units compare by value; as no digit run can meet
-// a digit there, every run sorts between '/' and ':' whatever its value, and the order stays
-// transitive. Names equal that way are told apart by their leading zeros (fewer first, at the
-// first run where they differ), and at last by plain code unit order. `unit` folds each code
-// unit as it is read, or leaves it.
-template<char16_t (*unit)(char16_t)> int compareRuns(QStringView first, QStringView second)
+
+constexpr char32_t notADigit = 0xFFFFFFFF;
+
+// A digit's value in any script (Unicode's decimal digits), or notADigit.
+char32_t digitValue(char32_t c)
 {
-    const char16_t* a = first.utf16();
-    const char16_t* b = second.utf16();
-    const qsizetype sizeA = first.size();
-    const qsizetype sizeB = second.size();
+    if (c < 0x80)
+        return c >= '0' && c <= '9' ? c - '0' : notADigit;
+    return u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER ? char32_t(u_charDigitValue(UChar32(c))) : notADigit;
+}
+
+// The code point at `i`, and how many code units it takes; a lone surrogate stands for itself.
+char32_t codePointAt(QStringView text, qsizetype i, qsizetype& units)
+{
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        units = 2;
+        return QChar::surrogateToUcs4(c, text[i + 1].unicode());
+    }
+    units = 1;
+    return c;
+}
+
+int compareCodePoints(QStringView a, QStringView b)
+{
+    return sign(u_strCompare(reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                             reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()), true));
+}
+
+// A run of digits from `i`: its digits' values after its leading zeros, and how many zeros.
+struct Run {
+    QVarLengthArray<uchar, 32> digits;
+    qsizetype zeros = 0;
+    qsizetype end = 0;
+};
+
+Run runAt(QStringView text, qsizetype i)
+{
+    Run run;
+    bool leading = true;
+    while (i < text.size()) {
+        qsizetype units = 0;
+        const char32_t value = digitValue(codePointAt(text, i, units));
+        if (value == notADigit)
+            break;
+        if (leading && value == 0)
+            ++run.zeros;
+        else
+            run.digits.append(uchar(value));
+        leading = leading && value == 0;
+        i += units;
+    }
+    run.end = i;
+    return run;
+}
+
+// Code-point order of folded names: a run of digits by its value (after its leading zeros, the
+// longer run is larger, runs of one length compare digit by digit), every other code point by
+// its value. Where a run meets a character, it counts as the digit zero, so every run sorts
+// between '/' and ':' whatever its value and the order stays transitive. Names equal so are told
+// apart by their leading zeros (fewer first, at the first run where they differ), then by their
+// folded code points.
+int compareFolded(QStringView a, QStringView b)
+{
     qsizetype i = 0;
     qsizetype j = 0;
     int zerosTie = 0;
-    while (i < sizeA && j < sizeB) {
-        const char16_t ca = unit(a[i]);
-        const char16_t cb = unit(b[j]);
-        if (isAsciiDigit(ca) && isAsciiDigit(cb)) {
-            const qsizetype zerosStartA = i;
-            const qsizetype zerosStartB = j;
-            while (i < sizeA && a[i] == u'0')
-                ++i;
-            while (j < sizeB && b[j] == u'0')
-                ++j;
-            const qsizetype digitsStartA = i;
-            const qsizetype digitsStartB = j;
-            while (i < sizeA && isAsciiDigit(a[i]))
-                ++i;
-            while (j < sizeB && isAsciiDigit(b[j]))
-                ++j;
-            const qsizetype lengthA = i - digitsStartA;
-            const qsizetype lengthB = j - digitsStartB;
-            if (lengthA != lengthB)
-                return sign(lengthA - lengthB);
-            for (qsizetype k = 0; k < lengthA; ++k) {
-                if (a[digitsStartA + k] != b[digitsStartB + k])
-                    return a[digitsStartA + k] < b[digitsStartB + k] ? -1 : 1;
+    while (i < a.size() && j < b.size()) {
+        qsizetype unitsA = 0;
+        qsizetype unitsB = 0;
+        const char32_t ca = codePointAt(a, i, unitsA);
+        const char32_t cb = codePointAt(b, j, unitsB);
+        const bool digitA = digitValue(ca) != notADigit;
+        const bool digitB = digitValue(cb) != notADigit;
+        if (digitA && digitB) {
+            const Run runA = runAt(a, i);
+            const Run runB = runAt(b, j);
+            if (runA.digits.size() != runB.digits.size())
+                return sign(runA.digits.size() - runB.digits.size());
+            for (qsizetype k = 0; k < runA.digits.size(); ++k) {
+                if (runA.digits[k] != runB.digits[k])
+                    return runA.digits[k] < runB.digits[k] ? -1 : 1;
             }
             if (zerosTie == 0)
-                zerosTie = sign((digitsStartA - zerosStartA) - (digitsStartB - zerosStartB));
+                zerosTie = sign(runA.zeros - runB.zeros);
+            i = runA.end;
+            j = runB.end;
             continue;
         }
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
+        const char32_t ua = digitA ? U'0' : ca;
+        const char32_t ub = digitB ? U'0' : cb;
+        if (ua != ub)
+            return ua < ub ? -1 : 1;
+        i += unitsA;
+        j += unitsB;
     }
-    if (i < sizeA || j < sizeB)
-        return i < sizeA ? 1 : -1;
+    if (i < a.size() || j < b.size())
+        return i < a.size() ? 1 : -1;
     if (zerosTie != 0)
         return zerosTie;
-    const qsizetype common = std::min(sizeA, sizeB);
-    for (qsizetype k = 0; k < common; ++k) {
-        const char16_t ca = unit(a[k]);
-        const char16_t cb = unit(b[k]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return sign(sizeA - sizeB);
+    return compareCodePoints(a, b);
 }
+
+// The leading zeros of each run of digits, in order.
+QVarLengthArray<qsizetype, 8> zerosOf(QStringView text)
+{
+    QVarLengthArray<qsizetype, 8> zeros;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype units = 0;
+        if (digitValue(codePointAt(text, i, units)) != notADigit) {
+            const Run run = runAt(text, i);
+            zeros.append(run.zeros);
+            i = run.end;
+        } else {
+            i += units;
+        }
+    }
+    return zeros;
+}
+
+// The code-point order's key: the folded text's code points, ASCII in one byte and the others
+// in four (0x80, then the code point's three bytes), and each run of digits as a marker ('0',
+// which lies between '/' and ':' as every run sorts), its length without leading zeros and its
+// digits. A run of 255 digits or more ends the key: its length no longer fits the length byte.
+constexpr qsizetype longRun = 255;
+
+template<typename Put> void putCodePointKey(QStringView folded, Put&& put)
+{
+    for (qsizetype i = 0; i < folded.size();) {
+        qsizetype units = 0;
+        const char32_t c = codePointAt(folded, i, units);
+        if (digitValue(c) != notADigit) {
+            const Run run = runAt(folded, i);
+            put('0');
+            if (run.digits.size() >= longRun) {
+                put(uchar(longRun));
+                return;
+            }
+            put(uchar(run.digits.size()));
+            for (const uchar digit : run.digits)
+                put(uchar('0' + digit));
+            i = run.end;
+            continue;
+        }
+        if (c < 0x80) {
+            put(uchar(c));
+        } else {
+            put(0x80);
+            put(uchar(c >> 16));
+            put(uchar(c >> 8));
+            put(uchar(c));
+        }
+        i += units;
+    }
+}
+
+constexpr bool isAsciiDigitByte(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The bytes a number's primary weights take in ICU's sort keys when numbers collate by value
+// (its numeric collation, CODAN): a lead byte for every weight, then the value, densely for up
+// to seven digits, else as pairs of digits after a byte that counts them. `digits` are the
+// number's digit characters without leading zeros (one zero for zero), at most 254.
+template<typename Put> void putIcuNumber(const char* digits, qsizetype length, uchar lead, Put&& put)
+{
+    if (length <= 7) {
+        int value = 0;
+        for (qsizetype i = 0; i < length; ++i)
+            value = value * 10 + (digits[i] - '0');
+        if (value < 74) {
+            put(lead);
+            put(uchar(2 + value));
+            return;
+        }
+        value -= 74;
+        if (value < 40 * 254) {
+            put(lead);
+            put(uchar(76 + value / 254));
+            put(uchar(2 + value % 254));
+            return;
+        }
+        value -= 40 * 254;
+        if (value < 16 * 254 * 254) {
+            put(lead);
+            put(uchar(116 + value / (254 * 254)));
+            put(uchar(2 + (value / 254) % 254));
+            put(uchar(2 + value % 254));
+            return;
+        }
+    }
+    const qsizetype pairs = (length + 1) / 2;
+    while (length >= 2 && digits[length - 1] == '0' && digits[length - 2] == '0')
+        length -= 2; // trailing pairs of zeros are left out
+    qsizetype pos = length % 2 == 1 ? 1 : 2;
+    int pair = length % 2 == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
+    pair = 11 + 2 * pair;
+    // Each weight holds the lead byte and three more: here the count and two pairs, then three.
+    put(lead);
+    put(uchar(128 + pairs));
+    int room = 2;
+    while (pos < length) {
+        if (room == 1) {
+            put(uchar(pair));
+            put(lead);
+            room = 3;
+        } else {
+            put(uchar(pair));
+            --room;
+        }
+        pair = 11 + 2 * ((digits[pos] - '0') * 10 + (digits[pos + 1] - '0'));
+        pos += 2;
+    }
+    put(uchar(pair - 1)); // the last pair one less, so that a longer number sorts after it
+}
+
+constexpr qsizetype longestIcuNumber = 254; // ICU splits a longer run into numbers of its own
+
+// ICU's sort key of a text, without its end.
+QByteArray sortKey(const UCollator* collator, QStringView text)
+{
+    QVarLengthArray<uint8_t, 256> key(256);
+    const auto* units = reinterpret_cast<const UChar*>(text.utf16());
+    int32_t length = ucol_getSortKey(collator, units, int32_t(text.size()), key.data(), int32_t(key.size()));
+    if (length > key.size()) {
+        key.resize(length);
+        length = ucol_getSortKey(collator, units, int32_t(text.size()), key.data(), int32_t(key.size()));
+    }
+    return QByteArray(reinterpret_cast<const char*>(key.data()), std::max<qsizetype>(0, length - 1));
+}
+
+// The primary weights ICU gives a text: its key up to the end of the first level.
+QByteArray primaryKey(const UCollator* collator, QStringView text)
+{
+    QByteArray key = sortKey(collator, text);
+    const qsizetype separator = key.indexOf('\x01'); // 1 separates the levels
+    if (separator >= 0)
+        key.truncate(separator);
+    return key;
+}
+
+UCollator* openCollator(const QByteArray& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open(locale.constData(), &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        status = U_ZERO_ERROR;
+        collator = ucol_open("", &status); // Unicode's root collation
+    }
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        return nullptr;
+    }
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+    ucol_setAttribute(collator, UCOL_CASE_FIRST, UCOL_UPPER_FIRST, &status);
+    ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_TERTIARY, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(collator);
+        return nullptr;
+    }
+    return collator;
+}
+
+UCollator* primaryOnly(const UCollator* collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* primary = ucol_clone(collator, &status);
+    ucol_setAttribute(primary, UCOL_STRENGTH, UCOL_PRIMARY, &status);
+    if (U_FAILURE(status)) {
+        ucol_close(primary);
+        return nullptr;
+    }
+    return primary;
+}
+
+constexpr bool isQuickByte(char c)
+{
+    return c >= 0x20 && c <= 0x7E; // printable ASCII; the control characters are ICU's to weigh
+}
+
 } // namespace
 
-int naturalCompareFolded(const QString& foldedA, const QString& foldedB)
+const NaturalOrder& NaturalOrder::user()
 {
-    return compareRuns<asIs>(foldedA, foldedB);
+    // One order for each locale the environment names, made once and kept: a list or a thread
+    // that holds one keeps it whatever comes later.
+    static std::mutex mutex;
+    static std::map<QByteArray, std::unique_ptr<NaturalOrder>> made;
+    const QByteArray locale = userLocale(LocaleCategory::Collation);
+    const std::lock_guard lock(mutex);
+    std::unique_ptr<NaturalOrder>& order = made[locale];
+    if (!order)
+        order = std::make_unique<NaturalOrder>(locale);
+    return *order;
 }
 
-int naturalCompareFoldingAscii(QStringView a, QStringView b)
+NaturalOrder::NaturalOrder(QByteArrayView locale)
+    : m_locale(icuLocaleName(locale))
 {
-    return compareRuns<foldAscii>(a, b);
+    if (m_locale.isEmpty())
+        return;
+    m_full = openCollator(m_locale);
+    m_primary = m_full ? primaryOnly(m_full) : nullptr;
+    if (!m_primary) {
+        // ICU cannot collate here: code-point order rather than none.
+        ucol_close(m_full);
+        m_full = nullptr;
+        m_locale.clear();
+        return;
+    }
+    m_quick = checkQuickKeys();
 }
 
-int naturalCompare(const QString& a, const QString& b)
+NaturalOrder::~NaturalOrder()
 {
-    const int folded = naturalCompareFolded(caseFolded(a), caseFolded(b));
-    if (folded != 0)
-        return folded;
-    return sign(QStringView(a).compare(QStringView(b), Qt::CaseSensitive));
+    ucol_close(m_primary);
+    ucol_close(m_full);
+}
+
+// The table of ASCII weights, and whether it gives ICU's keys: each printable character one
+// weight of its own, written the same whatever stands beside it, no contraction or context among
+// them, and numbers written as putIcuNumber writes them. Checked on one text that holds every
+// pair of characters side by side and one that holds numbers of every kind, in a few tenths of a
+// millisecond.
+bool NaturalOrder::checkQuickKeys()
+{
+    // Contractions of the locale's own ("aa", "ch", "c'h"); Unicode's root collation has none among
+    // ASCII characters.
+    UErrorCode status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(m_full, &status);
+    bool asciiContraction = false;
+    for (int32_t i = 0, count = uset_getItemCount(tailored); i < count && U_SUCCESS(status); ++i) {
+        UChar32 start = 0;
+        UChar32 end = 0;
+        UChar text[64];
+        const int32_t length = uset_getItem(tailored, i, &start, &end, text, 64, &status);
+        bool ascii = length > 0;
+        for (int32_t k = 0; k < length && ascii; ++k)
+            ascii = text[k] < 0x80 && isQuickByte(char(text[k]));
+        asciiContraction = asciiContraction || ascii;
+    }
+    uset_close(tailored);
+    if (U_FAILURE(status) || asciiContraction)
+        return false;
+
+    QByteArray pairs;
+    for (char c = 0x20; c <= 0x7E; ++c) {
+        if (isAsciiDigitByte(c))
+            continue;
+        const QByteArray key = primaryKey(m_primary, QString(QLatin1Char(c)));
+        if (key.isEmpty() || key.size() > 3)
+            return false;
+        Weight& weight = m_weights[std::size_t(c)];
+        weight.length = uchar(key.size());
+        std::copy(key.begin(), key.end(), weight.bytes.begin());
+        for (char next = 0x20; next <= 0x7E; ++next) {
+            if (!isAsciiDigitByte(next))
+                pairs += QByteArray(1, c) + next;
+        }
+        pairs += QByteArray(1, c) + "7" + c + "12345678" + c + "90";
+    }
+    const QByteArray zero = primaryKey(m_primary, u"0");
+    if (zero.size() != 2 || uchar(zero[1]) != 2)
+        return false;
+    m_numberLead = uchar(zero[0]);
+
+    // Numbers at each of the encoding's limits, long ones, and with leading zeros.
+    QList<QByteArray> numbers{"0",
+                              "00",
+                              "007",
+                              "73",
+                              "74",
+                              "10233",
+                              "10234",
+                              "1042489",
+                              "1042490",
+                              "9999999",
+                              "10000000",
+                              "123456789012345678901234567890",
+                              QByteArray(254, '9'),
+                              QByteArray(253, '1'),
+                              "1" + QByteArray(200, '0'),
+                              "000" + QByteArray(254, '5')};
+    for (int value = 0; value < 1200; value += 7)
+        numbers << QByteArray::number(value);
+    QRandomGenerator random(1);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray digits;
+        for (int length = 1 + int(random.bounded(longestIcuNumber)); length > 0; --length)
+            digits += char('0' + random.bounded(10));
+        numbers << digits;
+    }
+    QByteArray numbered;
+    for (const QByteArray& number : numbers)
+        numbered += "a " + number + ".b";
+
+    const auto agrees = [this](const QByteArray& text) {
+        QByteArray quick(text.size() * 4 + 64, '\0');
+        quickKey(text, 0, reinterpret_cast<uchar*>(quick.data()), quick.size());
+        quick.truncate(qstrnlen(quick.constData(), quick.size()));
+        return quick == primaryKey(m_primary, QString::fromLatin1(text));
+    };
+    return agrees(pairs) && agrees(numbered);
+}
+
+int NaturalOrder::tieBreak(QStringView a, QStringView b) const
+{
+    const auto zerosA = zerosOf(a);
+    const auto zerosB = zerosOf(b);
+    if (const auto [at, bt] = std::mismatch(zerosA.begin(), zerosA.end(), zerosB.begin(), zerosB.end());
+        at != zerosA.end() && bt != zerosB.end())
+        return *at < *bt ? -1 : 1;
+    if (zerosA.size() != zerosB.size())
+        return sign(zerosA.size() - zerosB.size());
+    return compareCodePoints(a, b);
+}
+
+int NaturalOrder::compare(QStringView a, QStringView b) const
+{
+    if (!m_full) {
+        const int folded = compareFolded(caseFolded(a.toString()), caseFolded(b.toString()));
+        return folded != 0 ? folded : compareCodePoints(a, b);
+    }
+    // By sort keys, not ucol_strcoll: where a digit of another script follows ASCII digits, ICU's
+    // comparison skips the equal ASCII digits and reads the rest as another number, which
+    // disagrees with its keys and leaves no order at all.
+    const int byKeys = sign(sortKey(m_full, a).compare(sortKey(m_full, b)));
+    return byKeys != 0 ? byKeys : tieBreak(a, b);
+}
+
+int NaturalOrder::compareUtf8(QByteArrayView a, QByteArrayView b) const
+{
+    return compare(QString::fromUtf8(a), QString::fromUtf8(b));
+}
+
+bool NaturalOrder::hasQuickKey(QByteArrayView name) const
+{
+    const char* bytes = name.data();
+    const qsizetype size = name.size();
+    if (!m_full) {
+        char any = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            any |= bytes[i];
+        return (uchar(any) & 0x80) == 0;
+    }
+    if (!m_quick)
+        return false;
+    for (qsizetype i = 0; i < size;) {
+        if (!isQuickByte(bytes[i]))
+            return false;
+        if (!isAsciiDigitByte(bytes[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype start = i;
+        while (i < size && isAsciiDigitByte(bytes[i]))
+            ++i;
+        while (start < i - 1 && bytes[start] == '0')
+            ++start;
+        if (i - start > longestIcuNumber)
+            return false;
+    }
+    return true;
+}
+
+void NaturalOrder::quickKey(QByteArrayView name, qsizetype from, uchar* out, qsizetype count) const
+{
+    std::fill(out, out + count, uchar(0));
+    qsizetype at = -from; // where the next byte goes; below zero it falls before the part asked
+    const auto put = [&](uchar value) {
+        if (at >= 0 && at < count)
+            out[at] = value;
+        ++at;
+    };
+    const char* bytes = name.data();
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size && at < count;) {
+        const char c = bytes[i];
+        if (!isAsciiDigitByte(c)) {
+            if (!m_full) {
+                put(uchar(foldAscii(char16_t(uchar(c)))));
+            } else {
+                const Weight& weight = m_weights[std::size_t(uchar(c))];
+                for (uchar k = 0; k < weight.length; ++k)
+                    put(weight.bytes[k]);
+            }
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < size && isAsciiDigitByte(bytes[end]))
+            ++end;
+        if (!m_full) {
+            while (i < end && bytes[i] == '0')
+                ++i;
+            put('0');
+            if (end - i >= longRun) {
+                put(uchar(longRun));
+                return;
+            }
+            put(uchar(end - i));
+            for (; i < end && at < count; ++i)
+                put(uchar(bytes[i]));
+        } else {
+            while (i < end - 1 && bytes[i] == '0')
+                ++i;
+            putIcuNumber(bytes + i, end - i, m_numberLead, put);
+        }
+        i = end;
+    }
+}
+
+void NaturalOrder::appendKey(QByteArrayView name, QByteArray& key) const
+{
+    const QString text = QString::fromUtf8(name);
+    if (!m_full) {
+        putCodePointKey(caseFolded(text), [&](uchar value) { key.append(char(value)); });
+        return;
+    }
+    key.append(primaryKey(m_primary, text));
 }

@@ -4,6 +4,7 @@
 
 #include "DrivePath.h"
 #include "NameOrder.h"
+#include "Text.h"
 #include "VisibleName.h"
 
 #include <QItemSelection>
@@ -49,7 +50,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count())
         return QVariant();
-    return visibleName(name(index.row()).toString()); // shown so that look-alikes differ
+    return visibleName(name(index.row())); // shown so that look-alikes differ
 }
 
 Result<> FileListModel::setPath(const QString& folderPath)
@@ -117,7 +118,7 @@ Result<> FileListModel::read()
         shown = listed.error();
     m_readPath = m_path;
     m_watch = std::move(listing.watch);
-    setNames(std::move(listing.names));
+    setNames(std::move(listing.names), std::move(listing.order));
     m_otherNames = std::move(listing.otherNames); // after setNames, which clears every name
     m_shownPattern = m_pattern.text();
     endResetModel();
@@ -129,7 +130,7 @@ WorkList FileListModel::workList() const
 {
     WorkList work;
     for (int row = 0; row < count(); ++row)
-        work.names.append(name(row));
+        work.names.appendBytes(nameBytes(row));
     work.selected = m_selected;
     return work;
 }
@@ -150,28 +151,71 @@ void FileListModel::clearNames()
     m_names = {};
     m_otherNames = {};
     m_order = {};
+    m_tails = {};
     m_rows = {};
     m_everyName = true;
     m_selected = {};
     m_selectedCount = 0;
 }
 
-void FileListModel::setNames(NameList names)
+namespace {
+
+// The last four bytes of a name as one number, the last byte lowest, ASCII letters in lower case;
+// zero where the name is shorter.
+quint32 tailOf(QByteArrayView name)
+{
+    quint32 tail = 0;
+    for (qsizetype i = std::max<qsizetype>(0, name.size() - 4); i < name.size(); ++i)
+        tail = tail << 8 | quint32(foldAscii(char16_t(uchar(name[i]))));
+    return tail;
+}
+
+// An ending as the index holds it: its last four characters (at most), and the mask of them.
+struct Tail {
+    quint32 bytes = 0;
+    quint32 mask = 0;
+    bool whole = true; // the ending is no longer than the index holds
+};
+
+std::optional<Tail> tailOf(const QString& ending)
+{
+    if (ending.isEmpty() || !isAsciiOnly(ending))
+        return std::nullopt;
+    Tail tail;
+    tail.bytes = tailOf(QByteArrayView(ending.toLatin1()));
+    const qsizetype held = std::min<qsizetype>(ending.size(), 4);
+    tail.mask = held == 4 ? 0xFFFFFFFFu : (quint32(1) << (8 * held)) - 1;
+    tail.whole = ending.size() <= 4;
+    return tail;
+}
+
+} // namespace
+
+void FileListModel::setNames(NameList names, std::vector<quint32> order)
 {
     clearNames();
     m_names = std::move(names);
-    m_order = naturalOrder(m_names);
+    m_order = order.size() == std::size_t(m_names.size()) ? std::move(order) : naturalOrder(m_names);
+    // By name first, where the names lie in order in memory, then into the list's order.
+    std::vector<quint32> tails(m_order.size());
+    for (std::size_t i = 0; i < tails.size(); ++i)
+        tails[i] = tailOf(m_names.bytes(qsizetype(i)));
+    m_tails.resize(m_order.size());
+    for (std::size_t rank = 0; rank < m_order.size(); ++rank)
+        m_tails[rank] = tails[m_order[rank]];
     show(matchingRows());
 }
 
 FileListModel::Rows FileListModel::matchingRows() const
 {
+    if (const std::optional<std::vector<QString>> endings = m_pattern.endings())
+        return rowsEndingIn(*endings);
     // The names in the order they lie in memory, then the matching ones in the list's order.
     const std::size_t size = std::size_t(m_names.size());
     std::vector<char> matches(size);
     std::size_t matching = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        matches[i] = m_pattern.matchesName(m_names.at(qsizetype(i))) ? 1 : 0;
+        matches[i] = m_pattern.matchesUtf8(m_names.bytes(qsizetype(i))) ? 1 : 0;
         matching += std::size_t(matches[i]);
     }
     Rows rows;
@@ -182,6 +226,54 @@ FileListModel::Rows FileListModel::matchingRows() const
             if (matches[index])
                 rows.table.push_back(index);
         }
+    }
+    return rows;
+}
+
+FileListModel::Rows FileListModel::rowsEndingIn(const std::vector<QString>& endings) const
+{
+    std::vector<Tail> tails;
+    for (const QString& ending : endings) {
+        const std::optional<Tail> tail = tailOf(ending);
+        if (!tail) { // an ending beyond ASCII: matched name by name
+            Rows rows;
+            std::vector<quint32> table;
+            for (const quint32 index : m_order) {
+                if (m_pattern.matchesUtf8(m_names.bytes(qsizetype(index))))
+                    table.push_back(index);
+            }
+            rows.everyName = table.size() == m_order.size();
+            if (!rows.everyName)
+                rows.table = std::move(table);
+            return rows;
+        }
+        tails.push_back(*tail);
+    }
+    // A name whose last bytes are not ASCII, or an ending longer than the index, asks the
+    // pattern itself; the others are decided by the index alone.
+    const auto matches = [&](std::size_t rank) {
+        const quint32 held = m_tails[rank];
+        for (const Tail& tail : tails) {
+            if ((held & tail.mask & 0x80808080u) != 0 || ((held & tail.mask) == tail.bytes && !tail.whole))
+                return m_pattern.matchesUtf8(m_names.bytes(qsizetype(m_order[rank])));
+            if ((held & tail.mask) == tail.bytes)
+                return true;
+        }
+        return false;
+    };
+    // Every name while they all match, then a table of those that do.
+    const std::size_t size = m_order.size();
+    std::size_t rank = 0;
+    while (rank < size && matches(rank))
+        ++rank;
+    Rows rows;
+    rows.everyName = rank == size;
+    if (rows.everyName)
+        return rows;
+    rows.table.assign(m_order.begin(), m_order.begin() + std::ptrdiff_t(rank));
+    for (++rank; rank < size; ++rank) {
+        if (matches(rank))
+            rows.table.push_back(m_order[rank]);
     }
     return rows;
 }

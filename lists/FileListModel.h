@@ -47,10 +47,9 @@ public:
 
     // Inline: the view and the count read these once per row of lists of a million.
     int count() const { return int(m_selected.size()); }
-    QStringView name(int row) const
-    {
-        return m_names.at(m_everyName ? m_order[std::size_t(row)] : m_rows[std::size_t(row)]);
-    }
+    QString name(int row) const { return m_names[nameIndex(row)]; }
+    // A row's name in the UTF-8 its folder gave.
+    QByteArrayView nameBytes(int row) const { return m_names.bytes(nameIndex(row)); }
     bool isSelected(int row) const { return m_selected[std::size_t(row)] != 0; }
     int selectedCount() const { return m_selectedCount; }
     // Every row's name in the list's order, with its selected flag, as one value.
@@ -69,18 +68,25 @@ signals:
     void folderChanged();
 
 private:
+    qsizetype nameIndex(int row) const
+    {
+        return qsizetype(m_everyName ? m_order[std::size_t(row)] : m_rows[std::size_t(row)]);
+    }
     Result<> read();
     bool heldNamesAreCurrent() const;
     // Drops the names held, so that a new read does not find them still there.
     void clearNames();
-    // Takes a folder's names in any order, puts them in order and shows those matching the pattern.
-    void setNames(NameList names);
+    // Takes a folder's names and their order (made here when the listing brings none) and shows
+    // those matching the pattern.
+    void setNames(NameList names, std::vector<quint32> order);
     // The rows of the held names that match the pattern: every name in order, or a table.
     struct Rows {
         bool everyName = true;
         std::vector<quint32> table;
     };
     Rows matchingRows() const;
+    // The same, for a pattern of plain endings ("*.mp3"): by the index of the names' last bytes.
+    Rows rowsEndingIn(const std::vector<QString>& endings) const;
     bool isShown(const Rows& rows) const;
     // Shows those rows, selecting none.
     void show(Rows rows);
@@ -96,6 +102,9 @@ private:
     NameList m_names;             // the whole folder, as read
     NameList m_otherNames;        // its entries that are not files, while the watch vouches
     std::vector<quint32> m_order; // the indexes of m_names in natural order
+    // The last four bytes of each name, in natural order, ASCII letters in lower case: what a
+    // pattern of endings is matched against at each keystroke, in one pass through memory.
+    std::vector<quint32> m_tails;
     bool m_everyName = true;      // every name is a row, in m_order: no row table needed
     std::vector<quint32> m_rows;  // otherwise: the index in m_names of each row
     std::vector<char> m_selected; // one flag per row

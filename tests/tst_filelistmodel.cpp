@@ -18,7 +18,7 @@ QStringList rowsOf(const FileListModel& model)
 {
     QStringList names;
     for (int row = 0; row < model.count(); ++row)
-        names << model.name(row).toString();
+        names << model.name(row);
     return names;
 }
 

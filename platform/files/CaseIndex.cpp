@@ -89,8 +89,10 @@ void CaseIndex::add(QStringView name)
 
 void CaseIndex::add(const NameList& names)
 {
-    for (qsizetype i = 0; i < names.size(); ++i)
-        add(names.at(i));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArrayView name = names.bytes(i);
+        addHost(name.data(), std::size_t(name.size()));
+    }
 }
 
 void CaseIndex::remove(QStringView name)

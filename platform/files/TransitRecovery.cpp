@@ -24,7 +24,7 @@ void finishTransits(const DriveTable& drives, const DrivePath& folder, const QBy
     };
     std::vector<Transit> transits;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const std::optional<QString> carried = transitTarget(files.at(i));
+        const std::optional<QString> carried = transitTarget(files[i]);
         if (!carried || !isPlainEntryName(*carried))
             continue;
         Transit transit{files[i], *carried, {}, {}};
@@ -46,10 +46,10 @@ void finishTransits(const DriveTable& drives, const DrivePath& folder, const QBy
         return;
     NameList names;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const QStringView name = files.at(i);
+        const QString name = files[i];
         const auto done =
             std::find_if(finished.begin(), finished.end(), [&](const auto& f) { return f.first == name; });
-        names.append(done == finished.end() ? name : QStringView(done->second));
+        names.append(done == finished.end() ? name : done->second);
     }
     files = std::move(names);
 }
