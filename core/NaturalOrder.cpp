@@ -16,6 +16,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -146,42 +147,6 @@ QVarLengthArray<qsizetype, 8> zerosOf(QStringView text)
     return zeros;
 }
 
-// The code-point order's key: the folded text's code points, ASCII in one byte and the others
-// in four (0x80, then the code point's three bytes), and each run of digits as a marker ('0',
-// which lies between '/' and ':' as every run sorts), its length without leading zeros and its
-// digits. A run of 255 digits or more ends the key: its length no longer fits the length byte.
-constexpr qsizetype longRun = 255;
-
-template<typename Put> void putCodePointKey(QStringView folded, Put&& put)
-{
-    for (qsizetype i = 0; i < folded.size();) {
-        qsizetype units = 0;
-        const char32_t c = codePointAt(folded, i, units);
-        if (digitValue(c) != notADigit) {
-            const Run run = runAt(folded, i);
-            put('0');
-            if (run.digits.size() >= longRun) {
-                put(uchar(longRun));
-                return;
-            }
-            put(uchar(run.digits.size()));
-            for (const uchar digit : run.digits)
-                put(uchar('0' + digit));
-            i = run.end;
-            continue;
-        }
-        if (c < 0x80) {
-            put(uchar(c));
-        } else {
-            put(0x80);
-            put(uchar(c >> 16));
-            put(uchar(c >> 8));
-            put(uchar(c));
-        }
-        i += units;
-    }
-}
-
 constexpr bool isAsciiDigitByte(char c)
 {
     return c >= '0' && c <= '9';
@@ -244,6 +209,56 @@ template<typename Put> void putIcuNumber(const char* digits, qsizetype length, u
 }
 
 constexpr qsizetype longestIcuNumber = 254; // ICU splits a longer run into numbers of its own
+
+// The code-point order's key: the folded text's code points, ASCII in one byte and the others
+// in four (0x80, then the code point's three bytes), and each run of digits as a marker ('0',
+// which lies between '/' and ':' as every run sorts) and its value written as ICU writes numbers.
+// A run of more than 254 digits (leading zeros aside) ends the key with a marker and two bytes
+// above every number's: they are told apart by their length, in the full comparison.
+constexpr uchar runMarker = '0';
+
+template<typename Put> void putCodePointNumber(const char* digits, qsizetype length, Put&& put)
+{
+    if (length > longestIcuNumber) {
+        put(runMarker);
+        put(0xFF);
+        put(0xFF);
+        return;
+    }
+    putIcuNumber(digits, length, runMarker, put);
+}
+
+// Returns false where the key ends early, at a run too long for it.
+template<typename Put> bool putCodePointKey(QStringView folded, Put&& put)
+{
+    for (qsizetype i = 0; i < folded.size();) {
+        qsizetype units = 0;
+        const char32_t c = codePointAt(folded, i, units);
+        if (digitValue(c) != notADigit) {
+            const Run run = runAt(folded, i);
+            QVarLengthArray<char, 32> digits;
+            for (const uchar digit : run.digits)
+                digits.append(char('0' + digit));
+            if (digits.isEmpty())
+                digits.append('0');
+            putCodePointNumber(digits.data(), digits.size(), put);
+            if (digits.size() > longestIcuNumber)
+                return false;
+            i = run.end;
+            continue;
+        }
+        if (c < 0x80) {
+            put(uchar(c));
+        } else {
+            put(0x80);
+            put(uchar(c >> 16));
+            put(uchar(c >> 8));
+            put(uchar(c));
+        }
+        i += units;
+    }
+    return true;
+}
 
 // ICU's sort key of a text, without its end.
 QByteArray sortKey(const UCollator* collator, QStringView text)
@@ -495,18 +510,22 @@ bool NaturalOrder::hasQuickKey(QByteArrayView name) const
 
 void NaturalOrder::quickKey(QByteArrayView name, qsizetype from, uchar* out, qsizetype count) const
 {
-    std::fill(out, out + count, uchar(0));
-    qsizetype at = -from; // where the next byte goes; below zero it falls before the part asked
-    const auto put = [&](uchar value) {
-        if (at >= 0 && at < count)
-            out[at] = value;
-        ++at;
+    // The key from its start to the part asked, in a buffer that a step checks once: a character
+    // writes three bytes at most, a number of up to 254 digits about twice as many as it has.
+    const qsizetype wanted = from + count;
+    QVarLengthArray<uchar, 96> key(std::max<qsizetype>(96, wanted + 4));
+    qsizetype size = 0;
+    const auto put = [&](uchar value) { key.data()[size++] = value; };
+    const auto room = [&](qsizetype more) {
+        if (size + more > key.size())
+            key.resize(size + more);
     };
     const char* bytes = name.data();
-    const qsizetype size = name.size();
-    for (qsizetype i = 0; i < size && at < count;) {
+    const qsizetype length = name.size();
+    for (qsizetype i = 0; i < length && size < wanted;) {
         const char c = bytes[i];
         if (!isAsciiDigitByte(c)) {
+            room(3);
             if (!m_full) {
                 put(uchar(foldAscii(char16_t(uchar(c)))));
             } else {
@@ -518,26 +537,24 @@ void NaturalOrder::quickKey(QByteArrayView name, qsizetype from, uchar* out, qsi
             continue;
         }
         qsizetype end = i;
-        while (end < size && isAsciiDigitByte(bytes[end]))
+        while (end < length && isAsciiDigitByte(bytes[end]))
             ++end;
+        while (i < end - 1 && bytes[i] == '0')
+            ++i;
+        room(2 * (end - i) + 8);
         if (!m_full) {
-            while (i < end && bytes[i] == '0')
-                ++i;
-            put('0');
-            if (end - i >= longRun) {
-                put(uchar(longRun));
-                return;
-            }
-            put(uchar(end - i));
-            for (; i < end && at < count; ++i)
-                put(uchar(bytes[i]));
+            putCodePointNumber(bytes + i, end - i, put);
+            if (end - i > longestIcuNumber)
+                break;
         } else {
-            while (i < end - 1 && bytes[i] == '0')
-                ++i;
             putIcuNumber(bytes + i, end - i, m_numberLead, put);
         }
         i = end;
     }
+    const qsizetype copied = std::clamp<qsizetype>(size - from, 0, count);
+    if (copied > 0)
+        std::memcpy(out, key.data() + from, std::size_t(copied));
+    std::fill(out + copied, out + count, uchar(0));
 }
 
 void NaturalOrder::appendKey(QByteArrayView name, QByteArray& key) const

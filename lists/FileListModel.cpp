@@ -10,6 +10,7 @@
 #include <QItemSelection>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -118,8 +119,11 @@ Result<> FileListModel::read()
         shown = listed.error();
     m_readPath = m_path;
     m_watch = std::move(listing.watch);
-    setNames(std::move(listing.names), std::move(listing.order));
-    m_otherNames = std::move(listing.otherNames); // after setNames, which clears every name
+    NameList otherNames = std::move(listing.otherNames);
+    setNames(std::move(listing));
+    m_otherNames = std::move(otherNames); // after setNames, which clears every name
+    if (m_names.size() > 10'000)
+        returnFreedMemory(); // what the read and its sort let go, on every thread
     m_shownPattern = m_pattern.text();
     endResetModel();
     emit entriesRead();
@@ -151,120 +155,35 @@ void FileListModel::clearNames()
     m_names = {};
     m_otherNames = {};
     m_order = {};
-    m_tails = {};
+    m_extensions = {};
     m_rows = {};
     m_everyName = true;
     m_selected = {};
     m_selectedCount = 0;
 }
 
-namespace {
-
-// The last four bytes of a name as one number, the last byte lowest, ASCII letters in lower case;
-// zero where the name is shorter.
-quint32 tailOf(QByteArrayView name)
-{
-    quint32 tail = 0;
-    for (qsizetype i = std::max<qsizetype>(0, name.size() - 4); i < name.size(); ++i)
-        tail = tail << 8 | quint32(foldAscii(char16_t(uchar(name[i]))));
-    return tail;
-}
-
-// An ending as the index holds it: its last four characters (at most), and the mask of them.
-struct Tail {
-    quint32 bytes = 0;
-    quint32 mask = 0;
-    bool whole = true; // the ending is no longer than the index holds
-};
-
-std::optional<Tail> tailOf(const QString& ending)
-{
-    if (ending.isEmpty() || !isAsciiOnly(ending))
-        return std::nullopt;
-    Tail tail;
-    tail.bytes = tailOf(QByteArrayView(ending.toLatin1()));
-    const qsizetype held = std::min<qsizetype>(ending.size(), 4);
-    tail.mask = held == 4 ? 0xFFFFFFFFu : (quint32(1) << (8 * held)) - 1;
-    tail.whole = ending.size() <= 4;
-    return tail;
-}
-
-} // namespace
-
-void FileListModel::setNames(NameList names, std::vector<quint32> order)
+void FileListModel::setNames(FolderListing listing)
 {
     clearNames();
-    m_names = std::move(names);
-    m_order = order.size() == std::size_t(m_names.size()) ? std::move(order) : naturalOrder(m_names);
-    // By name first, where the names lie in order in memory, then into the list's order.
-    std::vector<quint32> tails(m_order.size());
-    for (std::size_t i = 0; i < tails.size(); ++i)
-        tails[i] = tailOf(m_names.bytes(qsizetype(i)));
-    m_tails.resize(m_order.size());
-    for (std::size_t rank = 0; rank < m_order.size(); ++rank)
-        m_tails[rank] = tails[m_order[rank]];
+    m_names = std::move(listing.names);
+    const std::size_t size = std::size_t(m_names.size());
+    if (listing.order.size() == size && listing.extensions.of.size() == size) {
+        m_order = std::move(listing.order);
+        m_extensions = std::move(listing.extensions);
+    } else {
+        SortedNames sorted = NameSorter().finish(m_names);
+        m_order = std::move(sorted.order);
+        m_extensions = std::move(sorted.extensions);
+    }
     show(matchingRows());
 }
 
-FileListModel::Rows FileListModel::matchingRows() const
+template<typename Matches> FileListModel::Rows FileListModel::rowsWhere(Matches matches) const
 {
-    if (const std::optional<std::vector<QString>> endings = m_pattern.endings())
-        return rowsEndingIn(*endings);
-    // The names in the order they lie in memory, then the matching ones in the list's order.
-    const std::size_t size = std::size_t(m_names.size());
-    std::vector<char> matches(size);
-    std::size_t matching = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        matches[i] = m_pattern.matchesUtf8(m_names.bytes(qsizetype(i))) ? 1 : 0;
-        matching += std::size_t(matches[i]);
-    }
-    Rows rows;
-    rows.everyName = matching == size;
-    if (!rows.everyName && matching > 0) {
-        rows.table.reserve(matching);
-        for (const quint32 index : m_order) {
-            if (matches[index])
-                rows.table.push_back(index);
-        }
-    }
-    return rows;
-}
-
-FileListModel::Rows FileListModel::rowsEndingIn(const std::vector<QString>& endings) const
-{
-    std::vector<Tail> tails;
-    for (const QString& ending : endings) {
-        const std::optional<Tail> tail = tailOf(ending);
-        if (!tail) { // an ending beyond ASCII: matched name by name
-            Rows rows;
-            std::vector<quint32> table;
-            for (const quint32 index : m_order) {
-                if (m_pattern.matchesUtf8(m_names.bytes(qsizetype(index))))
-                    table.push_back(index);
-            }
-            rows.everyName = table.size() == m_order.size();
-            if (!rows.everyName)
-                rows.table = std::move(table);
-            return rows;
-        }
-        tails.push_back(*tail);
-    }
-    // A name whose last bytes are not ASCII, or an ending longer than the index, asks the
-    // pattern itself; the others are decided by the index alone.
-    const auto matches = [&](std::size_t rank) {
-        const quint32 held = m_tails[rank];
-        for (const Tail& tail : tails) {
-            if ((held & tail.mask & 0x80808080u) != 0 || ((held & tail.mask) == tail.bytes && !tail.whole))
-                return m_pattern.matchesUtf8(m_names.bytes(qsizetype(m_order[rank])));
-            if ((held & tail.mask) == tail.bytes)
-                return true;
-        }
-        return false;
-    };
     // Every name while they all match, then a table of those that do.
     const std::size_t size = m_order.size();
     std::size_t rank = 0;
-    while (rank < size && matches(rank))
+    while (rank < size && matches(m_order[rank]))
         ++rank;
     Rows rows;
     rows.everyName = rank == size;
@@ -272,10 +191,43 @@ FileListModel::Rows FileListModel::rowsEndingIn(const std::vector<QString>& endi
         return rows;
     rows.table.assign(m_order.begin(), m_order.begin() + std::ptrdiff_t(rank));
     for (++rank; rank < size; ++rank) {
-        if (matches(rank))
+        if (matches(m_order[rank]))
             rows.table.push_back(m_order[rank]);
     }
     return rows;
+}
+
+FileListModel::Rows FileListModel::matchingRows() const
+{
+    if (std::optional<Rows> rows = rowsOfExtensions())
+        return *std::move(rows);
+    // The names in the order they lie in memory, then the matching ones in the list's order.
+    std::vector<char> matches(std::size_t(m_names.size()));
+    for (std::size_t i = 0; i < matches.size(); ++i)
+        matches[i] = m_pattern.matchesUtf8(m_names.bytes(qsizetype(i))) ? 1 : 0;
+    return rowsWhere([&](quint32 index) { return matches[index] != 0; });
+}
+
+std::optional<FileListModel::Rows> FileListModel::rowsOfExtensions() const
+{
+    const std::optional<std::vector<QString>> endings = m_pattern.endings();
+    if (!endings)
+        return std::nullopt;
+    // ".mp3" is every name whose extension is mp3: the index's kinds, which it holds in lower case.
+    std::array<bool, 256> wanted{};
+    for (const QString& ending : *endings) {
+        if (ending.size() < 2 || ending.front() != QLatin1Char('.') || ending.indexOf(QLatin1Char('.'), 1) >= 0 ||
+            !isAsciiOnly(ending))
+            return std::nullopt;
+        if (const std::optional<uchar> kind = m_extensions.find(ending.sliced(1).toLatin1()))
+            wanted[*kind] = true;
+    }
+    // A name whose extension the index does not hold is judged by the pattern itself.
+    return rowsWhere([&](quint32 index) {
+        const uchar kind = m_extensions.of[index];
+        return wanted[kind] ||
+               (kind == NameExtensions::other && m_pattern.matchesUtf8(m_names.bytes(qsizetype(index))));
+    });
 }
 
 bool FileListModel::isShown(const Rows& rows) const

@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QItemSelection;
@@ -76,17 +77,19 @@ private:
     bool heldNamesAreCurrent() const;
     // Drops the names held, so that a new read does not find them still there.
     void clearNames();
-    // Takes a folder's names and their order (made here when the listing brings none) and shows
-    // those matching the pattern.
-    void setNames(NameList names, std::vector<quint32> order);
+    // Takes a folder's names with their order and extensions (made here when the listing brings
+    // none) and shows those matching the pattern.
+    void setNames(FolderListing listing);
     // The rows of the held names that match the pattern: every name in order, or a table.
     struct Rows {
         bool everyName = true;
         std::vector<quint32> table;
     };
     Rows matchingRows() const;
-    // The same, for a pattern of plain endings ("*.mp3"): by the index of the names' last bytes.
-    Rows rowsEndingIn(const std::vector<QString>& endings) const;
+    // The same for a pattern of extensions ("*.mp3;*.wav"): by the index of the names' extensions.
+    std::optional<Rows> rowsOfExtensions() const;
+    // The rows of the names, in order, for which `matches` (of a name's index) holds.
+    template<typename Matches> Rows rowsWhere(Matches matches) const;
     bool isShown(const Rows& rows) const;
     // Shows those rows, selecting none.
     void show(Rows rows);
@@ -102,9 +105,7 @@ private:
     NameList m_names;             // the whole folder, as read
     NameList m_otherNames;        // its entries that are not files, while the watch vouches
     std::vector<quint32> m_order; // the indexes of m_names in natural order
-    // The last four bytes of each name, in natural order, ASCII letters in lower case: what a
-    // pattern of endings is matched against at each keystroke, in one pass through memory.
-    std::vector<quint32> m_tails;
+    NameExtensions m_extensions;  // what a pattern of extensions is matched by at each keystroke
     bool m_everyName = true;      // every name is a row, in m_order: no row table needed
     std::vector<quint32> m_rows;  // otherwise: the index in m_names of each row
     std::vector<char> m_selected; // one flag per row

@@ -46,7 +46,7 @@ QStringList readInRuns(const QStringList& names, const NaturalOrder& order)
         sorter.read(list);
     }
     QStringList ordered;
-    for (const quint32 index : sorter.finish(list))
+    for (const quint32 index : sorter.finish(list).order)
         ordered << list[qsizetype(index)];
     return ordered;
 }

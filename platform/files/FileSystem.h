@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "NameExtensions.h"
 #include "Result.h"
 
 #include <QByteArray>
@@ -97,9 +98,10 @@ public:
 // Names read from one folder.
 struct FolderListing {
     NameList names;
-    // The indexes of `names` in the lists' natural order (NameOrder.h), when the reader ordered
-    // them as it read; empty when it did not, and the list orders them itself.
+    // The indexes of `names` in the lists' natural order (NameOrder.h), and their extensions, when
+    // the reader made them as it read; empty when it did not, and the list makes them itself.
     std::vector<quint32> order;
+    NameExtensions extensions;
     // Set when the file system can tell later that a new read would give the same names; a
     // listing without one must be read again every time.
     std::shared_ptr<FolderWatch> watch;

@@ -301,7 +301,9 @@ FolderReader::Scan FolderReader::scan(int fd)
     });
     scan.error = errno;
     if (scan.read) {
-        scan.pass.files.order = fileOrder.finish(scan.pass.files.names);
+        SortedNames sorted = fileOrder.finish(scan.pass.files.names);
+        scan.pass.files.order = std::move(sorted.order);
+        scan.pass.files.extensions = std::move(sorted.extensions);
         scan.pass.folders.order = naturalOrder(scan.pass.folders.names);
     }
     return scan;
@@ -336,7 +338,10 @@ Result<FolderReader::Pass> FolderReader::finish(const Opened& opened, std::share
     if (scan.inTransit) {
         finishTransits(m_drives, opened.folder, opened.host, scan.pass.files.names, scan.pass.folders.names,
                        scan.others);
-        scan.pass.files.order = naturalOrder(scan.pass.files.names); // a name may have changed
+        // A name may have changed.
+        SortedNames sorted = NameSorter().finish(scan.pass.files.names);
+        scan.pass.files.order = std::move(sorted.order);
+        scan.pass.files.extensions = std::move(sorted.extensions);
     }
     scan.pass.files.watch = scan.pass.folders.watch = watch;
     return std::move(scan.pass);

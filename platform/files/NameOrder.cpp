@@ -8,7 +8,6 @@
 #include <array>
 #include <cstring>
 #include <future>
-#include <queue>
 
 // The names are ordered by their keys (NaturalOrder.h), read sixteen bytes at a time: a run of
 // names is sorted by the first sixteen bytes of each key with a radix sort in place, which costs
@@ -41,6 +40,15 @@ struct Key {
 };
 #pragma pack(pop)
 static_assert(sizeof(Key) == 20);
+
+// What a sorted run keeps of each key until the merge: its first twelve bytes and where the name
+// is, sixteen bytes a name where the whole part would take twenty.
+struct Head {
+    quint64 high;
+    quint32 middle; // the next four bytes: the high half of the part's low eight
+    quint32 index;
+};
+static_assert(sizeof(Head) == 16);
 
 bool lessByChunk(const Key& a, const Key& b)
 {
@@ -123,7 +131,8 @@ struct NameSorter::Run {
     quint32 offset = 0;              // the index in the folder of names->bytes(0)
     QByteArray wholeKeys;            // the keys of the names that have no quick key, one after the other
     std::vector<quint32> wholeEnds;  // where each name's key ends in wholeKeys; empty: every key is quick
-    std::vector<Key> keys;           // in order once sorted
+    std::vector<Head> sorted;        // the run's names in order, once sorted
+    NameExtensions extensions;       // the extensions of the run's names
 };
 
 namespace {
@@ -243,10 +252,12 @@ private:
     const Source& m_source;
 };
 
-// Makes the run's keys, its whole keys kept, and sorts them.
+// Makes the run's keys, its whole keys kept, and sorts them. What is kept of the keys once the run
+// is sorted is their first twelve bytes: a million whole parts would hold twenty megabytes until
+// the merge, and twelve bytes tell most names apart.
 void sortRun(const NaturalOrder& order, Run& run)
 {
-    run.keys.resize(run.count);
+    std::vector<Key> keys(run.count);
     std::array<uchar, chunkBytes> bytes;
     bool anyWhole = false;
     for (quint32 local = 0; local < run.count; ++local) {
@@ -266,12 +277,99 @@ void sortRun(const NaturalOrder& order, Run& run)
         if (anyWhole)
             run.wholeEnds.push_back(quint32(run.wholeKeys.size()));
         const Chunk chunk = chunkFrom(bytes.data());
-        run.keys[local] = Key{chunk.high, chunk.low, run.base + local};
+        keys[local] = Key{chunk.high, chunk.low, run.base + local};
     }
     const Source source(order, *run.names, run.offset, {&run});
-    Sorter(source).sort(run.keys.data(), run.keys.data() + run.count, 0);
+    Sorter(source).sort(keys.data(), keys.data() + run.count, 0);
+    run.sorted.resize(run.count);
+    std::transform(keys.begin(), keys.end(), run.sorted.begin(), [](const Key& key) {
+        return Head{key.high, quint32(key.low >> 32), key.index};
+    });
+    const qsizetype first = qsizetype(run.base - run.offset);
+    run.extensions = extensionsOf(*run.names, first, first + run.count);
     run.copy = {}; // the merge reads the folder's list
 }
+
+// The runs' heads in a tree of losers: each node holds the run that lost the match played there,
+// so that the next head after the winner's is placed with one match a level. Heads alike in their
+// twelve bytes are told apart by their key's next four, made once for each head that needs them.
+class Tournament {
+public:
+    struct Cursor {
+        const Head* next;
+        const Head* end;
+        quint64 low = 0;
+        bool lowKnown = false;
+    };
+
+    Tournament(const Source& source, std::vector<Cursor> cursors)
+        : m_source(source)
+        , m_cursors(std::move(cursors))
+        , m_losers(m_cursors.size())
+    {
+        const std::size_t runs = m_cursors.size();
+        std::vector<std::size_t> winners(2 * runs);
+        for (std::size_t run = 0; run < runs; ++run)
+            winners[runs + run] = run;
+        for (std::size_t node = runs - 1; node >= 1; --node) {
+            const std::size_t left = winners[2 * node];
+            const std::size_t right = winners[2 * node + 1];
+            const bool leftFirst = before(left, right);
+            winners[node] = leftFirst ? left : right;
+            m_losers[node] = leftFirst ? right : left;
+        }
+        m_winner = runs == 1 ? 0 : winners[1];
+    }
+
+    bool done() const { return m_cursors[m_winner].next == m_cursors[m_winner].end; }
+    quint32 next()
+    {
+        Cursor& won = m_cursors[m_winner];
+        const quint32 index = won.next->index;
+        ++won.next;
+        won.lowKnown = false;
+        std::size_t winner = m_winner;
+        for (std::size_t node = (winner + m_cursors.size()) / 2; node >= 1; node /= 2) {
+            if (before(m_losers[node], winner))
+                std::swap(m_losers[node], winner);
+        }
+        m_winner = winner;
+        return index;
+    }
+
+private:
+    bool before(std::size_t a, std::size_t b)
+    {
+        Cursor& ca = m_cursors[a];
+        Cursor& cb = m_cursors[b];
+        if (ca.next == ca.end)
+            return false; // a run spent loses every match
+        if (cb.next == cb.end)
+            return true;
+        if (ca.next->high != cb.next->high)
+            return ca.next->high < cb.next->high;
+        if (ca.next->middle != cb.next->middle)
+            return ca.next->middle < cb.next->middle;
+        const quint64 lowA = lowOf(ca);
+        const quint64 lowB = lowOf(cb);
+        if (lowA != lowB)
+            return lowA < lowB;
+        return m_source.lessFrom(ca.next->index, cb.next->index, 1);
+    }
+    quint64 lowOf(Cursor& cursor) const
+    {
+        if (!cursor.lowKnown) {
+            cursor.low = m_source.chunk(cursor.next->index, 0).low;
+            cursor.lowKnown = true;
+        }
+        return cursor.low;
+    }
+
+    const Source& m_source;
+    std::vector<Cursor> m_cursors;
+    std::vector<std::size_t> m_losers;
+    std::size_t m_winner = 0;
+};
 
 // Merges sorted runs into the order of every name, on a few threads: each takes the names
 // between two splitting keys from every run.
@@ -280,20 +378,18 @@ std::vector<quint32> merge(const NaturalOrder& order, const NameList& names,
 {
     std::vector<quint32> merged(std::size_t(names.size()));
     if (runs.size() == 1) {
-        std::transform(runs.front()->keys.begin(), runs.front()->keys.end(), merged.begin(),
-                       [](const Key& key) { return key.index; });
+        std::transform(runs.front()->sorted.begin(), runs.front()->sorted.end(), merged.begin(),
+                       [](const Head& head) { return head.index; });
         return merged;
     }
     std::vector<const Run*> all;
     for (const auto& run : runs)
         all.push_back(run.get());
     const Source source(order, names, 0, all);
-    const auto less = [&source](const Key& a, const Key& b) {
+    const auto less = [&source](const Head& a, const Head& b) {
         if (a.high != b.high)
             return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return source.lessFrom(a.index, b.index, 1);
+        return a.middle != b.middle ? a.middle < b.middle : source.lessFrom(a.index, b.index, 0);
     };
 
     // Splitting keys at even steps through the largest run.
@@ -302,37 +398,25 @@ std::vector<quint32> merge(const NaturalOrder& order, const NameList& names,
     const int parts = int(std::clamp<qsizetype>(names.size() / (NameSorter::runSize * 4), 1, 4));
     std::vector<std::vector<std::size_t>> bounds(std::size_t(parts) + 1, std::vector<std::size_t>(all.size()));
     for (std::size_t r = 0; r < all.size(); ++r)
-        bounds[std::size_t(parts)][r] = all[r]->keys.size();
+        bounds[std::size_t(parts)][r] = all[r]->sorted.size();
     for (int part = 1; part < parts; ++part) {
-        const Key& splitter = largest.keys[largest.keys.size() * std::size_t(part) / std::size_t(parts)];
+        const Head& splitter = largest.sorted[largest.sorted.size() * std::size_t(part) / std::size_t(parts)];
         for (std::size_t r = 0; r < all.size(); ++r)
-            bounds[std::size_t(part)][r] = std::size_t(
-                std::lower_bound(all[r]->keys.begin(), all[r]->keys.end(), splitter, less) - all[r]->keys.begin());
+            bounds[std::size_t(part)][r] =
+                std::size_t(std::lower_bound(all[r]->sorted.begin(), all[r]->sorted.end(), splitter, less) -
+                            all[r]->sorted.begin());
     }
 
     const auto mergePart = [&](int part) {
         std::size_t out = 0;
-        for (std::size_t r = 0; r < all.size(); ++r)
-            out += bounds[std::size_t(part)][r];
-        struct Head {
-            const Key* key;
-            const Key* end;
-        };
-        const auto later = [&less](const Head& a, const Head& b) { return less(*b.key, *a.key); };
-        std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+        std::vector<Tournament::Cursor> cursors;
         for (std::size_t r = 0; r < all.size(); ++r) {
-            const Key* begin = all[r]->keys.data() + bounds[std::size_t(part)][r];
-            const Key* end = all[r]->keys.data() + bounds[std::size_t(part) + 1][r];
-            if (begin != end)
-                heads.push({begin, end});
+            out += bounds[std::size_t(part)][r];
+            cursors.push_back({all[r]->sorted.data() + bounds[std::size_t(part)][r],
+                               all[r]->sorted.data() + bounds[std::size_t(part) + 1][r]});
         }
-        while (!heads.empty()) {
-            Head head = heads.top();
-            heads.pop();
-            merged[out++] = head.key->index;
-            if (++head.key != head.end)
-                heads.push(head);
-        }
+        for (Tournament heads(source, std::move(cursors)); !heads.done();)
+            merged[out++] = heads.next();
     };
     std::vector<std::future<void>> others;
     for (int part = 1; part < parts; ++part)
@@ -405,7 +489,7 @@ void NameSorter::work()
     }
 }
 
-std::vector<quint32> NameSorter::finish(const NameList& names)
+SortedNames NameSorter::finish(const NameList& names)
 {
     if (m_handed < names.size()) {
         // The last names, on this thread while the others finish theirs: the list is complete.
@@ -423,14 +507,19 @@ std::vector<quint32> NameSorter::finish(const NameList& names)
     }
     if (m_runs.empty())
         return {};
-    std::vector<quint32> order = merge(m_order, names, m_runs);
+    SortedNames sorted;
+    sorted.order = merge(m_order, names, m_runs);
+    std::vector<NameExtensions> extensions;
+    for (const auto& run : m_runs)
+        extensions.push_back(std::move(run->extensions));
     m_runs.clear();
     m_handed = 0;
-    return order;
+    sorted.extensions = joined(std::move(extensions));
+    return sorted;
 }
 
 std::vector<quint32> naturalOrder(const NameList& names, const NaturalOrder& order)
 {
     NameSorter sorter(order);
-    return sorter.finish(names);
+    return sorter.finish(names).order;
 }

@@ -15,9 +15,16 @@
 // The natural order of a folder's names (NaturalOrder.h), as indexes into them.
 std::vector<quint32> naturalOrder(const NameList& names, const NaturalOrder& order = NaturalOrder::user());
 
-// Orders a folder's names while the folder is read: each run of names read is handed to a thread
-// of its own, which makes their keys and sorts them while the read goes on, and finish() merges
-// the sorted runs. A small folder is sorted at the end in one go, on the reader's thread.
+// A folder's names in natural order, and their extensions.
+struct SortedNames {
+    std::vector<quint32> order;
+    NameExtensions extensions;
+};
+
+// Orders a folder's names, and notes their extensions, while the folder is read: each run of
+// names read is handed to a thread of its own, which makes their keys and sorts them while the
+// read goes on, and finish() merges the sorted runs. A small folder is sorted at the end in one
+// go, on the reader's thread.
 class NameSorter {
 public:
     explicit NameSorter(const NaturalOrder& order = NaturalOrder::user());
@@ -32,8 +39,8 @@ public:
         if (names.size() - m_handed >= runSize)
             handOver(names);
     }
-    // The order of every name of `names`, all of them read; waits for the runs.
-    std::vector<quint32> finish(const NameList& names);
+    // The order and the extensions of every name of `names`, all of them read; waits for the runs.
+    SortedNames finish(const NameList& names);
 
     // Names of one run: large enough that its thread's work outweighs the hand-over, small enough
     // that the first runs are sorted long before the read ends.
