@@ -96,12 +96,9 @@ bool DriveListBox::isCurrentMounted() const
 
 void DriveListBox::selectCurrentRow()
 {
-    QItemSelectionModel* selection = view()->selectionModel();
-    const QModelIndex current = model()->index(currentIndex(), modelColumn());
-    if (current.isValid())
-        selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
-    else
-        selection->clear();
+    // Selected, not made current: Qt reports the current row of a list as focused, focus or not.
+    view()->selectionModel()->select(model()->index(currentIndex(), modelColumn()),
+                                     QItemSelectionModel::ClearAndSelect);
 }
 
 void DriveListBox::currentChanged()

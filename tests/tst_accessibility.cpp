@@ -637,6 +637,7 @@ void TestAccessibility::boxesAnswerScreenReaderOverTheBus()
     edit->setText(sampleText);
 
     QHash<QString, QList<std::pair<int, int>>> segments;
+    QString attributeRun;
     QString alive;
     {
         const HangGuard guard("the answers to the screen reader's questions", 60s);
@@ -645,6 +646,10 @@ void TestAccessibility::boxesAnswerScreenReaderOverTheBus()
             const QStringList fields = line.split(QLatin1Char('\t'));
             if (fields.first() == QLatin1String("alive")) {
                 alive = fields.value(1);
+                continue;
+            }
+            if (fields.first() == QLatin1String("attributes")) {
+                attributeRun = fields.mid(1).join(QLatin1Char('-'));
                 continue;
             }
             QVERIFY2(fields.size() == 5, qPrintable(line));
@@ -662,6 +667,8 @@ void TestAccessibility::boxesAnswerScreenReaderOverTheBus()
              QStringLiteral("0-8 0-8 0-8 0-8 0-8 0-8 0-8 0-8 8-11 8-11 8-11 8-11"));
     QCOMPARE(spans(segments.value(QStringLiteral("LINE_START"))),
              QStringLiteral("0-11 0-11 0-11 0-11 0-11 0-11 0-11 0-11 0-11 0-11 0-11 0-11"));
+    // One run of attributes over the whole text: a screen reader reads a line run by run.
+    QCOMPARE(attributeRun, QStringLiteral("0-11"));
     QCOMPARE(alive, name);
 }
 

@@ -117,8 +117,9 @@ int AccessibleComboBox::characterCount() const
     return int(value().size());
 }
 
-QString AccessibleComboBox::attributes(int offset, int* startOffset, int* endOffset) const
+QString AccessibleComboBox::attributes(int, int* startOffset, int* endOffset) const
 {
-    *startOffset = *endOffset = offset;
+    *startOffset = 0; // one run over the whole text, as a text box's
+    *endOffset = characterCount();
     return QString();
 }

@@ -155,9 +155,12 @@ void AccessibleLineEdit::scrollToSubstring(int startIndex, int endIndex)
     lineEdit()->setCursorPosition(startIndex);
 }
 
-QString AccessibleLineEdit::attributes(int offset, int* startOffset, int* endOffset) const
+QString AccessibleLineEdit::attributes(int, int* startOffset, int* endOffset) const
 {
-    *startOffset = *endOffset = offset; // a text box has no text attributes
+    // One run of no attributes over the whole text: a screen reader reads a text by its runs, and
+    // one empty run at each offset (Qt's answer) loses it the last character.
+    *startOffset = 0;
+    *endOffset = characterCount();
     return QString();
 }
 

@@ -8,8 +8,9 @@
 #   atspi_probe.py text PID PATH    the text object at PATH cut as a screen reader cuts it: for each
 #                                   boundary (CHAR, WORD_START, SENTENCE_START, LINE_START) and each
 #                                   offset from 0 to the end, one line of boundary, offset, start,
-#                                   end and text; then "alive" and the object's name, asked after
-#                                   all of them. A question not answered within a few seconds ends
+#                                   end and text; "attributes" and the start and end of the run of
+#                                   text attributes at 0; then "alive" and the object's name, asked
+#                                   after all of them. A question not answered within a few seconds ends
 #                                   it with "timeout" and the question.
 #   atspi_probe.py combo PID PATH   the combo box at PATH as a screen reader reads its value:
 #                                   "value" and its text, then "selected" and the names of the
@@ -89,6 +90,8 @@ def text(pid, path):
                 sys.exit(1)
             print("\t".join([boundary, str(offset), str(got.start_offset), str(got.end_offset), got.content]),
                   flush=True)
+    _, start, end = obj.get_attribute_run(0, False)
+    print("\t".join(["attributes", str(start), str(end)]), flush=True)
     print("\t".join(["alive", obj.get_name()]), flush=True)
 
 
