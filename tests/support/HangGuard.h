@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 // Ends the test process with a failure when what it guards has not finished within the time
 // given: a program that stops answering, whose event loop a test runs, would otherwise hang the
