@@ -338,6 +338,9 @@ void TestSettingsStore::storeChangesOnlyItsKey_data()
     QTest::newRow("same value: nothing written")
         << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "FileType"
         << "x" << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "x";
+    QTest::newRow("same value in quotes and escapes: nothing written")
+        << QByteArray("[Quorvane]\nLastFolder=\"C:\\x5cMusic\"\n") << "LastFolder"
+        << "C:\\Music" << QByteArray("[Quorvane]\nLastFolder=\"C:\\x5cMusic\"\n") << "C:\\Music";
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Quorvane]\nLastDrive=e:\n") << "LastDrive"
                                      << "c:" << QByteArray("\xEF\xBB\xBF[Quorvane]\nLastDrive=c:\n") << "e:";
     QTest::newRow("general section and a percent-escaped key")
