@@ -92,13 +92,14 @@ void Form1::closeEvent(QCloseEvent* event)
     event->accept();
     if (m_platform.program.isEnding())
         return;
-    Form_Unload();
-    // Every window goes with the program, without running its own handlers.
-    if (m_form2)
-        m_form2->hide();
-    if (m_form3)
-        m_form3->hide();
-    m_platform.program.end();
+    m_platform.program.endAfter([this] {
+        Form_Unload();
+        // Every window goes with the program, without running its own handlers.
+        if (m_form2)
+            m_form2->hide();
+        if (m_form3)
+            m_form3->hide();
+    });
 }
 
 void Form1::Command3_Click()

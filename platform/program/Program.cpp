@@ -115,7 +115,11 @@ protected:
 private:
     void requestEnd()
     {
-        if (!m_program.isEnding() && m_endRequested)
+        if (m_program.isEnding())
+            return;
+        if (m_program.m_unloading)
+            m_program.end(); // the unload step is held up, by its report most likely
+        else if (m_endRequested)
             m_endRequested();
     }
 
@@ -148,6 +152,15 @@ void Program::end()
     // Marked first: quitting closes the remaining windows, and their handlers must see the end.
     m_ending = true;
     QCoreApplication::quit();
+}
+
+void Program::endAfter(const std::function<void()>& unload)
+{
+    m_unloading = true;
+    unload();
+    m_unloading = false;
+    if (!m_ending)
+        end();
 }
 
 void Program::watchSystemEnd(std::function<void()> endRequested)
