@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::array<int, 2> endSignals{SIGTERM, SIGHUP};
+constexpr auto endSignals = std::to_array({SIGTERM, SIGHUP});
 
 // The self-pipe: the handler only writes a byte, which is all a signal handler may safely do;
 // the event loop reads it and does the rest on the user-interface thread.
