@@ -186,8 +186,14 @@ void TestSystemEnd::reportAtExitHoldsNoEnd()
                 box->button(QMessageBox::Ok)->click();
         });
         watch.start(10);
-        QTimer::singleShot(60000, qApp, [] { QCoreApplication::exit(2); }); // only if nothing ended it
+        // Only if nothing ended it: the loops are left, and the unload step ends the program.
+        bool heldUp = false;
+        QTimer::singleShot(60000, qApp, [&] {
+            heldUp = true;
+            QCoreApplication::exit(2);
+        });
         QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(!heldUp, "the end waited for the report");
         QVERIFY(started.program.isEnding());
         QVERIFY(!form.isVisible());
         QVERIFY(form.Check1->isChecked()); // the Preview window's closing step did not run
