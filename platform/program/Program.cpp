@@ -159,7 +159,7 @@ void Program::endAfter(const std::function<void()>& unload)
     m_unloading = true;
     unload();
     m_unloading = false;
-    if (!m_ending)
+    if (!isEnding())
         end();
 }
 
