@@ -13,6 +13,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -27,11 +28,13 @@ struct MadeFor {
     const char* className;
     QAccessibleInterface* (*make)(QWidget*);
 };
-constexpr MadeFor madeFor[] = {
-    {"QLineEdit", make<QLineEdit, AccessibleLineEdit>},        {"QComboBox", make<QComboBox, AccessibleComboBox>},
-    {"QPushButton", make<QAbstractButton, AccessibleButton>},  {"QCheckBox", make<QAbstractButton, AccessibleButton>},
+constexpr auto madeFor = std::to_array<MadeFor>({
+    {"QLineEdit", make<QLineEdit, AccessibleLineEdit>},
+    {"QComboBox", make<QComboBox, AccessibleComboBox>},
+    {"QPushButton", make<QAbstractButton, AccessibleButton>},
+    {"QCheckBox", make<QAbstractButton, AccessibleButton>},
     {"QRadioButton", make<QAbstractButton, AccessibleButton>},
-};
+});
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
 {
