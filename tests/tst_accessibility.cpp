@@ -393,7 +393,7 @@ void TestAccessibility::boxAnswersEveryBoundaryAtEveryOffset()
     const std::pair<Ask, QString> sides[] = {{&QAccessibleTextInterface::textBeforeOffset, before},
                                              {&QAccessibleTextInterface::textAtOffset, at},
                                              {&QAccessibleTextInterface::textAfterOffset, after}};
-    const HangGuard guard("the text box's answers", 60s);
+    const HangGuard guard("the text box's answers", 60s, [] { session->stop(); });
     for (const auto& [ask, expected] : sides) {
         QList<std::pair<int, int>> segments;
         for (int offset = 0; offset <= text.size(); ++offset) {
@@ -640,7 +640,7 @@ void TestAccessibility::boxesAnswerScreenReaderOverTheBus()
     QString attributeRun;
     QString alive;
     {
-        const HangGuard guard("the answers to the screen reader's questions", 60s);
+        const HangGuard guard("the answers to the screen reader's questions", 60s, [] { session->stop(); });
         Probe probe({QStringLiteral("text"), busPath(edit)});
         for (const QString& line : probe.linesWhenDone()) {
             const QStringList fields = line.split(QLatin1Char('\t'));
