@@ -167,6 +167,29 @@ std::vector<QString> musicNames(int count)
     return names;
 }
 
+std::vector<QString> accentedMusicNames(int count)
+{
+    static const char* const stems[] = {"Überfall", "überfall", "Äpfel", "Straße", "Öl", "Café"};
+    static const char* const extensions[] = {".mp3", ".MP3", ".Mp3"};
+    std::vector<QString> names;
+    names.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        names.push_back(QString::fromUtf8(stems[i % 6]) + QLatin1Char(' ') + QString::number(i + 1) +
+                        QStringLiteral(" Teil ") + QString::number(i % 13) + QLatin1String(extensions[i % 3]));
+    return names;
+}
+
+QByteArray benchLocale()
+{
+    const QByteArray chosen = qgetenv("QV_BENCH_LOCALE");
+    return chosen.isEmpty() ? QByteArray("de_DE.UTF-8") : chosen;
+}
+
+void useBenchLocale()
+{
+    ::setenv("LC_ALL", benchLocale().constData(), 1);
+}
+
 bool makeFolder(const QString& hostFolder, const std::vector<QString>& names)
 {
     if (!QDir().mkpath(hostFolder)) {

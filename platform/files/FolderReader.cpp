@@ -220,7 +220,8 @@ Result<> fail(int number)
     return FileError::of(number);
 }
 
-// Adds a host name the drive-letter form can carry, in the bytes the host gave it.
+// Adds a host name the drive-letter form can carry, in the bytes the host gave it: those of ASCII
+// as they stand, the others once their UTF-8 is seen to come back unchanged, without the codec.
 void appendCarriedName(const char* bytes, size_t length, NameList& names)
 {
     switch (classifyHostBytes(bytes, length)) {
@@ -228,7 +229,7 @@ void appendCarriedName(const char* bytes, size_t length, NameList& names)
         names.appendBytes(QByteArrayView(bytes, qsizetype(length)));
         return;
     case HostBytes::Other:
-        if (QString name; decodeCarried(bytes, length, name))
+        if (isCarriedUtf8(bytes, length))
             names.appendBytes(QByteArrayView(bytes, qsizetype(length)));
         return;
     case HostBytes::Refused:
