@@ -30,20 +30,6 @@ namespace {
 
 const QString folderName = QStringLiteral("music");
 
-// "Track 0000042 - Artist Name.mp3": thirty characters, as a music folder's names run.
-std::vector<QString> longMusicNames(int count)
-{
-    static const char* const stems[] = {"Track", "track", "TRACK", "Song", "song", "Tune"};
-    static const char* const extensions[] = {".mp3", ".MP3", ".Mp3"};
-    std::vector<QString> names;
-    names.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        names.push_back(QLatin1String(stems[i % 6]) + QLatin1Char(' ') +
-                        QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0')) + QStringLiteral(" - Artist Name") +
-                        QLatin1String(extensions[i % 3]));
-    return names;
-}
-
 void printFigures(double selectMs)
 {
     std::printf("PEAK %ld %ld %.3f %d\n", bench::peakResidentKiB(), bench::residentKiB(), selectMs,
@@ -183,7 +169,7 @@ int main(int argc, char* argv[])
 
     const int count = bench::files(1'000'000);
     bench::BenchDrive drive;
-    if (!drive.isValid() || !bench::makeFolder(drive.host(folderName), longMusicNames(count)))
+    if (!drive.isValid() || !bench::makeFolder(drive.host(folderName), bench::longMusicNames(count)))
         return 2;
     const QStringList programArguments{QStringLiteral("--child"), QStringLiteral("program"), drive.hostRoot(),
                                        QString::number(count)};
