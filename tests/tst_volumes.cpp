@@ -58,6 +58,16 @@ QStringList contentsIn(const TestDrive& drive, const QString& folder, const QStr
     return contents;
 }
 
+// The program's transit name for `carried`, worked out here apart from the program: its check code
+// is FNV-1a (32 bits) of "<attempt>~<carried>" in UTF-8.
+QString transitOf(const QString& carried, int attempt)
+{
+    quint32 hash = 2166136261u;
+    for (const char c : QByteArray::number(attempt) + '~' + carried.toUtf8()) {
+        hash = (hash ^ quint8(c)) * 16777619u;
+    }
+    return QStringLiteral("~qv-renaming-%1-%2~").arg(attempt).arg(hash, 8, 16, QLatin1Char('0')) + carried;
+}
 } // namespace
 
 // Points the test drives made from here on at the row's volume, or skips the row with the reason.
@@ -351,7 +361,8 @@ void TestVolumes::caseChangeWithEveryTransitNameTaken()
     TestDrive drive;
     QVERIFY(drive.createFiles({"Music/SONG.MP3"}));
     for (int attempt = 0; attempt < 16; ++attempt)
-        QVERIFY(drive.createFile(QStringLiteral("Music/~qv-renaming-%1~song.mp3").arg(attempt), "another file"));
+        QVERIFY(drive.createFile(QStringLiteral("Music/") + transitOf(QStringLiteral("song.mp3"), attempt),
+                                 "another file"));
     const QStringList before = spelledEntries(drive.host(QStringLiteral("Music")));
     HostFileSystem fs(drive.drives());
 
