@@ -56,15 +56,14 @@ class Modes:
         "unlink-eio",
         # rename renames, then answers EIO: the same, for a rename.
         "rename-eio",
-        # Once unlink-eio or rename-eio has answered, every getattr and readdir answers EIO too: a
-        # connection that stays down, so that the look after a failed call fails as well.
+        # Once unlink-eio, rename-eio or done-eio has answered, every getattr answers EIO too, up to
+        # and with the next readdir: the connection is back only after the look that follows the
+        # failed call.
         "look-eio",
         # link makes the new name and answers success; the name is gone once the kernel has looked
         # at it (as libfuse does right after a link): a volume that loses what it just made.
         "link-vanishes",
-        # rename puts the file under another spelling of the new name (NAME~1) and answers success,
-        # as name mangling does: the new name never appears.
-        "rename-mangles",
+
         # Every file and link shows one inode number: FUSE drivers that hash or make up inode
         # numbers, 9p shares spanning several disks. Folders keep theirs.
         "same-inode",
@@ -85,6 +84,13 @@ class Modes:
         # link) fails with EIO, however often it is tried: a bad sector, a server that refuses one
         # name.
         self.eio_on = {}
+        # "done-eio=OP:GLOB": every call of OP (unlink, rename, link) on a name matching GLOB (the
+        # new name of a rename or link) does what it was asked, then answers EIO.
+        self.done_eio = {}
+        # "rename-mangles=GLOB": a rename onto a name matching GLOB puts the file under another
+        # spelling of it (NAME~1) and answers success, as name mangling does: the new name never
+        # appears.
+        self.mangles = None
         # "block-read=GLOB": reads of names matching GLOB wait until "release": a share whose
         # server stopped answering, a disk spinning up.
         self.block_read = None
@@ -102,6 +108,11 @@ class Modes:
             elif key == "eio-on" and ":" in value:
                 op, _, pattern = value.partition(":")
                 self.eio_on[op] = pattern
+            elif key == "done-eio" and ":" in value:
+                op, _, pattern = value.partition(":")
+                self.done_eio[op] = pattern
+            elif key == "rename-mangles" and value:
+                self.mangles = value
             elif key == "block-read" and value:
                 self.block_read = value
             elif key == "intrude" and value:
@@ -149,6 +160,7 @@ class LyingFS(Operations):
                     pattern and isinstance(target, str) and fnmatch.fnmatchcase(target.rpartition("/")[2], pattern)):
                 raise FuseOSError(errno.EIO)
             if self.lied and "look-eio" in self.modes and op in ("getattr", "readdir"):
+                self.lied = op != "readdir"
                 raise FuseOSError(errno.EIO)
         return getattr(self, op)(path, *args)
 
@@ -157,6 +169,12 @@ class LyingFS(Operations):
         with self.mutex:
             self.lied = True
         raise FuseOSError(errno.EIO)
+
+    # The same, where "done-eio" names the call and the name.
+    def lie_if_told(self, op, name):
+        pattern = self.modes.done_eio.get(op)
+        if pattern and fnmatch.fnmatchcase(name.rpartition("/")[2], pattern):
+            self.lie()
 
     # The backing path of an entry; with case-insensitive names, each part is the existing entry
     # that matches it in any case, else the part as given (a new name keeps its case).
@@ -275,6 +293,7 @@ class LyingFS(Operations):
             raise FuseOSError(errno.ENOENT)
         if "unlink-eio" in self.modes:
             self.lie()
+        self.lie_if_told("unlink", path)
 
     def link(self, target, source):
         if "no-links" in self.modes:
@@ -286,12 +305,13 @@ class LyingFS(Operations):
         if "link-vanishes" in self.modes:
             with self.mutex:
                 self.vanishing.add(target)
+        self.lie_if_told("link", target)
 
     def rename(self, old, new):
         if "rename-noop" in self.modes:
             return
         self.intrude(new)
-        if "rename-mangles" in self.modes:
+        if self.modes.mangles and fnmatch.fnmatchcase(new.rpartition("/")[2], self.modes.mangles):
             new += "~1"
         real_old, real_new = self.real(old), self.real(new)
         if real_new == real_old or not os.path.lexists(real_new):
@@ -301,6 +321,7 @@ class LyingFS(Operations):
             os.rename(real_new, self.fresh(new))  # replaced another entry: spelled as given
         if "rename-eio" in self.modes:
             self.lie()
+        self.lie_if_told("rename", new)
 
     def open_file(self, real, fi, flags, mode=0o644):
         fi.fh = os.open(real, flags, mode)
