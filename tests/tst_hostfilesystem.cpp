@@ -519,8 +519,12 @@ void TestHostFileSystem::readingFinishesACutOffRename_data()
     // What the two fallback ways leave when they are cut off after their first call.
     QTest::newRow("the claim of the carried name left")
         << QStringList{song, "Song.mp3="} << QStringList{"Music/", holding("Song.mp3", song)};
-    QTest::newRow("an empty file of the user's under the carried name")
-        << QStringList{song, "Song.mp3=empty"} << QStringList{"Music/", in("Song.mp3:"), holding(song, song)};
+    // Cut off between the claim and its mark: the transit name beside it vouches for it.
+    QTest::newRow("an unmarked claim of the carried name left")
+        << QStringList{song, "Song.mp3=empty"} << QStringList{"Music/", holding("Song.mp3", song)};
+    QTest::newRow("an empty file under a name that no transit name carries")
+        << QStringList{"~qv-renaming-0-28856d3a~a.mp3", "Song.mp3=empty", "Other.mp3="}
+        << QStringList{"Music/", holding("a.mp3", "~qv-renaming-0-28856d3a~a.mp3"), in("Other.mp3:"), in("Song.mp3:")};
     QTest::newRow("a second name of the file under the carried name")
         << QStringList{song, "Song.mp3=>" + song} << QStringList{"Music/", holding("Song.mp3", song)};
     QTest::newRow("a copy under the carried name, not a second name")

@@ -28,6 +28,12 @@ template<typename T> bool failedWith(const Result<T>& result, int number)
     return !result && result.error().number == number;
 }
 
+bool isEmptyFile(At at)
+{
+    struct stat info;
+    return ::fstatat(at.dir, at.name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
 // As much of `size` bytes as the file still holds from where it is read; -1 on an error.
 ssize_t readUpTo(int fd, char* buffer, std::size_t size)
 {
@@ -399,8 +405,10 @@ Result<> RenameEngine::finishTransit(const QByteArray& transit, const EntryPath&
     // case). The steps below ask the driver themselves, and never replace.
     const Side to = sideOf(target);
     if (targetListed) {
-        if (RenameLadder::isClaim(to.at())) {
-            // The claim of a rename cut off before the file was renamed over it.
+        if (RenameLadder::isClaim(to.at()) || isEmptyFile(to.at())) {
+            // The claim of a rename cut off before the file was renamed over it; cut off before
+            // its mark too, it is still the empty file that the transit name beside it names: that
+            // name was free when the claim was made, and only a crash comes between the two.
             if (::unlinkat(to.dir, to.name.constData(), 0) != 0)
                 return FileError::of(ErrorNumber::PathFileAccess);
         } else if (sameContent(held.at(), to.at())) {
