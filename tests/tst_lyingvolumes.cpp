@@ -303,6 +303,10 @@ void TestLyingVolumes::renameOnLyingVolume_data()
          renamed, QString(), true, renamed);
     rows("no hard links, rename done then EIO, cached", "no-links,rename-eio", song, "song.mp3", "new_song.mp3",
          Method::Prefix, newName, renamed, QString(), true, renamed);
+    // The kernel has moved its entry to the transit name: only a look at the old name, which it
+    // no longer holds, reaches the volume and finds it still there.
+    rows("no hard links, rename answers success and does nothing, cached", "no-links,rename-noop", song, "song.mp3",
+         "new_song.mp3", Method::Prefix, newName, kept, accessError, true, kept);
     // The look after the failed call fails too: every name is kept, and nothing is reported done.
     rows("unlink done then EIO, the look fails, cached", "unlink-eio,look-eio", song, "song.mp3", "new_song.mp3",
          Method::Prefix, newName, renamed, accessError, true, renamed);

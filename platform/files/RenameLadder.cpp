@@ -110,7 +110,9 @@ Result<> RenameLadder::enter(At from, At transit)
         return *done;
     const bool renamed = ::renameat(from.dir, from.name, transit.dir, transit.name) == 0;
     const int error = renamed ? 0 : errno;
-    if (renamed && isGone(from) && isThere(transit))
+    // One look: a rename reported done that did nothing leaves no transit name (the kernel drops
+    // what it knew of the renamed entry's attributes, so the stat reaches the volume).
+    if (renamed && isThere(transit))
         return {};
     // Failed, or done by the volume's word and not by the names: the folder's entries tell.
     const std::optional<Seen> seen = freshLook(from, transit);
@@ -191,7 +193,9 @@ Result<RenameLadder::Way> RenameLadder::claimed(At from, At to)
     }
     const bool renamed = ::renameat(from.dir, from.name, to.dir, to.name) == 0;
     const int error = renamed ? 0 : errno;
-    if (renamed && isGone(from) && !isClaim(to) && isThere(to))
+    // One look, asked of the driver: a rename reported done that did nothing, or that put the
+    // file elsewhere, leaves the claim under the new name.
+    if (renamed && isThere(to) && !isClaim(to, true))
         return Way::Claimed;
     // A stat of the new name may still show the claim from the cache after a rename that was
     // done, or the file after one that was not: the folder's entries tell which name is there.
