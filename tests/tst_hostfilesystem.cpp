@@ -365,6 +365,12 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses_data()
                               << "A.mp3" << 0;
     QTest::newRow("identical") << "a.mp3"
                                << "a.mp3" << 0;
+    // A cut-off rename of the program's own is finished by a read, never renamed as a user's file:
+    // in capitals its name would no longer be known as the program's.
+    QTest::newRow("a transit name") << "~qv-renaming-0-c885d9b4~c.mp3"
+                                    << "~QV-RENAMING-0-C885D9B4~C.MP3" << 75;
+    QTest::newRow("a transit name, a prefix") << "~qv-renaming-0-c885d9b4~c.mp3"
+                                              << "new_~qv-renaming-0-c885d9b4~c.mp3" << 75;
 }
 
 void TestHostFileSystem::batchRefusesWhatARenameRefuses()
@@ -373,7 +379,7 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses()
     QFETCH(QString, newName);
     QFETCH(int, error);
     TestDrive drive;
-    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/~qv-renaming-0-c885d9b4~c.mp3"}));
     QVERIFY(drive.createFolder("Music/Sub"));
     const QStringList before = driveState(drive);
     HostFileSystem fs(drive.drives());

@@ -6,6 +6,7 @@
 // ordinary file system the tests run on, and FAT through fusefat, each a small image on a loop
 // device; and a folder reached through sshfs from an sshd of the test's own (no RENAME_NOREPLACE,
 // hard links through the server's extension, names that keep case).
+#include "DirListBox.h"
 #include "FileListBox.h"
 #include "Form2.h"
 #include "HostFileSystem.h"
@@ -102,6 +103,7 @@ private slots:
     void everyCrashPointOfABatch();
     void longNameChangesCase_data();
     void longNameChangesCase();
+    void usersNamesOfTheTransitFormStay();
 
 private:
     QString useVolume(const QString& volume);
@@ -533,6 +535,41 @@ void TestVolumes::longNameChangesCase()
     // And back, through the dialog's way.
     QCOMPARE(fs.rename(QStringLiteral("C:\\Music\\") + lower, QStringLiteral("C:\\Music\\") + upper), Result<>());
     QCOMPARE(spelledEntries(drive.host(QStringLiteral("Music"))), (QStringList{upper, "other.mp3"}));
+}
+
+void TestVolumes::usersNamesOfTheTransitFormStay()
+{
+    // Names a user gave that look like the program's transit names: the old form without a code,
+    // one put in capitals, one whose code is another name's, and a link under a name of the exact
+    // form. Neither the start on their folder nor a browse to it and back renames any of them.
+    MainWindowFixture fixture;
+    const QStringList names{"~qv-renaming-0~Budget.mp3", "~QV-RENAMING-0-5DE6682E~SONG.MP3",
+                            "~qv-renaming-0-5de6682e~song.mp3", "a.mp3"};
+    for (const QString& name : names)
+        QVERIFY(fixture.env.drive.createFile(QStringLiteral("Music/") + name, name.toUtf8()));
+    const QString link = QStringLiteral("~qv-renaming-0-17eb766f~link.mp3");
+    QVERIFY(QFile::link(fixture.env.drive.host(QStringLiteral("Music/a.mp3")),
+                        fixture.env.drive.host(QStringLiteral("Music/") + link)));
+    QStringList all = names;
+    all << link;
+    all.sort();
+    QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:")));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(QStringLiteral("Music"))));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")));
+    fixture.env.files.readAhead(TestDrive::drivePath(QStringLiteral("Music")));
+
+    Form1& form = fixture.start();
+    QCOMPARE(form.Dir1->path(), TestDrive::drivePath(QStringLiteral("Music")));
+    QCOMPARE(fixture.env.drive.filesIn(QStringLiteral("Music")), all);
+    QStringList listed = fixture.entries();
+    listed.sort();
+    QCOMPARE(listed, all);
+    QCOMPARE(form.Dir1->setPath(TestDrive::drivePath(QString())), Result<>());
+    QCOMPARE(form.Dir1->setPath(TestDrive::drivePath(QStringLiteral("Music"))), Result<>());
+    QCOMPARE(fixture.env.drive.filesIn(QStringLiteral("Music")), all);
+    for (const QString& name : names)
+        QCOMPARE(fixture.env.drive.content(QStringLiteral("Music/") + name), name.toUtf8());
+    form.close();
 }
 
 QTEST_MAIN(TestVolumes)
