@@ -307,6 +307,11 @@ void TestLyingVolumes::renameOnLyingVolume_data()
     // no longer holds, reaches the volume and finds it still there.
     rows("no hard links, rename answers success and does nothing, cached", "no-links,rename-noop", song, "song.mp3",
          "new_song.mp3", Method::Prefix, newName, kept, accessError, true, kept);
+    rows("case only, names without case, no hard links, rename does nothing", "case-insensitive,no-links,rename-noop",
+         song, "song.mp3", "SONG.MP3", Method::Upper, none, kept, accessError, false, kept);
+    rows("case only, names without case, no hard links, rename does nothing, cached",
+         "case-insensitive,no-links,rename-noop", song, "song.mp3", "SONG.MP3", Method::Upper, none, kept, accessError,
+         true, kept);
     // The look after the failed call fails too: every name is kept, and nothing is reported done.
     rows("unlink done then EIO, the look fails, cached", "unlink-eio,look-eio", song, "song.mp3", "new_song.mp3",
          Method::Prefix, newName, renamed, accessError, true, renamed);

@@ -312,9 +312,9 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
     if (!moved) {
         // No atomic way, or a change of case the volume cannot make in one step: the rename is
         // journaled through a transit name, which a crash leaves for the next read to finish.
-        if (Result<> done = throughTransit(source, target, to, to.name); !done)
-            return explained(done.error(), source, false);
         checkSpelling = caseOnly();
+        if (Result<> done = throughTransit(source, target, to, to.name, checkSpelling && m_ignoresCase); !done)
+            return explained(done.error(), source, false);
     }
 
     if (checkSpelling)
@@ -336,7 +336,7 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
 // old name; when even that fails, or what the volume did cannot be known, it stays where it is,
 // listed by the same filter, and the next read of the folder finishes the change.
 Result<> RenameEngine::throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home,
-                                      const QString& carried)
+                                      const QString& carried, bool caseAlone)
 {
     const bool homeHere = home.folder == m_folder;
     const bool inFolder = !transitNameFits(carried);
@@ -366,7 +366,7 @@ Result<> RenameEngine::throughTransit(const Side& fromSide, const Side& toSide, 
         } else {
             held = spot;
         }
-        first = m_ladder.enter(fromSide.at(), held.at());
+        first = m_ladder.enter(fromSide.at(), held.at(), !caseAlone);
         if (!first && inFolder && !m_ladder.unsure())
             ::unlinkat(folder.dir, folder.name.constData(), AT_REMOVEDIR);
     }

@@ -111,7 +111,9 @@ private:
     Side sideOf(const EntryPath& entry) const;
     Side sibling(const EntryPath& of, const QByteArray& hostName) const;
     bool reachesThisFolder(const EntryPath& entry) const;
-    Result<> throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home, const QString& carried);
+    // `caseAlone`: a change of letter case on a volume known to ignore case.
+    Result<> throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home, const QString& carried,
+                            bool caseAlone = false);
     bool driveNotReady() const;
     int folderGone() const;
     FileError explained(const FileError& error, const Side& from, bool direct) const;

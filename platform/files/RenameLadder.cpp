@@ -103,7 +103,7 @@ std::optional<Result<>> RenameLadder::atomic(At from, At to)
     return std::nullopt;
 }
 
-Result<> RenameLadder::enter(At from, At transit)
+Result<> RenameLadder::enter(At from, At transit, bool look)
 {
     m_unsure = false;
     if (std::optional<Result<>> done = atomic(from, transit))
@@ -112,7 +112,7 @@ Result<> RenameLadder::enter(At from, At transit)
     const int error = renamed ? 0 : errno;
     // One look: a rename reported done that did nothing leaves no transit name (the kernel drops
     // what it knew of the renamed entry's attributes, so the stat reaches the volume).
-    if (renamed && isThere(transit))
+    if (renamed && (!look || isThere(transit)))
         return {};
     // Failed, or done by the volume's word and not by the names: the folder's entries tell.
     const std::optional<Seen> seen = freshLook(from, transit);

@@ -43,8 +43,10 @@ public:
 
     // The first step of a journaled rename: onto `transit`, a name of the program's own that the
     // caller knows free (a plain rename, which nothing but this program makes such a name for).
-    // 75 when the volume reports it done and it did not happen.
-    Result<> enter(At from, At transit);
+    // 75 when the volume reports it done and it did not happen. Without `look`, the caller's next
+    // step looks for it: a change of case alone on a volume that ignores case, whose new spelling
+    // cannot be claimed nor linked while the old entry is still there.
+    Result<> enter(At from, At transit, bool look = true);
     // The second step, or a way back: from a transit name onto `to` without replacing it. 58 when
     // `to` is taken; 75 for a rename the volume reported done that did not happen, and where its
     // outcome cannot be known (the file is then under one of the two names, maybe both).
