@@ -80,13 +80,29 @@ std::optional<Seen> freshLook(At from, At to)
 }
 } // namespace
 
-bool RenameLadder::isClaim(At at, bool fresh)
+bool RenameLadder::statClaim(At at, bool fresh, struct statx& info)
 {
     // Fresh: the attributes asked of the driver, not taken from the cache (FUSE and NFS honour it).
-    struct statx info;
     const int flags = AT_SYMLINK_NOFOLLOW | (fresh ? AT_STATX_FORCE_SYNC : 0);
-    return ::statx(at.dir, at.name, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME, &info) == 0 &&
-           S_ISREG(info.stx_mode) && info.stx_size == 0 && info.stx_mtime.tv_sec == claimMark;
+    return ::statx(at.dir, at.name, flags, STATX_TYPE | STATX_SIZE | STATX_MTIME, &info) == 0;
+}
+
+bool RenameLadder::isClaim(const struct statx& info)
+{
+    return S_ISREG(info.stx_mode) && info.stx_size == 0 && info.stx_mtime.tv_sec == claimMark;
+}
+
+bool RenameLadder::isClaim(At at)
+{
+    struct statx info;
+    return statClaim(at, false, info) && isClaim(info);
+}
+
+// Whether the name is there and holds something else than the claim, as the driver tells.
+bool RenameLadder::holdsFile(At at)
+{
+    struct statx info;
+    return statClaim(at, true, info) && !isClaim(info);
 }
 
 std::optional<Result<>> RenameLadder::atomic(At from, At to)
@@ -195,14 +211,14 @@ Result<RenameLadder::Way> RenameLadder::claimed(At from, At to)
     const int error = renamed ? 0 : errno;
     // One look, asked of the driver: a rename reported done that did nothing, or that put the
     // file elsewhere, leaves the claim under the new name.
-    if (renamed && isThere(to) && !isClaim(to, true))
+    if (renamed && holdsFile(to))
         return Way::Claimed;
     // A stat of the new name may still show the claim from the cache after a rename that was
     // done, or the file after one that was not: the folder's entries tell which name is there.
     const std::optional<Seen> seen = freshLook(from, to);
     if (seen && seen->from && seen->to && ::unlinkat(to.dir, to.name, 0) == 0) // still the claim
         return renamed ? failure(ErrorNumber::PathFileAccess) : hostFailure(error);
-    if (seen && !seen->from && seen->to && !isClaim(to, true))
+    if (seen && !seen->from && seen->to && holdsFile(to))
         return Way::Claimed;
     m_unsure = true;
     return failure(ErrorNumber::PathFileAccess);

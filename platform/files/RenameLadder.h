@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 // One end of a rename: a name relative to a folder held open (it may hold one slash: an entry of a
 // transit folder), or a full host path with AT_FDCWD.
 struct At {
@@ -56,11 +58,13 @@ public:
     // may be under either name, or both, and no way back is tried.
     bool unsure() const { return m_unsure; }
 
-    // Whether the entry is an empty regular file marked as a claim (not following a link); `fresh`
-    // asks the driver rather than the kernel's cache.
-    static bool isClaim(At at, bool fresh = false);
+    // Whether the entry is an empty regular file marked as a claim (not following a link).
+    static bool isClaim(At at);
 
 private:
+    static bool statClaim(At at, bool fresh, struct statx& info);
+    static bool isClaim(const struct statx& info);
+    static bool holdsFile(At at);
     Result<Way> linked(At from, At to);
     Result<Way> claimed(At from, At to);
 
