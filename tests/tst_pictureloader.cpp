@@ -564,8 +564,8 @@ void TestPictureLoader::decodeStaysWithinItsBudget_data()
     QTest::newRow("50 megapixels claimed by 600 bytes") << "claim 50 MP" << false << 64;
     QTest::newRow("50 megapixels in a file of 20 MB") << "claim 50 MP in 20 MB" << true << 300;
     QTest::newRow("a camera's 24-megapixel progressive JPEG") << "camera" << true << 128;
-    // 6000 x 4000 at 4:4:4 keeps 144 MB of coefficients; its file of under a megabyte would
-    // allow 128 MiB and 8 bytes a byte, 7 MB short of that.
+    // 6000 x 4000 at 4:4:4 keeps 144 MB of coefficients; its file of 623 KB, at 128 MiB and 8
+    // bytes a byte of file, would be allowed 139 MB.
     QTest::newRow("an editor's 24-megapixel progressive 4:4:4 JPEG at quality 92") << "editor" << true << 200;
     // The line: a bit for each of its 8 x 8 blocks. 6000 x 4000 at 4:4:4 is 750 x 500 blocks
     // three times over, 1,125,000 bits: 140,625 bytes after the first scan's header.
@@ -726,6 +726,9 @@ void TestPictureLoader::iconShowsItsBestPicture_data()
         << QList<IconPicture>{{QSize(32, 32), green, 32}, {QSize(32, 32), red, 8}} << QSize(32, 32) << green;
     QTest::newRow("a large PNG after a small bitmap")
         << QList<IconPicture>{{QSize(16, 16), red}, {QSize(256, 256), green, 32, true}} << QSize(256, 256) << green;
+    // The directory gives sizes up to 255; 0 stands for 256, the bitmap's own size.
+    QTest::newRow("a bitmap of 256, listed as 0")
+        << QList<IconPicture>{{QSize(48, 48), red}, {QSize(256, 256), green}} << QSize(256, 256) << green;
     QTest::newRow("a bitmap larger than the PNG before it")
         << QList<IconPicture>{{QSize(16, 16), red, 32, true}, {QSize(48, 48), blue}} << QSize(48, 48) << blue;
 }

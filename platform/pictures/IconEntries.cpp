@@ -25,8 +25,8 @@ int pngDepth(int bitDepth, int colourType)
     return bitDepth * channels[colourType];
 }
 
-// The entry's size and depth from its data.
-std::optional<IconEntries::Entry> describe(QIODevice& device, IconEntries::Entry entry)
+// The entry's size and depth from its data; `listed` is the size its directory entry gives.
+std::optional<IconEntries::Entry> describe(QIODevice& device, IconEntries::Entry entry, QSize listed)
 {
     if (!device.seek(entry.offset))
         return std::nullopt;
@@ -41,9 +41,10 @@ std::optional<IconEntries::Entry> describe(QIODevice& device, IconEntries::Entry
     } else {
         if (head.size() < 16 || qFromLittleEndian<quint32>(head.constData()) < 16)
             return std::nullopt;
-        // The height counts the colour rows and the mask's rows.
-        entry.size =
-            QSize(qFromLittleEndian<qint32>(head.constData() + 4), qFromLittleEndian<qint32>(head.constData() + 8) / 2);
+        // As Qt's reader takes it: the directory's size, and where that says 0 (256 or more),
+        // the bitmap's, whose height counts the colour rows and the mask's rows.
+        entry.size = QSize(listed.width() ? listed.width() : qFromLittleEndian<qint32>(head.constData() + 4),
+                           listed.height() ? listed.height() : qFromLittleEndian<qint32>(head.constData() + 8) / 2);
         entry.depth = qFromLittleEndian<quint16>(head.constData() + 14);
     }
     if (entry.size.isEmpty())
@@ -69,7 +70,7 @@ std::optional<Entry> best(QIODevice& device)
             entry.index = i;
             entry.length = qFromLittleEndian<quint32>(at + 8);
             entry.offset = qFromLittleEndian<quint32>(at + 12);
-            const std::optional<Entry> described = describe(device, entry);
+            const std::optional<Entry> described = describe(device, entry, QSize(uchar(at[0]), uchar(at[1])));
             if (!described)
                 continue;
             const auto area = [](const Entry& e) { return qint64(e.size.width()) * e.size.height(); };

@@ -22,9 +22,10 @@ struct Entry {
     bool png = false; // a PNG file of its own, as large icons hold theirs
 };
 
-// The largest entry, and among those of one size the deepest colour, each described by its own
-// data (a PNG's header, a bitmap's info header): the directory's sizes stop at 256 and some
-// writers leave its depth at 0. nullopt when no entry can be read. The device is left at 0.
+// The largest entry, and among those of one size the deepest colour, each as its decoder will
+// show it: a PNG by its own header, a bitmap by the directory's size (the bitmap's own where
+// that says 0, as for 256 pixels) and its info header's depth, since some writers leave the
+// directory's depth at 0. nullopt when no entry can be read. The device is left at 0.
 std::optional<Entry> best(QIODevice& device);
 
 } // namespace IconEntries
