@@ -28,9 +28,10 @@ namespace {
 // and document formats (SVG, PDF, EPS), which can name other files; ICNS, whose decoder hands
 // embedded data of an unknown kind to whichever installed plugin claims it, SVG included; WBMP,
 // whose two zero bytes of header many a file that is no picture begins with; MNG, animations
-// that next to no program writes.
-constexpr auto rasterFormats = std::to_array<const char*>(
-    {"png", "jpeg", "gif", "bmp", "webp", "tiff", "tga", "ico", "xpm", "xbm", "pbm", "pgm", "ppm"});
+// that next to no program writes. Qt's Netpbm reader takes PBM, PGM and PPM alike, under any of
+// the three names: one of them stands for all.
+constexpr auto rasterFormats =
+    std::to_array<const char*>({"png", "jpeg", "gif", "bmp", "webp", "tiff", "tga", "ico", "xpm", "xbm", "ppm"});
 
 FileError noPicture()
 {
