@@ -54,8 +54,8 @@ QByteArray rasterFormatOf(QIODevice& device)
 }
 
 // Any other format through Qt's own decoder. JPEG decodes at about the size asked for (libjpeg's
-// DCT scaling, an eighth of the size at the least); the others decode whole and are shrunk after,
-// within the budget all the same. `image` is the picture of a file that holds several (an icon).
+// DCT scaling, down to an eighth of the size); the others decode whole and are shrunk after by
+// averaging, within the budget all the same. `image` is the picture of a file that holds several (an icon).
 Result<QImage> readByQt(QIODevice& device, const QByteArray& format, QSize frame, qint64 fileSize, int image = 0)
 {
     std::optional<PictureBudget::JpegFrame> jpeg;
