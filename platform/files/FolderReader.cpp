@@ -296,7 +296,7 @@ FolderReader::Scan FolderReader::scan(int fd)
         }
         appendCarriedName(rawName, length, (isFile ? scan.pass.files : scan.pass.folders).names);
         scan.inTransit =
-            scan.inTransit || (isFile && std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
+            scan.inTransit || (std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
         fileOrder.read(scan.pass.files.names);
         return true;
     });
@@ -339,10 +339,11 @@ Result<FolderReader::Pass> FolderReader::finish(const Opened& opened, std::share
     if (scan.inTransit) {
         finishTransits(m_drives, opened.folder, opened.host, scan.pass.files.names, scan.pass.folders.names,
                        scan.others);
-        // A name may have changed.
+        // Names may have changed, come or gone.
         SortedNames sorted = NameSorter().finish(scan.pass.files.names);
         scan.pass.files.order = std::move(sorted.order);
         scan.pass.files.extensions = std::move(sorted.extensions);
+        scan.pass.folders.order = naturalOrder(scan.pass.folders.names);
     }
     scan.pass.files.watch = scan.pass.folders.watch = watch;
     return std::move(scan.pass);
