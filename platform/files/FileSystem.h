@@ -47,6 +47,19 @@ public:
         m_ends.push_back(quint32(m_text.size()));
     }
 
+    // Names [first, last) of another list, in one copy.
+    void appendFrom(const NameList& other, qsizetype first, qsizetype last)
+    {
+        if (first >= last)
+            return;
+        const quint32 start = first == 0 ? 0 : other.m_ends[std::size_t(first) - 1];
+        const quint32 shift = quint32(m_text.size()) - start;
+        m_text.append(other.m_text.constData() + start, qsizetype(other.m_ends[std::size_t(last) - 1] - start));
+        m_ends.reserve(m_ends.size() + std::size_t(last - first));
+        for (qsizetype i = first; i < last; ++i)
+            m_ends.push_back(other.m_ends[std::size_t(i)] + shift);
+    }
+
     // Reads as a sequence of QString, for the callers that want copies.
     class const_iterator {
     public:

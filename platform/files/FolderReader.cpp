@@ -380,6 +380,8 @@ void FolderReader::readAhead(const QString& folderPath)
         promise.set_value(std::move(result));
     }).detach();
     m_ahead = Ahead{*opened, std::move(watch), std::move(scanned)};
+    // The user's order, made here while the thread reads, rather than there before it sorts.
+    NaturalOrder::user();
 }
 
 bool FolderReader::readAheadDone() const

@@ -429,9 +429,18 @@ std::vector<quint32> merge(const NaturalOrder& order, const NameList& names,
 
 } // namespace
 
+NameSorter::NameSorter() = default;
+
 NameSorter::NameSorter(const NaturalOrder& order)
-    : m_order(order)
+    : m_order(&order)
 {
+}
+
+const NaturalOrder& NameSorter::order()
+{
+    if (!m_order)
+        m_order = &NaturalOrder::user();
+    return *m_order;
 }
 
 NameSorter::~NameSorter()
@@ -447,12 +456,12 @@ NameSorter::~NameSorter()
 
 void NameSorter::handOver(const NameList& names)
 {
+    order(); // before a thread reads it
     auto run = std::make_unique<Run>();
     run->base = quint32(m_handed);
     run->count = quint32(names.size() - m_handed);
     // A copy: the list goes on growing, and its buffer may move meanwhile.
-    for (qsizetype i = m_handed; i < names.size(); ++i)
-        run->copy.appendBytes(names.bytes(i));
+    run->copy.appendFrom(names, m_handed, names.size());
     run->names = &run->copy;
     run->offset = run->base;
     m_handed = names.size();
@@ -480,7 +489,7 @@ void NameSorter::work()
             run = m_queue.front();
             m_queue.pop_front();
         }
-        sortRun(m_order, *run);
+        sortRun(*m_order, *run);
         {
             std::lock_guard lock(m_mutex);
             --m_pending;
@@ -498,7 +507,7 @@ SortedNames NameSorter::finish(const NameList& names)
         run->count = quint32(names.size() - m_handed);
         run->names = &names;
         m_handed = names.size();
-        sortRun(m_order, *run);
+        sortRun(order(), *run);
         m_runs.push_back(std::move(run));
     }
     {
@@ -508,7 +517,7 @@ SortedNames NameSorter::finish(const NameList& names)
     if (m_runs.empty())
         return {};
     SortedNames sorted;
-    sorted.order = merge(m_order, names, m_runs);
+    sorted.order = merge(order(), names, m_runs);
     std::vector<NameExtensions> extensions;
     for (const auto& run : m_runs)
         extensions.push_back(std::move(run->extensions));

@@ -27,7 +27,10 @@ struct SortedNames {
 // go, on the reader's thread.
 class NameSorter {
 public:
-    explicit NameSorter(const NaturalOrder& order = NaturalOrder::user());
+    // The user's order unless another is given, taken when the first names are sorted: a read
+    // that makes it need not wait for it before its first entry.
+    NameSorter();
+    explicit NameSorter(const NaturalOrder& order);
     ~NameSorter();
     NameSorter(const NameSorter&) = delete;
     NameSorter& operator=(const NameSorter&) = delete;
@@ -51,8 +54,9 @@ public:
 private:
     void handOver(const NameList& names);
     void work();
+    const NaturalOrder& order();
 
-    const NaturalOrder& m_order;
+    const NaturalOrder* m_order = nullptr;
     qsizetype m_handed = 0;
     std::vector<std::unique_ptr<Run>> m_runs;
     std::mutex m_mutex;
