@@ -19,8 +19,8 @@ class QItemSelection;
 // their natural order, the rows that match the pattern and which rows are selected. The view
 // draws the rows and the user's selection; the model loads.
 //
-// The names stay packed as read, with their order beside them; a change of pattern filters the
-// names held, without a new read. A plain vector behind a list model keeps a folder of a million
+// The names stay packed as read, in the folder's bytes, with their order and extensions beside
+// them as the read made them; a change of pattern filters the names held, without a new read. A plain vector behind a list model keeps a folder of a million
 // files cheap: no item objects, one reset per change of rows and none for a read that keeps them.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
