@@ -13,7 +13,6 @@
 #include <algorithm>
 
 namespace {
-constexpr qint64 frameMs = 16;
 // A screen reader speaks the count at most this often while a batch runs: it would fall behind a
 // count that changes at every entry. The last count of a batch is always spoken.
 constexpr qint64 announceMs = 1000;
@@ -55,7 +54,6 @@ CountLabel::CountLabel(QWidget* parent)
     [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(countLabelAccessible), true);
     setAttribute(Qt::WA_TranslucentBackground);
     m_textFont = font();
-    m_painted.start();
 }
 
 QSize CountLabel::sizeHint() const
@@ -116,30 +114,15 @@ void CountLabel::setText(const QString& text)
     m_text = text;
     if (resize)
         fit();
-    if (!m_paced || m_painted.hasExpired(frameMs)) {
-        m_pending = false;
-        m_painted.restart();
-        repaintNow();
-    } else {
-        m_pending = true;
-    }
+    update();
+    announce(false);
 }
 
 void CountLabel::setPaced(bool paced)
 {
     m_paced = paced;
-    if (!paced && m_pending) {
-        m_pending = false;
-        repaintNow();
-    }
     if (!paced)
         announce(true);
-}
-
-void CountLabel::repaintNow()
-{
-    update();
-    announce(false);
 }
 
 void CountLabel::announce(bool last)
@@ -159,9 +142,6 @@ void CountLabel::announce(bool last)
 
 void CountLabel::showNow()
 {
-    m_pending = false;
-    m_painted.restart();
-    repaintNow();
     announce(true);
     repaint();
 }

@@ -11,10 +11,10 @@
 // The side panel's renamed count: bold text, centred, on a transparent ground, sized to its text
 // with its left edge fixed. A count too wide for the room right of that edge moves left, and one
 // wider than the whole panel is drawn in a smaller font, so that seven digits stay readable. A batch
-// changes the text at every entry, far faster than a screen shows; while paced, the repaint
-// follows at most once a frame, and unpacing shows the last text. Unlike a QLabel it asks no
-// layout pass of its parent at every change. Screen readers see a label named by the count, and
-// hear it change: while paced at most about once a second, and the last count always.
+// sets the text once a frame at most (BatchLoop reads its count at every frame), and each text is
+// painted at the next paint. Unlike a QLabel it asks no layout pass of its parent at every change.
+// Screen readers see a label named by the count, and hear it change: while paced (a batch runs)
+// at most about once a second, and the last count always.
 class CountLabel : public QWidget, public CountSink {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ public:
     // The font the text is drawn in: the label's own, or a smaller one when the panel is too narrow.
     QFont textFont() const { return m_textFont; }
 
-    // Paints the current text at once, paced or not.
+    // Paints the current text at once.
     void showNow() override;
 
     QSize sizeHint() const override;
@@ -37,7 +37,6 @@ protected:
 
 private:
     void fit();
-    void repaintNow();
     // Tells screen readers the count's new name; `last` does even within the pace.
     void announce(bool last);
 
@@ -48,8 +47,6 @@ private:
     int m_fittedLeft = -1; // where fit() last put the label
     bool m_fitting = false;
     bool m_paced = false;
-    bool m_pending = false; // a text not painted yet
-    QElapsedTimer m_painted;
     QString m_announcedName; // what screen readers heard last
     QElapsedTimer m_announced;
 };
