@@ -30,11 +30,13 @@ const QString music = QStringLiteral("Music");
 
 // Starts in Music on `names` under `filter`, takes the method `option`, puts `prefix` into the
 // prefix box unless it is null, ticks the confirmation as `confirm` says and selects every entry;
-// false when the window does not come up on the folder.
+// false when the window does not come up on the folder. `files` and `program` as the fixture's
+// start takes them.
 [[nodiscard]] bool readyToRename(MainWindowFixture& fixture, const QString& filter, const QStringList& names,
-                                 const QString& option, const QString& prefix = QString(), bool confirm = false)
+                                 const QString& option, const QString& prefix = QString(), bool confirm = false,
+                                 FileSystem* files = nullptr, Program* program = nullptr)
 {
-    if (!fixture.startIn(music, filter, names))
+    if (!fixture.startIn(music, filter, names, files, program))
         return false;
     Form1& form = fixture.form();
     form.Check2->setChecked(confirm);
@@ -186,6 +188,14 @@ void TestBatch::methods_data()
     QTest::newRow("incremental, first matching pattern")
         << "Option2" << QStringList{"", "1", "", ""} << "*.tar.gz; *.gz" << QStringList{"a.gz", "b.tar.gz"}
         << QStringList{"a.gz", "b.tar.gz"} << QStringList{"001.gz", "002.gz"} << "2" << QStringList{two};
+    // A pattern's extension with a wildcard is no extension: its files take the filter's.
+    QTest::newRow("incremental, the pattern of every file among others")
+        << "Option2" << QStringList{"", "1", "", ""} << " *.*;*.mp3" << QStringList{"a.txt", "b.mp3"}
+        << QStringList{"a.txt", "b.mp3"} << QStringList{"001.mp3", "002.mp3"} << "2" << QStringList{two};
+    QTest::newRow("incremental, a question mark in a pattern's extension")
+        << "Option2" << QStringList{"", "1", "", ""} << " *.t?t;*.mp3" << QStringList{"a.txt", "b.mp3", "c.tot"}
+        << QStringList{"a.txt", "b.mp3", "c.tot"} << QStringList{"001.mp3", "002.mp3", "003.mp3"} << "3"
+        << QStringList{three};
     QTest::newRow("case of a file among names taken in another case")
         << "Option4" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"Song.MP3", "Tune.mp3"}
         << QStringList{"Song.MP3", "Tune.mp3"} << QStringList{"song.mp3", "tune.mp3"} << "2" << QStringList{two};
@@ -703,11 +713,9 @@ void TestBatch::windowAnswersWhileARenameHangs()
     MainWindowFixture fixture;
     FaultyFileSystem faulty(fixture.env.files);
     Program program;
-    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}, &faulty, &program));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral("Option3"),
+                          QString(), false, &faulty, &program));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option3->setChecked(true);
-    fixture.selectAll();
     std::atomic<bool> answered = false; // before the held rename went on
     holdRenameOf(faulty, QStringLiteral("b.mp3"));
 
@@ -736,11 +744,9 @@ void TestBatch::exitWhileARenameHangs()
     MainWindowFixture fixture;
     FaultyFileSystem faulty(fixture.env.files);
     Program program;
-    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, &faulty, &program));
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"},
+                          QStringLiteral("Option3"), QString(), false, &faulty, &program));
     Form1& form = fixture.form();
-    form.Check2->setChecked(false);
-    form.Option3->setChecked(true);
-    fixture.selectAll();
     std::atomic<bool> closedAtOnce = false; // before the held rename went on
     holdRenameOf(faulty, QStringLiteral("b.mp3"));
     duringTheHeldRename(faulty, [&] {
