@@ -15,6 +15,8 @@
 #include <thread>
 #include <utility>
 
+#include <pthread.h>
+
 BatchLoop::BatchLoop(const NamingMethod& method, NameRule rule, WorkList work, OpenBatch openBatch, CountSink& count,
                      Program& program)
     : m_method(method)
@@ -42,6 +44,7 @@ Result<> BatchLoop::run()
     std::atomic<bool> done = false;
     QObject wake; // the batch's thread wakes the window's at its end; outlives that thread
     std::thread renames([&] {
+        ::pthread_setname_np(::pthread_self(), "batch renames"); // as tools such as top and perf show it
         outcome = walk(batch.get());
         done.store(true, std::memory_order_release);
         QMetaObject::invokeMethod(

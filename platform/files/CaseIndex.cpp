@@ -148,10 +148,14 @@ int CaseIndex::insert(const Key& name)
 
 void CaseIndex::add(const Key& name, bool isFile)
 {
-    int slot = find(name);
-    if (slot < 0)
-        slot = insert(name);
-    Slot& s = m_slots[std::size_t(slot)];
+    add(name, find(name), isFile);
+}
+
+void CaseIndex::add(const Key& name, int place, bool isFile)
+{
+    if (place < 0)
+        place = insert(name);
+    Slot& s = m_slots[std::size_t(place)];
     ++s.count;
     if (isFile)
         ++s.files;
@@ -159,11 +163,15 @@ void CaseIndex::add(const Key& name, bool isFile)
 
 void CaseIndex::remove(const Key& name, bool wasFile)
 {
+    remove(find(name), wasFile);
+}
+
+void CaseIndex::remove(int place, bool wasFile)
+{
     // A name removed to zero keeps its slot: the batch that freed it may give it again.
-    const int slot = find(name);
-    if (slot < 0)
+    if (place < 0)
         return;
-    Slot& s = m_slots[std::size_t(slot)];
+    Slot& s = m_slots[std::size_t(place)];
     s.count = std::max(0, s.count - 1);
     s.files = wasFile ? std::clamp(s.files - 1, 0, s.count) : 0;
 }
@@ -190,12 +198,6 @@ void CaseIndex::addHost(const char* bytes, std::size_t length)
         add(key, false);
 }
 
-int CaseIndex::count(const Key& name) const
-{
-    const int slot = find(name);
-    return slot < 0 ? 0 : m_slots[std::size_t(slot)].count;
-}
-
 bool CaseIndex::takenBesides(const Key& name, const Key* self) const
 {
     const int holders = count(name);
@@ -204,11 +206,10 @@ bool CaseIndex::takenBesides(const Key& name, const Key* self) const
     return holders > (self && *self == name ? 1 : 0);
 }
 
-bool CaseIndex::onlyFiles(const Key& name) const
+bool CaseIndex::onlyFiles(int place) const
 {
-    const int slot = find(name);
-    if (slot < 0)
+    if (place < 0)
         return false;
-    const Slot& s = m_slots[std::size_t(slot)];
+    const Slot& s = m_slots[std::size_t(place)];
     return s.count > 0 && s.files == s.count;
 }

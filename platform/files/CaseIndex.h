@@ -68,13 +68,21 @@ public:
     void remove(QStringView name);
 
     // How many entries hold the name in any letter case.
-    int count(const Key& name) const;
+    int count(const Key& name) const { return count(find(name)); }
     int count(QStringView name) const { return count(Key(name)); }
     // Whether an entry other than `self` holds `name` in any letter case; `self` is the entry
     // being renamed when it lies in this folder, null when it does not.
     bool takenBesides(const Key& name, const Key* self) const;
+
+    // Where a name stands in the index, -1 where no entry ever held it: a rename finds its two
+    // names once, and asks, removes and adds by their places. A place stays valid while the
+    // index lives, whatever is added.
+    int find(const Key& name) const;
+    int count(int place) const { return place < 0 ? 0 : m_slots[std::size_t(place)].count; }
     // Whether every entry holding the name in some letter case is one vouched for as a regular file.
-    bool onlyFiles(const Key& name) const;
+    bool onlyFiles(int place) const;
+    void add(const Key& name, int place, bool isFile);
+    void remove(int place, bool wasFile);
 
     // Whether two names are one name once case folded.
     static bool sameFolded(QStringView a, QStringView b) { return Key(a) == Key(b); }
@@ -87,7 +95,6 @@ private:
         int count;
         int files; // holders vouched for as regular files, never more than count
     };
-    int find(const Key& name) const;
     int insert(const Key& name); // a new slot, counting nobody yet
     void grow();
 

@@ -230,7 +230,9 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
     // began, is renamed without a look first, which costs a tenth of the rename; should another
     // program have taken the file away meanwhile, the host's refusal says so. Any other name is
     // looked at: the program never renames a folder, and a name nobody listed may be one.
-    const bool listedFile = source.inFolder && m_indexed && m_index.onlyFiles(oldKey);
+    const int oldPlace = source.inFolder && m_indexed ? m_index.find(oldKey) : -1;
+    const int newPlace = !m_indexed ? -1 : newKey == oldKey ? m_index.find(oldKey) : m_index.find(newKey);
+    const bool listedFile = m_index.onlyFiles(oldPlace);
     // lstat: a link is renamed as itself, not the file it leads to.
     struct stat old {};
     bool looked = false;
@@ -249,7 +251,8 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
     if (source.inFolder && from.hostName == to.hostName)
         return {}; // the identical path: nothing to change
 
-    if (m_indexed && m_index.takenBesides(newKey, source.inFolder ? &oldKey : nullptr) &&
+    const bool takenHere = m_index.count(newPlace) > (source.inFolder && newKey == oldKey ? 1 : 0);
+    if (m_indexed && takenHere &&
         (source.inFolder || !reachesThisFolder(from) || m_index.takenBesides(newKey, &oldKey)))
         return FileError::of(ErrorNumber::FileAlreadyExists);
 
@@ -292,11 +295,10 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
     const bool isFile = listedFile || (looked && S_ISREG(old.st_mode));
     if (source.inFolder) {
         m_spellings.remove(from.hostName);
-        if (m_indexed)
-            m_index.remove(oldKey, isFile);
+        m_index.remove(oldPlace, isFile);
     }
     if (m_indexed)
-        m_index.add(newKey, isFile);
+        m_index.add(newKey, newPlace, isFile);
     return {};
 }
 
@@ -408,18 +410,18 @@ public:
         if (!folder)
             return;
         Result<QByteArray> host = m_drives.toHost(*folder);
-        if (host)
-            m_engine.emplace(m_drives, *std::move(folder), *std::move(host), held);
+        if (!host)
+            return;
+        m_engine.emplace(m_drives, *std::move(folder), *std::move(host), held);
+        m_from = m_to = m_engine->entry(QString(), QByteArray());
     }
     ~FolderRenameBatch() override { QObject::disconnect(m_following); }
 
     Result<> rename(const QString& oldName, const QString& newName) override
     {
         takeDriveChanges();
-        QByteArray oldBytes, newBytes;
-        if (m_engine && isPlainEntryName(oldName) && isPlainEntryName(newName) && encodeCarried(oldName, oldBytes) &&
-            encodeCarried(newName, newBytes))
-            return m_engine->rename(m_engine->entry(oldName, oldBytes), m_engine->entry(newName, newBytes));
+        if (m_engine && plainEntry(oldName, m_from) && plainEntry(newName, m_to))
+            return m_engine->rename(m_from, m_to);
         return renamePaths(m_drives, m_folderText + oldName, m_folderText + newName, m_engine ? &*m_engine : nullptr);
     }
 
@@ -430,6 +432,29 @@ public:
     }
 
 private:
+    // `name` as an entry of the folder, into `entry`, which keeps the folder's part from one rename
+    // to the next; false for a name that holds a separator or that the host cannot carry.
+    static bool plainEntry(const QString& name, EntryPath& entry)
+    {
+        // Most names are plain ASCII: checked and turned into bytes in one pass.
+        const qsizetype size = name.size();
+        const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+        entry.hostName.resize(size);
+        char* bytes = entry.hostName.data();
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t c = units[i];
+            if (c >= 0x80 || c == u'/' || c == u'\\' || c == 0)
+                break;
+            bytes[i] = char(c);
+        }
+        const bool plain = i == size ? size > 0 && name != QLatin1String(".") && name != QLatin1String("..")
+                                     : isPlainEntryName(name) && encodeCarried(name, entry.hostName);
+        if (plain)
+            entry.name = name;
+        return plain;
+    }
+
     void takeDriveChanges()
     {
         if (!m_changed.load(std::memory_order_acquire))
@@ -446,6 +471,7 @@ private:
     DriveTable m_drives;  // the batch's own; before the engine, which holds it
     QString m_folderText; // the folder's drive-letter path and a backslash
     std::optional<RenameEngine> m_engine;
+    EntryPath m_from, m_to; // the names of the rename under way
     QMetaObject::Connection m_following;
     std::mutex m_changesMutex;
     std::vector<Drive> m_changes; // the window's table as it last changed, not taken yet
