@@ -105,26 +105,29 @@ int CaseIndex::find(const Key& name) const
     if (m_table.empty())
         return -1;
     const std::size_t mask = m_table.size() - 1;
+    const quint32 tag = tagOf(name.hash());
     const std::string_view folded = name.folded();
     for (std::size_t at = name.hash() & mask;; at = (at + 1) & mask) {
-        const int slot = m_table[at];
-        if (slot < 0)
+        const Place& place = m_table[at];
+        if (place.slot < 0)
             return -1;
-        const Slot& s = m_slots[std::size_t(slot)];
+        if (place.tag != tag)
+            continue;
+        const Slot& s = m_slots[std::size_t(place.slot)];
         if (s.hash == name.hash() && std::string_view(m_text).substr(s.start, s.length) == folded)
-            return slot;
+            return place.slot;
     }
 }
 
 void CaseIndex::grow()
 {
-    std::vector<int> table(std::max<std::size_t>(64, m_table.size() * 2), -1);
+    std::vector<Place> table(std::max<std::size_t>(64, m_table.size() * 2), Place{-1, 0});
     const std::size_t mask = table.size() - 1;
     for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
         std::size_t at = m_slots[slot].hash & mask;
-        while (table[at] >= 0)
+        while (table[at].slot >= 0)
             at = (at + 1) & mask;
-        table[at] = int(slot);
+        table[at] = Place{qint32(slot), tagOf(m_slots[slot].hash)};
     }
     m_table = std::move(table);
 }
@@ -140,9 +143,9 @@ int CaseIndex::insert(const Key& name)
     m_text.append(folded);
     const std::size_t mask = m_table.size() - 1;
     std::size_t at = name.hash() & mask;
-    while (m_table[at] >= 0)
+    while (m_table[at].slot >= 0)
         at = (at + 1) & mask;
-    m_table[at] = slot;
+    m_table[at] = Place{slot, tagOf(name.hash())};
     return slot;
 }
 

@@ -98,7 +98,15 @@ private:
     int insert(const Key& name); // a new slot, counting nobody yet
     void grow();
 
+    // Open addressing over the slots by hash. Each place keeps the high bits of its slot's hash
+    // beside the slot's number, so that a look-up passes other names without reading their slots.
+    struct Place {
+        qint32 slot; // -1 where free
+        quint32 tag;
+    };
+    static quint32 tagOf(std::size_t hash) { return quint32(hash >> 32); }
+
     std::vector<Slot> m_slots;
-    std::vector<int> m_table; // open addressing: slot numbers by hash, -1 where free
-    std::string m_text;       // every folded name, one after the other
+    std::vector<Place> m_table;
+    std::string m_text; // every folded name, one after the other
 };
