@@ -4,17 +4,17 @@
 
 #include "CountSink.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
+
+class CountAnnouncer;
 
 // The side panel's renamed count: bold text, centred, on a transparent ground, sized to its text
 // with its left edge fixed. A count too wide for the room right of that edge moves left, and one
 // wider than the whole panel is drawn in a smaller font, so that seven digits stay readable. A batch
 // sets the text once a frame at most (BatchLoop reads its count at every frame), and each text is
 // painted at the next paint. Unlike a QLabel it asks no layout pass of its parent at every change.
-// Screen readers see a label named by the count, and hear it change: while paced (a batch runs)
-// at most about once a second, and the last count always.
+// What screen readers hear of it is its CountAnnouncer's; paced while a batch runs.
 class CountLabel : public QWidget, public CountSink {
     Q_OBJECT
 public:
@@ -37,8 +37,6 @@ protected:
 
 private:
     void fit();
-    // Tells screen readers the count's new name; `last` does even within the pace.
-    void announce(bool last);
 
     QString m_text;
     QFont m_textFont;
@@ -47,6 +45,5 @@ private:
     int m_fittedLeft = -1; // where fit() last put the label
     bool m_fitting = false;
     bool m_paced = false;
-    QString m_announcedName; // what screen readers heard last
-    QElapsedTimer m_announced;
+    CountAnnouncer* m_announcer; // a child of the label
 };

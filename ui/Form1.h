@@ -147,6 +147,9 @@ private:
     template<typename Sender, typename Signal, typename Handler>
     void on(Sender* sender, Signal signal, Handler handler);
 
+    // The three remembered settings as the controls show them.
+    RememberedSettings shownSettings() const;
+
     // Event handlers.
     void Form_Unload();
     void Form_Resize();
@@ -185,6 +188,6 @@ private:
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
     bool m_arrowToQt = false;        // an arrow key handed on to the option's own move
-    RememberedSettings m_restored;   // as read at start: an exit that changed none writes nothing
+    RememberedSettings m_restored;   // as read at start: a report names the settings changed since
     bool m_driveGoneInBatch = false; // the current drive went while a batch ran
 };
