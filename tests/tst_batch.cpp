@@ -4,6 +4,7 @@
 #include "DirListBox.h"
 #include "FaultyFileSystem.h"
 #include "FileListBox.h"
+#include "LyingVolume.h"
 #include "MainWindowFixture.h"
 #include "Settings.h"
 
@@ -73,6 +74,11 @@ public:
         const std::lock_guard lock(m_mutex);
         return int(m_painted.size());
     }
+    QStringList painted() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_painted;
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -135,6 +141,7 @@ private slots:
     void finalCountShownBeforeTheRefresh();
     void countPaintedWhileARenameIsSlow_data();
     void countPaintedWhileARenameIsSlow();
+    void countPaintedOnASlowVolume();
     void windowAnswersWhileARenameHangs();
     void exitWhileARenameHangs();
 };
@@ -705,6 +712,39 @@ void TestBatch::countPaintedWhileARenameIsSlow()
     QCOMPARE(paintedWhenItEnded, painted);
     QCOMPARE(form.Label4->text(), QString::number(selected.size()));
     QVERIFY(fixture.env.messages.shown().isEmpty());
+    form.close();
+}
+
+void TestBatch::countPaintedOnASlowVolume()
+{
+    // A volume that takes a second for each rename of d.mp3 and e.mp3 (its links, the way it
+    // renames without replacing): the window paints "0" while d's goes on, and "1" while e's does.
+    LyingVolume volume;
+    if (!volume.isMounted())
+        QSKIP(qPrintable(QStringLiteral("no lying volume: ") + volume.whyNot()));
+    const TestDriveRoot onVolume(volume.mountPoint());
+    MainWindowFixture fixture;
+    Program program;
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}, nullptr,
+                            &program));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
+    form.Option3->setChecked(true);
+    QVERIFY(fixture.selectEntries({"d.mp3", "e.mp3"}));
+    PaintLog log(form.Label4);
+    {
+        const LyingVolume::Lies lies(volume, QStringLiteral("slow-on=link:[DE].MP3"));
+        QVERIFY(lies.taken());
+        form.Command1->click();
+    }
+
+    const QStringList painted = log.painted();
+    const qsizetype zero = painted.indexOf(QStringLiteral("0"));
+    const qsizetype one = painted.indexOf(QStringLiteral("1"));
+    QVERIFY2(zero >= 0 && one > zero && painted.indexOf(QStringLiteral("2")) > one,
+             qPrintable(painted.join(QLatin1Char('|'))));
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    QCOMPARE(fixture.env.drive.filesIn(music), (QStringList{"D.MP3", "E.MP3", "a.mp3", "b.mp3", "c.mp3"}));
     form.close();
 }
 
