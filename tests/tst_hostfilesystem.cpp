@@ -75,6 +75,7 @@ private slots:
     void batchRefusesWhatARenameRefuses_data();
     void batchRefusesWhatARenameRefuses();
     void heldNamesVouchOnlyWhileTheWatchDoes();
+    void batchTakesTheDriveTablesChanges();
     void renameThroughALinkedFolder();
     void caseIndexTellsHashTwinsApart();
     void engineTakesVouchedNames();
@@ -416,6 +417,23 @@ void TestHostFileSystem::heldNamesVouchOnlyWhileTheWatchDoes()
     QCOMPARE(batch->rename("a.mp3", "A.MP3"), Result<>());
     QCOMPARE(drive.filesIn("Music"), QStringList{"A.MP3"});
     QVERIFY(QFileInfo(drive.host("Music/b.mp3")).isDir());
+}
+
+void TestHostFileSystem::batchTakesTheDriveTablesChanges()
+{
+    // A batch renames on a thread of its own, through a copy of the drive table that takes the
+    // changes the window's thread makes (a volume gone) before its next rename: a rename that
+    // fails after the drive went is the drive, not a missing file.
+    TestDrive drive;
+    QVERIFY(drive.createFiles({"Music/a.mp3"}));
+    HostFileSystem fs(drive.drives());
+    const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music", {});
+    QCOMPARE(errorNumberOf(batch->rename("gone.mp3", "x.mp3")), 53);
+    std::vector<Drive> unmounted = drive.drives().drives();
+    unmounted.front().mounted = false;
+    drive.drives().assign(unmounted);
+    QCOMPARE(errorNumberOf(batch->rename("gone.mp3", "x.mp3")), 68);
+    QCOMPARE(drive.filesIn("Music"), QStringList{"a.mp3"});
 }
 
 void TestHostFileSystem::renameThroughALinkedFolder()
