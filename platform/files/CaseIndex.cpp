@@ -114,14 +114,25 @@ int CaseIndex::find(const Key& name) const
         if (place.tag != tag)
             continue;
         const Slot& s = m_slots[std::size_t(place.slot)];
-        if (s.hash == name.hash() && std::string_view(m_text).substr(s.start, s.length) == folded)
+        if (s.hash == name.hash() && s.folded(m_text) == folded)
             return place.slot;
     }
 }
 
-void CaseIndex::grow()
+void CaseIndex::reserve(std::size_t names)
 {
-    std::vector<Place> table(std::max<std::size_t>(64, m_table.size() * 2), Place{-1, 0});
+    m_slots.reserve(names);
+    m_text.reserve(names * 4); // the few names too long to be kept in their slots
+    std::size_t places = std::max<std::size_t>(64, m_table.size());
+    while (places < names * 2)
+        places *= 2;
+    if (places > m_table.size())
+        grow(places);
+}
+
+void CaseIndex::grow(std::size_t places)
+{
+    std::vector<Place> table(places, Place{-1, 0});
     const std::size_t mask = table.size() - 1;
     for (std::size_t slot = 0; slot < m_slots.size(); ++slot) {
         std::size_t at = m_slots[slot].hash & mask;
@@ -136,11 +147,19 @@ int CaseIndex::insert(const Key& name)
 {
     // At most half full, so that a look-up ends soon at a free place.
     if ((m_slots.size() + 1) * 2 > m_table.size())
-        grow();
+        grow(std::max<std::size_t>(64, m_table.size() * 2));
     const std::string_view folded = name.folded();
     const int slot = int(m_slots.size());
-    m_slots.push_back(Slot{name.hash(), quint32(m_text.size()), quint32(folded.size()), 0, 0});
-    m_text.append(folded);
+    Slot& s = m_slots.emplace_back();
+    s.hash = name.hash();
+    s.length = quint32(folded.size());
+    s.count = 0;
+    s.files = 0;
+    s.start = quint32(m_text.size());
+    if (folded.size() <= sizeof s.near)
+        std::memcpy(s.near, folded.data(), folded.size());
+    else
+        m_text.append(folded);
     const std::size_t mask = m_table.size() - 1;
     std::size_t at = name.hash() & mask;
     while (m_table[at].slot >= 0)

@@ -55,6 +55,9 @@ public:
     };
 
     void clear();
+    // Room for `names` names, so that a batch that adds each file's new name to those of the folder
+    // neither grows its table nor moves its names while it renames.
+    void reserve(std::size_t names);
 
     // A raw entry name as the host folder holds it, of a type nobody vouched for.
     void addHost(const char* bytes, std::size_t length);
@@ -84,19 +87,34 @@ public:
     void add(const Key& name, int place, bool isFile);
     void remove(int place, bool wasFile);
 
+    // Starts reading where the name stands, ahead of a find() that will follow.
+    void prefetch(const Key& name) const
+    {
+        if (!m_table.empty())
+            __builtin_prefetch(&m_table[name.hash() & (m_table.size() - 1)]);
+    }
+
     // Whether two names are one name once case folded.
     static bool sameFolded(QStringView a, QStringView b) { return Key(a) == Key(b); }
 
 private:
-    struct Slot {
+    // One cache line: a rename that finds a name reads its slot, and most names' folded bytes, in
+    // one read of memory. A longer name's bytes are in m_text.
+    struct alignas(64) Slot {
         std::size_t hash;
-        quint32 start;
         quint32 length;
         int count;
-        int files; // holders vouched for as regular files, never more than count
+        int files;     // holders vouched for as regular files, never more than count
+        quint32 start; // in m_text, for a name longer than `near`
+        char near[40]; // the folded bytes of a short name
+        std::string_view folded(const std::string& text) const
+        {
+            return length <= sizeof near ? std::string_view(near, length)
+                                         : std::string_view(text).substr(start, length);
+        }
     };
     int insert(const Key& name); // a new slot, counting nobody yet
-    void grow();
+    void grow(std::size_t places);
 
     // Open addressing over the slots by hash. Each place keeps the high bits of its slot's hash
     // beside the slot's number, so that a look-up passes other names without reading their slots.
@@ -108,5 +126,5 @@ private:
 
     std::vector<Slot> m_slots;
     std::vector<Place> m_table;
-    std::string m_text; // every folded name, one after the other
+    std::string m_text; // the folded bytes of the longer names, one after the other
 };

@@ -117,6 +117,8 @@ RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArra
     // Asked once the folder is open: the names are vouched for the very folder renamed in, the
     // files among them as regular files (a listing with links carries no watch).
     if (held.files && held.watch && held.watch->unchanged()) {
+        const std::size_t names = std::size_t(held.files->size() + (held.others ? held.others->size() : 0));
+        m_index.reserve(names + std::size_t(held.files->size())); // and a new name for each file
         m_index.add(*held.files, true);
         if (held.others)
             m_index.add(*held.others, false);
@@ -226,6 +228,9 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
     // Each name folded once, from its host bytes, for every look-up below.
     const CaseIndex::Key oldKey(from.name, from.hostName);
     const CaseIndex::Key newKey(to.name, to.hostName);
+    // Both places read at once, rather than one after the other: memory is most of a look-up.
+    m_index.prefetch(newKey);
+    m_index.prefetch(oldKey);
     // A name that only files of the listing hold, while its watch vouched for it as the batch
     // began, is renamed without a look first, which costs a tenth of the rename; should another
     // program have taken the file away meanwhile, the host's refusal says so. Any other name is
