@@ -193,9 +193,10 @@ std::vector<QStringList> argumentCalls(const QStringList& before, const std::vec
 // a look at every new name first, as mmv plans its renames before the first one.
 enum class Bare { FullPaths, InFolder, InFolderLookedAt };
 
-// A bare loop over these pairs of names in `hostFolder`; returns how many failed.
+// A bare loop over these pairs of names in `hostFolder`; returns how many failed. `looksMs`, when
+// given, gets how long the looks took.
 int bareLoop(const QString& hostFolder, const std::vector<std::pair<QByteArray, QByteArray>>& renames,
-             Bare how = Bare::FullPaths)
+             Bare how = Bare::FullPaths, double* looksMs = nullptr)
 {
     const QByteArray folder = QFile::encodeName(hostFolder) + '/';
     const int fd = how == Bare::FullPaths ? AT_FDCWD : ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -204,11 +205,14 @@ int bareLoop(const QString& hostFolder, const std::vector<std::pair<QByteArray, 
     for (const auto& [from, to] : renames)
         paths.emplace_back(how == Bare::FullPaths ? folder + from : from, how == Bare::FullPaths ? folder + to : to);
     if (how == Bare::InFolderLookedAt) {
+        const bench::Clock::time_point start = bench::Clock::now();
         for (const auto& [from, to] : paths) {
             struct stat info;
             if (::fstatat(fd, to.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
                 return int(paths.size());
         }
+        if (looksMs)
+            *looksMs = bench::millisecondsSince(start);
     }
     int failures = 0;
     for (const auto& [from, to] : paths) {
@@ -298,7 +302,7 @@ int main(int argc, char* argv[])
                        "    os.rename(old, new)\n");
 
     std::vector<double> programMs, wholeMs, bareMs, filesMs, pythonMs, perlMs, sideBareMs, renameUlMs, mmvMs,
-        inFolderMs, lookedAtMs;
+        inFolderMs, lookedAtMs, withLooksMs;
     for (int run = 0; run < bench::runs(); ++run) {
         const auto folderOf = [run](const char* what) { return QStringLiteral("run%1-%2").arg(run).arg(what); };
         // A fresh folder of the names for each, made before any of them is timed.
@@ -334,9 +338,12 @@ int main(int argc, char* argv[])
                                   Bare how, const char* who, std::vector<double>& times) {
             return [&, folder, how, who] {
                 (void)stampsOfThisProcess();
-                if (const int failures = bareLoop(hostOf(folder), pairs, how))
+                double looksMs = 0;
+                if (const int failures = bareLoop(hostOf(folder), pairs, how, &looksMs))
                     report.fail(QStringLiteral("run %1: %2 of %3's renames failed").arg(run).arg(failures).arg(who));
                 checkPhase(who, stampsOfThisProcess(), times);
+                if (how == Bare::InFolderLookedAt)
+                    withLooksMs.push_back(looksMs + times.back());
             };
         };
 
@@ -410,6 +417,7 @@ int main(int argc, char* argv[])
     addPeer(QStringLiteral("  mmv -r, \" Part \" to \" Side \""), mmvMs, sideBareMs);
     report.addTimes(QStringLiteral("  bare loop by names in the folder held open"), inFolderMs, bareMs, 0);
     report.addTimes(QStringLiteral("  the same after a look at each new name, as mmv does"), lookedAtMs, sideBareMs, 0);
+    report.addTimes(QStringLiteral("    its looks and renames together"), withLooksMs, sideBareMs, 0);
     // The program's ratio over each other renamer's, run by run: below 1, the program renames faster.
     const auto against = [&](const char* who, const std::vector<double>& theirs, const std::vector<double>& theirBare) {
         std::vector<double> ratios;
