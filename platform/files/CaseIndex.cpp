@@ -228,6 +228,14 @@ bool CaseIndex::takenBesides(const Key& name, const Key* self) const
     return holders > (self && *self == name ? 1 : 0);
 }
 
+bool CaseIndex::takenBesides(QStringView name, QStringView self) const
+{
+    if (self.isEmpty())
+        return takenBesides(Key(name), nullptr);
+    const Key selfKey(self);
+    return takenBesides(Key(name), &selfKey);
+}
+
 bool CaseIndex::onlyFiles(int place) const
 {
     if (place < 0)

@@ -76,6 +76,8 @@ public:
     // Whether an entry other than `self` holds `name` in any letter case; `self` is the entry
     // being renamed when it lies in this folder, null when it does not.
     bool takenBesides(const Key& name, const Key* self) const;
+    // The same by names, `self` empty when the entry lies in another folder.
+    bool takenBesides(QStringView name, QStringView self) const;
 
     // Where a name stands in the index, -1 where no entry ever held it: a rename finds its two
     // names once, and asks, removes and adds by their places. A place stays valid while the
