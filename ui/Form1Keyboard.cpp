@@ -95,17 +95,21 @@ bool Form1::focusNextPrevChild(bool next)
 
 void Form1::moveAmongOptions(QRadioButton* from, QKeyEvent* key)
 {
-    // Qt's own move picks the option by the middles of the buttons, and the options of one column
-    // differ in width: Left or Right would step to a wider or narrower one of the same column.
-    // They go across to the other column only, and do nothing where it has no available option.
-    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
-        const int side = key->key() == Qt::Key_Right ? 1 : -1;
-        const QList<QRadioButton*> group = groupOf(from);
-        if (std::none_of(group.cbegin(), group.cend(), [&](const QRadioButton* option) {
-                return canTakeFocus(option, this) && (option->x() - from->x()) * side > 0;
-            }))
-            return;
-    }
+    // Qt's own move picks the option by the middles of the buttons, and the options differ in
+    // width and top edge: Left or Right would step to a wider or narrower one of the same column,
+    // Up from the top of the left column to the right one, which stands a pixel higher. Left and
+    // Right go across to the other column only, Up and Down along their own, and nothing moves
+    // where that way holds no available option.
+    const int across = key->key() == Qt::Key_Right ? 1 : key->key() == Qt::Key_Left ? -1 : 0;
+    const int down = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;
+    const QList<QRadioButton*> group = groupOf(from);
+    if (std::none_of(group.cbegin(), group.cend(), [&](const QRadioButton* option) {
+            if (!canTakeFocus(option, this))
+                return false;
+            return across != 0 ? (option->x() - from->x()) * across > 0
+                               : option->x() == from->x() && (option->y() - from->y()) * down > 0;
+        }))
+        return;
     // Qt's move passes over unavailable options and selects the one it reaches, but only when
     // the option it leaves was the selected one.
     const bool wasSelected = from->isChecked();
