@@ -5,16 +5,14 @@
 // nothing changes but what the method, the typed name or the chosen entry names.
 // Seeded: QV_PROPERTY_ROUNDS sets how many rounds each test runs (40 unless set), and
 // QV_PROPERTY_SEED replays one round.
+#include "CaseTable.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
-#include "FilePattern.h"
 #include "Form2.h"
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 #include "NamingOracle.h"
 #include "ResultText.h"
-#include "Settings.h"
-#include "Text.h"
-#include "VisibleName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -204,13 +202,12 @@ QString folderDrivePath(const Layout& layout)
 QStringList listedIn(const DriveSnapshot& state, const Layout& layout)
 {
     const QByteArray folder = layout.folder.toUtf8();
-    const FilePattern pattern(trimBlanks(layout.filter));
     QStringList names;
     for (const auto& [path, entry] : state.entries) {
         const qsizetype slash = path.lastIndexOf('/');
         const QByteArray parent = slash < 0 ? QByteArray() : path.left(slash);
         const QString name = QString::fromUtf8(path.mid(slash + 1));
-        if (parent == folder && entry.kind == DriveSnapshot::Kind::File && pattern.matches(name))
+        if (parent == folder && entry.kind == DriveSnapshot::Kind::File && filterLists(layout.filter, name))
             names << name;
     }
     std::sort(names.begin(), names.end());
@@ -317,7 +314,7 @@ Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QStrin
     layout.folder = dice.chance(0.15) ? QString() : QStringLiteral("Work/Folder");
     layout.filter = dice.pick(filters);
     if (!caseMethodsOnly)
-        while (trimBlanks(layout.filter) == QLatin1String("*.*"))
+        while (withoutBlanks(layout.filter) == QLatin1String("*.*"))
             layout.filter = dice.pick(filters);
     layout.names = collidingNames(dice, method);
     if (layout.folder.isEmpty())
@@ -412,6 +409,7 @@ private:
 
 void TestBatchProperty::initTestCase()
 {
+    useTheOraclesLocale();
     // On a FAT-like volume (the drives made on one, QV_TEST_DRIVE_ROOT) two spellings are one name
     // and files have no modes of their own.
     TestDrive probe;
@@ -473,10 +471,13 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
 
     // Inputs first, so that some names are what this very method makes of others.
     const bool caseOnly = dice.chance(0.15);
-    const QList<Method> all{Method::Prefix, Method::Increment, Method::Upper,
-                            Method::Lower,  Method::Proper,    Method::Replace};
-    const QList<Method> caseMethods{Method::Upper, Method::Lower, Method::Proper};
-    const Method method = dice.pick(caseOnly ? caseMethods : all);
+    QList<MethodRow> methods;
+    for (const MethodRow& row : methodRows) {
+        if (row.caseOnly || !caseOnly)
+            methods << row;
+    }
+    const MethodRow& row = dice.pick(methods);
+    const Method method = row.method;
     MethodInputs inputs{dice.pick(prefixes), dice.pick(replaceFrom), dice.pick(replaceTo)};
     // The model counts a name's length in UTF-8 bytes as ext4 does; FAT-like volumes count UTF-16
     // units, so the one prefix near that limit is left out there.
@@ -496,7 +497,8 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QVERIFY(started);
     Form1& form = *started;
 
-    auto* option = form.findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
+    auto* option = form.findChild<QRadioButton*>(QLatin1String(row.option));
+    QVERIFY2(option, row.option);
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     QVERIFY2(option->isChecked(), qPrintable(context + QStringLiteral(": the option is not offered")));
     form.Text1->setText(inputs.prefix);
@@ -566,9 +568,9 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             }
         }
         MethodInputs used = inputs;
-        if (method == Method::Increment && !trimBlanks(inputs.prefix).isEmpty()) {
-            boxes.append({QStringLiteral("Do you want to add prefix [") + visibleName(trimBlanks(inputs.prefix)) +
-                              QStringLiteral("] to Selected files "),
+        if (row.asksForPrefix && !withoutBlanks(inputs.prefix).isEmpty()) {
+            boxes.append({QStringLiteral("Do you want to add prefix [") +
+                              CaseTable::shown(withoutBlanks(inputs.prefix)) + QStringLiteral("] to Selected files "),
                           MessageBox::Buttons::YesNo, MessageBox::Icon::Information, QStringLiteral("Confirm")});
             round.fixture.env.messages.expect(prefixYes ? MessageBox::Yes : MessageBox::No);
             if (!prefixYes) {
@@ -582,27 +584,12 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             tally(QStringLiteral("overflow"));
             return;
         }
-        const bool typedCount = namingMethod(method).typedCount;
-        // The filter's last extension; with several patterns, that of the first one the entry matches.
-        const auto extensionOf = [&](const QString& entry) {
-            const QString pattern = trimBlanks(layout.filter);
-            const QString last = pattern.mid(pattern.lastIndexOf(QLatin1Char('.')));
-            QStringList parts;
-            for (const QString& piece : pattern.split(QLatin1Char(';'))) {
-                if (!trimBlanks(piece).isEmpty())
-                    parts << trimBlanks(piece);
-            }
-            for (const QString& part : parts) {
-                if (parts.size() > 1 && FilePattern(part).matches(entry))
-                    return part.contains(QLatin1Char('.')) ? part.mid(part.lastIndexOf(QLatin1Char('.'))) : last;
-            }
-            return last;
-        };
         const QString folder = folderDrivePath(layout) + QLatin1Char('\\');
         qint64 number = start.value;
         int renamed = 0;
         for (int i = 0; i < entries.size(); ++i) {
-            const QString target = predictedName(method, entries.at(i), used, number, extensionOf(entries.at(i)));
+            const QString target =
+                predictedName(method, entries.at(i), used, number, incrementExtension(layout.filter, entries.at(i)));
             const QByteArray intruder = joinRelative(layout.folder, target).toUtf8();
             if (i == intrudeAt && selected.at(i) && hostCanCarry(target) && target != entries.at(i) &&
                 !round.model.state().entries.count(intruder) &&
@@ -632,7 +619,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
                 ++renamed;
                 ++number;
             }
-            label = typedCount || renamed > 0 ? QString::number(renamed) : QString();
+            label = row.typedCount || renamed > 0 ? QString::number(renamed) : QString();
         }
         ranToEnd = true;
         tally(QStringLiteral("done"));
@@ -684,7 +671,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
     const QString current = dice.pick(entries);
     QVERIFY(round.fixture.clickEntry(current));
     QTest::keyClick(form.File1, Qt::Key_Return);
-    QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == visibleName(current),
+    QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == CaseTable::shown(current),
              qPrintable(context + QStringLiteral(": the dialog did not open on the current entry")));
     Form2& dialog = form.form2();
 
@@ -727,7 +714,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
                                         QStringLiteral("\u00e9.mp3")};
         const QString typed = dice.pick(typedNames);
         description += QStringLiteral("\nattempt %1 typed \"%2\"").arg(attempt + 1).arg(readableName(typed));
-        const QString newName = trimBlanks(typed);
+        const QString newName = withoutBlanks(typed);
         nameOther = nameOther || namesOtherFolder(newName);
         const int error = errorNumberOf(round.model.rename(folder + current, folder + newName));
         tally(error ? QStringLiteral("error %1").arg(error) : QStringLiteral("renamed"));
