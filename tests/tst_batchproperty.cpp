@@ -60,7 +60,8 @@ private:
 };
 
 // Case variants, names that one method maps onto another, blanks, dots, letters whose case
-// mapping changes their length or lands on plain ASCII, é composed and decomposed.
+// mapping changes their length or lands on plain ASCII, é composed and decomposed, the first and
+// the last of the letters that make up a word for Proper Case.
 const QStringList stems{"a",
                         "A",
                         "b",
@@ -117,6 +118,7 @@ const QStringList stems{"a",
                         "01-hello_world",
                         "rock'n'roll (live)",
                         "2pac",
+                        "jazzy",
                         "\u00c5NGSTR\u00d6M",
                         "\uff46\uff55\uff4c\uff4c",
                         "\u03a3\u0391\u03a3"};
