@@ -396,6 +396,8 @@ private slots:
     void batchNeverOverwritesOrLoses();
     void renameDialogNeverOverwritesOrLoses();
     void deleteRemovesOnlyTheChosenWritableFile();
+    void everyMethodOverLettersOfEveryKind_data();
+    void everyMethodOverLettersOfEveryKind();
 
 private:
     // How the rounds ended, for the summary: a property that never meets a collision proves little.
@@ -814,6 +816,65 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
                      qPrintable(context + QStringLiteral(": the list was re-read")));
         }
     }
+    form.close();
+}
+
+void TestBatchProperty::everyMethodOverLettersOfEveryKind_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("start"); // Text2
+    QTest::addColumn<qint64>("first");  // the number it gives
+    for (const MethodRow& row : methodRows) {
+        QTest::addRow("%s", row.option) << int(row.method) << "1" << qint64(1);
+        // A method that numbers its names, from where the zeros in front change.
+        if (row.boxes[1]) {
+            QTest::addRow("%s from 8", row.option) << int(row.method) << "8" << qint64(8);
+            QTest::addRow("%s from 98", row.option) << int(row.method) << "98" << qint64(98);
+            QTest::addRow("%s from -2", row.option) << int(row.method) << "-2" << qint64(-2);
+        }
+    }
+}
+
+void TestBatchProperty::everyMethodOverLettersOfEveryKind()
+{
+    // Every method over one folder of names whose letters a rule could get wrong, each name
+    // checked against the oracle: no round of the property test is needed to meet them.
+    QFETCH(int, method);
+    QFETCH(QString, start);
+    QFETCH(qint64, first);
+    const QStringList names{
+        "stra\u00dfe.mp3", "\ufb01le.mp3",   "\u0130stanbul.mp3",   "\u01c5emal.mp3",         "\u03a3\u0391\u03a3.mp3",
+        "jazzy.mp3",       "cafe\u0301.mp3", "\u00d1and\u00fa.mp3", "\u00c5NGSTR\u00d6M.mp3", "a b_c.MP3",
+        " lead.mp3",       "\u212a.mp3",     "my SONG.mp3",         "01-hello_world.mp3"};
+    const QString filter = QStringLiteral(" *.mp3");
+    const MethodInputs inputs{QStringLiteral(" Hits_ "), QStringLiteral("_"), QStringLiteral(" ")};
+    const MethodRow& row = methodRow(Method(method));
+
+    MainWindowFixture fixture;
+    QStringList paths;
+    for (const QString& name : names)
+        paths << QStringLiteral("Work/") + name;
+    QVERIFY(fixture.env.drive.createFiles(paths));
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.startIn(QStringLiteral("Work"), filter));
+    Form1& form = fixture.form();
+    const QStringList entries = fixture.entries();
+    QCOMPARE(sorted(entries), sorted(names));
+
+    DriveModel model(before);
+    const QString folder = TestDrive::drivePath(QStringLiteral("Work")) + QLatin1Char('\\');
+    qint64 number = first;
+    for (const QString& entry : entries) {
+        const QString target = predictedName(row.method, entry, inputs, number, incrementExtension(filter, entry));
+        QCOMPARE(errorNumberOf(model.rename(folder + entry, folder + target)), 0);
+        ++number;
+    }
+    form.Text2->setText(start);
+    if (row.asksForPrefix)
+        fixture.env.messages.expect(MessageBox::Yes);
+    QVERIFY(fixture.runBatch(row.method, inputs));
+    QVERIFY(fixture.driveIs(model.state()));
+    QCOMPARE(form.Label4->text(), QString::number(entries.size()));
     form.close();
 }
 
