@@ -847,7 +847,8 @@ void TestBatchProperty::everyMethodOverLettersOfEveryKind()
         "jazzy.mp3",       "cafe\u0301.mp3", "\u00d1and\u00fa.mp3", "\u00c5NGSTR\u00d6M.mp3", "a b_c.MP3",
         " lead.mp3",       "\u212a.mp3",     "my SONG.mp3",         "01-hello_world.mp3"};
     const QString filter = QStringLiteral(" *.mp3");
-    const MethodInputs inputs{QStringLiteral(" Hits_ "), QStringLiteral("_"), QStringLiteral(" ")};
+    // Replace takes the first character of each box alone.
+    const MethodInputs inputs{QStringLiteral(" Hits_ "), QStringLiteral("_z"), QStringLiteral("-x")};
     const MethodRow& row = methodRow(Method(method));
 
     MainWindowFixture fixture;
