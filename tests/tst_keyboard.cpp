@@ -140,7 +140,8 @@ void TestKeyboard::arrowsMoveAmongTheOptions_data()
     QTest::addColumn<QString>("focus");    // after the key: the option, or the box its click fills
 
     // Every option available: an arrow goes to the next option of the column, or across to the
-    // other column on the same line, and at an edge stays. An option reached is clicked, which
+    // other column on the same line (the nearest line where that one has none), and at an edge
+    // stays. An option reached is clicked, which
     // puts the focus into its box where it has one.
     struct Move {
         Qt::Key key;
@@ -153,7 +154,8 @@ void TestKeyboard::arrowsMoveAmongTheOptions_data()
                        {Qt::Key_Right, "right", 1, 0}};
     for (const MethodRow& from : methodRows) {
         for (const Move& move : moves) {
-            const MethodRow* to = methodAt(from.column + move.columns, from.line + move.lines);
+            const MethodRow* to = move.columns != 0 ? nearestIn(from.column + move.columns, from.line)
+                                                    : methodAt(from.column, from.line + move.lines);
             const MethodRow& reached = to ? *to : from;
             const QString focus = to && *reached.focus ? reached.focus : reached.option;
             QTest::addRow("%s %s", from.option, move.name)

@@ -106,6 +106,13 @@ QList<Place> places()
     return rows;
 }
 
+// The controls the layout puts partly outside their container, and why; every other one lies
+// inside it, so that a control moved past a frame's edge, cut off there, fails.
+const QStringList overTheEdge{
+    "Form1 Banner", // the side panel shows the banner from its corner, cut off at the panel's edges
+    "Form2 Frame1", // the dialog's frame begins above its window, its top line out of sight
+};
+
 // The named widgets of a window that have no place in its layout, and why.
 const QStringList unplaced{
     "MyMenu", // the file list's pop-up menu, shown at the pointer
@@ -130,6 +137,8 @@ private slots:
     void controlsStandInTheirPlaces();
     void tabOrderFollowsTheTabIndexes_data();
     void tabOrderFollowsTheTabIndexes();
+    void controlsLieInsideTheirContainers_data();
+    void controlsLieInsideTheirContainers();
     void everyNamedControlHasItsPlace_data();
     void everyNamedControlHasItsPlace();
     void controlsHaveTheirFonts_data();
@@ -258,6 +267,35 @@ void TestLayout::tabOrderFollowsTheTabIndexes()
         widget = widget->nextInFocusChain();
     } while (widget != first);
     QCOMPARE(chain, expected);
+}
+
+void TestLayout::controlsLieInsideTheirContainers_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("name");
+    for (const Place& row : places()) {
+        const QString control = QStringLiteral("%1 %2").arg(QLatin1String(row.window), QLatin1String(row.name));
+        if (!overTheEdge.contains(control))
+            QTest::newRow(qPrintable(control)) << row.window << row.name;
+    }
+}
+
+void TestLayout::controlsLieInsideTheirContainers()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, name);
+    MainWindowFixture fixture;
+    Form1 form(fixture.env.platform());
+    QWidget* shown = windowNamed(form, window);
+    const QWidget* control = shown->findChild<QWidget*>(name);
+    QVERIFY(control);
+    const QRect container = control->parentWidget()->rect();
+    QVERIFY2(container.contains(control->geometry()), qPrintable(QStringLiteral("%1 at %2 %3 in %4 x %5")
+                                                                     .arg(name)
+                                                                     .arg(control->x())
+                                                                     .arg(control->y())
+                                                                     .arg(container.width())
+                                                                     .arg(container.height())));
 }
 
 void TestLayout::everyNamedControlHasItsPlace_data()

@@ -26,7 +26,7 @@ inline constexpr auto methodBindings = std::to_array<MethodBinding>({
 });
 
 // A method without its binding, or bindings out of the rows' order, is a build error.
-static_assert(methodBindings.size() == namingMethods.size());
+static_assert(methodBindings.size() == namingMethods.size(), "each naming method has its binding here");
 static_assert([] {
     for (std::size_t i = 0; i < methodBindings.size(); ++i) {
         if (methodBindings[i].method != namingMethods[i].method)

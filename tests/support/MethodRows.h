@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 
 // The naming methods as the tests know them, one row each, written out here apart from the
 // program's own method table and layout: the suites that go through every method take them from
@@ -100,7 +101,7 @@ inline constexpr auto methodRows = std::to_array<MethodRow>({
 });
 
 // A method the program offers and these rows lack stops the build of the tests.
-static_assert(methodRows.size() == namingMethods.size());
+static_assert(methodRows.size() == namingMethods.size(), "each naming method has its row here");
 
 inline const MethodRow& methodRow(Method method)
 {
@@ -116,4 +117,18 @@ inline const MethodRow* methodAt(int column, int line)
     const auto* row = std::find_if(methodRows.begin(), methodRows.end(),
                                    [&](const MethodRow& r) { return r.column == column && r.line == line; });
     return row == methodRows.end() ? nullptr : row;
+}
+
+// The option of this column on the line nearest to `line`, the upper one of two as near;
+// nullptr for a column without options.
+inline const MethodRow* nearestIn(int column, int line)
+{
+    const MethodRow* nearest = nullptr;
+    for (const MethodRow& row : methodRows) {
+        if (row.column == column &&
+            (!nearest || std::abs(row.line - line) < std::abs(nearest->line - line) ||
+             (std::abs(row.line - line) == std::abs(nearest->line - line) && row.line < nearest->line)))
+            nearest = &row;
+    }
+    return nearest;
 }
