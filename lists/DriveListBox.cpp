@@ -7,6 +7,7 @@
 #include "Text.h"
 #include "VisibleName.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -48,6 +49,7 @@ DriveListBox::DriveListBox(DriveTable& drives, QWidget* parent)
     setCurrentIndex(count() > 0 ? initial : -1);
     m_drives.setInUse(letterAt(currentIndex()));
     m_currentMounted = isCurrentMounted();
+    selectCurrentRow();
 
     // Connected after the initial choice, so that building the list raises nothing.
     connect(this, &QComboBox::currentIndexChanged, this, &DriveListBox::currentChanged);
@@ -92,8 +94,16 @@ bool DriveListBox::isCurrentMounted() const
     return drive && drive->mounted;
 }
 
+void DriveListBox::selectCurrentRow()
+{
+    // Selected, not made current: Qt reports the current row of a list as focused, focus or not.
+    view()->selectionModel()->select(model()->index(currentIndex(), modelColumn()),
+                                     QItemSelectionModel::ClearAndSelect);
+}
+
 void DriveListBox::currentChanged()
 {
+    selectCurrentRow();
     m_currentMounted = isCurrentMounted();
     emit changed();
     // After the handlers: a drive kept only while it was in use leaves the list now.
@@ -118,6 +128,7 @@ void DriveListBox::followTable()
             showDrive(row, DriveTable::driveText(*drives[i]));
         }
     }
+    selectCurrentRow();
     const bool wasMounted = std::exchange(m_currentMounted, isCurrentMounted());
     if (wasMounted && !m_currentMounted)
         emit currentDriveGone();

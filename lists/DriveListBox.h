@@ -41,6 +41,9 @@ private:
     void currentChanged();
     void followTable();
     bool isCurrentMounted() const;
+    // The list's row of the current drive is its selected row too, which is where a screen reader
+    // finds the list's value; the combo box itself selects it only when it opens the list.
+    void selectCurrentRow();
 
     DriveTable& m_drives;
     bool m_currentMounted = false; // as the table last told it

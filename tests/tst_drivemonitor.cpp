@@ -13,6 +13,7 @@
 #include "HostDrives.h"
 #include "LoopVolume.h"
 #include "MainWindowFixture.h"
+#include "PrivateMounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -110,11 +110,9 @@ void TestDriveMonitor::initTestCase()
 {
     if (::geteuid() != 0)
         QSKIP("not root: a private mount namespace and mounts need root");
-    if (::unshare(CLONE_NEWNS) != 0)
-        QSKIP(
-            qPrintable(QStringLiteral("no private mount namespace: ") + QString::fromLocal8Bit(std::strerror(errno))));
     // Nothing mounted from here on reaches the host, nor do the host's mounts reach the suite.
-    QVERIFY(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0);
+    if (const QString whyNot = enterPrivateMountNamespace(QStringLiteral("/media")); !whyNot.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no private mount namespace: ") + whyNot));
     // The host's volumes there, as copied into this namespace, are detached from it (the host
     // keeps its own): covered only, they would still be in the mount table.
     for (int round = 0; round < 10; ++round) {

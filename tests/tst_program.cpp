@@ -55,6 +55,8 @@ private slots:
     void endSignalAsksForTheEnd_data();
     void endSignalAsksForTheEnd();
     void quitEventAsksForTheEnd();
+    void endDuringTheUnloadEndsAtOnce_data();
+    void endDuringTheUnloadEndsAtOnce();
     void signalsGetTheirHandlingBack();
 };
 
@@ -165,6 +167,44 @@ void TestProgram::quitEventAsksForTheEnd()
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(qApp, &quit);
     QCOMPARE(asked, 1);
+    QVERIFY(program.isEnding());
+}
+
+void TestProgram::endDuringTheUnloadEndsAtOnce_data()
+{
+    QTest::addColumn<int>("begunBy"); // the end signal that begins the unload, 0 for the user's Exit
+    QTest::addColumn<int>("signal");  // the one that comes while the unload waits
+    QTest::newRow("Exit, then SIGTERM") << 0 << SIGTERM;
+    QTest::newRow("Exit, then SIGHUP") << 0 << SIGHUP;
+    QTest::newRow("SIGTERM, then SIGTERM") << int(SIGTERM) << SIGTERM;
+    QTest::newRow("SIGHUP, then SIGTERM") << int(SIGHUP) << SIGTERM;
+}
+
+void TestProgram::endDuringTheUnloadEndsAtOnce()
+{
+    // The unload step waits in an event loop of its own, as it does while its report is up and
+    // nobody answers it. An end signal then ends the program: both event loops are left.
+    QFETCH(int, begunBy);
+    QFETCH(int, signal);
+    Program program;
+    int unloads = 0;
+    int waitEnded = -1;
+    const auto unload = [&] {
+        ++unloads;
+        QEventLoop wait;
+        QTimer::singleShot(0, [&] { ::raise(signal); });
+        QTimer::singleShot(20000, &wait, [&] { wait.exit(2); }); // only if nothing ended it
+        waitEnded = wait.exec();
+    };
+    program.watchSystemEnd([&] { program.endAfter(unload); });
+    if (begunBy)
+        QTimer::singleShot(0, [&] { ::raise(begunBy); });
+    else
+        QTimer::singleShot(0, [&] { program.endAfter(unload); });
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(1); }); // only if nothing ended it
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(waitEnded, 0);
+    QCOMPARE(unloads, 1); // not begun again
     QVERIFY(program.isEnding());
 }
 

@@ -19,7 +19,7 @@ private slots:
     void indicatorsDrawnWhole();
     void countReadable_data();
     void countReadable();
-    void countIsALabelNamedByTheCount();
+    void countIsANotificationNamedByTheCount();
     void lampsSayReadyOrBusy();
     void cleanup();
 };
@@ -108,13 +108,13 @@ void TestReading::countReadable()
     form.close();
 }
 
-void TestReading::countIsALabelNamedByTheCount()
+void TestReading::countIsANotificationNamedByTheCount()
 {
     MainWindowFixture fixture;
     Form1 form(fixture.env.platform());
     QAccessibleInterface* count = QAccessible::queryAccessibleInterface(form.Label4);
     QVERIFY(count);
-    QCOMPARE(count->role(), QAccessible::StaticText);
+    QCOMPARE(count->role(), QAccessible::Notification); // what screen readers speak when it shows
     QCOMPARE(count->text(QAccessible::Name), QString());
     form.Label4->setText(QStringLiteral("42"));
     QCOMPARE(count->text(QAccessible::Name), QStringLiteral("Renamed 42"));

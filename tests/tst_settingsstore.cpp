@@ -27,6 +27,13 @@ QString readOne(Store&& store, const QString& organisation, const QString& group
     return store.read(organisation, group, {key}).value(0).value_or(fallback);
 }
 
+QByteArray linkTarget(const QString& path)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return length < 0 ? QByteArray("<no link>") : QByteArray(target, length);
+}
+
 template<class Store>
 Result<> storeOne(Store&& store, const QString& organisation, const QString& group, const QString& key,
                   const QString& value)
@@ -47,6 +54,8 @@ private slots:
     void userStoreLivesInTheConfigFolder();
     void refusalIsReported_data();
     void refusalIsReported();
+    void lockInTheWayIsReported_data();
+    void lockInTheWayIsReported();
     void damagedFileIsReportedAndKept_data();
     void damagedFileIsReportedAndKept();
     void readOnlyFileIsReported();
@@ -197,6 +206,44 @@ void TestSettingsStore::refusalIsReported()
         QCOMPARE(contentOf(temporary.filePath(blocker)), QByteArray("kept"));
 }
 
+void TestSettingsStore::lockInTheWayIsReported_data()
+{
+    QTest::addColumn<QByteArray>("link"); // where a link in the lock's place leads, empty for a folder there
+    QTest::newRow("a folder") << QByteArray();
+    QTest::newRow("a link that leads nowhere") << QByteArray("gone/Peltomark.conf.lock");
+}
+
+void TestSettingsStore::lockInTheWayIsReported()
+{
+    // No writer holds such a lock, and none will give it up: the store gives up after a bounded
+    // wait and says what is in the way, where QLockFile alone would wait for ever. The suite's
+    // time limit is what ends a wait without end.
+    QFETCH(QByteArray, link);
+    QTemporaryDir folder;
+    const QByteArray before = "[Quorvane]\nLastDrive=e:\n";
+    QVERIFY(writeFile(folder.filePath("Peltomark.conf"), before));
+    const QString lock = folder.filePath("Peltomark.conf.lock");
+    if (link.isEmpty())
+        QVERIFY(QDir().mkdir(lock));
+    else
+        QCOMPARE(::symlink(link.constData(), QFile::encodeName(lock).constData()), 0);
+
+    const Result<> stored = storeOne(IniSettingsFile(folder.path()), application, section, "LastDrive", "c:");
+    QVERIFY(!stored);
+    QCOMPARE(stored.error().number, 75);
+    QCOMPARE(stored.error().description,
+             QStringLiteral("Path/File access error (") + folder.filePath("Peltomark.conf") +
+                 QStringLiteral(" could not be locked: ") + lock + QStringLiteral(" is in the way)"));
+    // Nothing written, nothing taken away.
+    QCOMPARE(contentOf(folder.filePath("Peltomark.conf")), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"Peltomark.conf", "Peltomark.conf.lock"}));
+    if (link.isEmpty())
+        QVERIFY(QFileInfo(lock).isDir() && QDir(lock).isEmpty());
+    else
+        QCOMPARE(linkTarget(lock), link);
+}
+
 void TestSettingsStore::damagedFileIsReportedAndKept_data()
 {
     QTest::addColumn<QByteArray>("damaged");
@@ -291,6 +338,9 @@ void TestSettingsStore::storeChangesOnlyItsKey_data()
     QTest::newRow("same value: nothing written")
         << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "FileType"
         << "x" << QByteArray("[Quorvane]\nFileType = x ; kept as it is\n") << "x";
+    QTest::newRow("same value in quotes and escapes: nothing written")
+        << QByteArray("[Quorvane]\nLastFolder=\"C:\\x5cMusic\"\n") << "LastFolder"
+        << "C:\\Music" << QByteArray("[Quorvane]\nLastFolder=\"C:\\x5cMusic\"\n") << "C:\\Music";
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Quorvane]\nLastDrive=e:\n") << "LastDrive"
                                      << "c:" << QByteArray("\xEF\xBB\xBF[Quorvane]\nLastDrive=c:\n") << "e:";
     QTest::newRow("general section and a percent-escaped key")

@@ -57,8 +57,11 @@ private slots:
     void firstStartWithNothingStored();
     void storedValuesRestoredAndStoredAgain();
     void settingsReadOnceAndStoredOnce();
-    void unchangedSettingsAreNotWritten_data();
-    void unchangedSettingsAreNotWritten();
+    void fileHoldingTheShownValuesIsLeftAsItIs_data();
+    void fileHoldingTheShownValuesIsLeftAsItIs();
+    void missingKeyIsWrittenAtExit();
+    void laterCopysValuesStay_data();
+    void laterCopysValuesStay();
     void missingDriveAndFolderAreSkipped();
     void storedDriveNotReadyAsksOnceDuringStartUp();
     void filterListHoldsSeventeenSortedEntries_data();
@@ -137,19 +140,20 @@ void TestStartup::settingsReadOnceAndStoredOnce()
     QVERIFY(fixture.env.messages.shown().isEmpty());
 }
 
-void TestStartup::unchangedSettingsAreNotWritten_data()
+void TestStartup::fileHoldingTheShownValuesIsLeftAsItIs_data()
 {
     QTest::addColumn<bool>("changedAndBack");
     QTest::newRow("untouched") << false;
     QTest::newRow("changed, then back") << true;
 }
 
-void TestStartup::unchangedSettingsAreNotWritten()
+void TestStartup::fileHoldingTheShownValuesIsLeftAsItIs()
 {
+    // The exit stores the three values, and a store that would change no byte writes nothing.
     QFETCH(bool, changedAndBack);
     MainWindowFixture fixture;
     QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Other/b.txt"}));
-    // Written by hand, in quotes the program would not write: an exit that stored would change it.
+    // Written by hand, in quotes the program would not write: a write of the file would change it.
     const QString file = fixture.env.settingsDir.filePath("Peltomark.conf");
     const QByteArray written = "[Quorvane]\nLastDrive=\"c:\"\nLastFolder=\"C:\\\\Music\"\nFileType=\" *.mp3\"\n";
     {
@@ -180,6 +184,67 @@ void TestStartup::unchangedSettingsAreNotWritten()
     QCOMPARE(in.readAll(), written);
     QCOMPARE(QDir(fixture.env.settingsDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"Peltomark.conf"});
+}
+
+void TestStartup::missingKeyIsWrittenAtExit()
+{
+    // A file without FileType starts on its default, and the exit stores it like the others,
+    // though the shown filter is that default still.
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3"}));
+    const QString file = fixture.env.settingsDir.filePath("Peltomark.conf");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write("[Quorvane]\nLastDrive=c:\nLastFolder=C:\\\\Music\n") > 0);
+    }
+    Form1& form = fixture.start();
+    QCOMPARE(form.Dir1->path(), TestDrive::drivePath("Music"));
+    QCOMPARE(form.Combo1->currentText(), QStringLiteral("Mp3"));
+    form.close();
+    QVERIFY(fixture.env.program.isEnding());
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), QByteArray("[Quorvane]\nLastDrive=c:\nLastFolder=C:\\\\Music\nFileType=Mp3\n"));
+}
+
+void TestStartup::laterCopysValuesStay_data()
+{
+    QTest::addColumn<QString>("laterFolder"); // the folder the later copy ends on
+    QTest::newRow("the later one changed nothing") << "Music";
+    QTest::newRow("the later one changed its folder") << "Other";
+}
+
+void TestStartup::laterCopysValuesStay()
+{
+    // Two copies of the program start on one settings file; the earlier one to end changes the
+    // filter. Each copy stores what it shows, so the file ends with the later copy's values.
+    QFETCH(QString, laterFolder);
+    MainWindowFixture fixture;
+    QVERIFY(fixture.env.drive.createFiles({"Music/a.mp3", "Other/b.mp3"}));
+    QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:")));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath("Music")));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")));
+    Form1& earlier = fixture.start();
+    // The later copy: the same settings and drives, a program and message box of its own.
+    TestProgram laterProgram;
+    ScriptedMessageBox laterMessages;
+    const Platform shared = fixture.env.platform();
+    Form1 later(Platform{shared.drives, shared.files, shared.settings, shared.pictures, laterMessages, laterProgram});
+    later.Form_Load();
+    QCOMPARE(later.Dir1->path(), TestDrive::drivePath("Music"));
+
+    earlier.Combo1->setEditText(QStringLiteral(" *.txt"));
+    earlier.close();
+    QCOMPARE(fixture.storedSetting(Settings::fileType), QStringLiteral(" *.txt"));
+
+    QCOMPARE(later.Dir1->setPath(TestDrive::drivePath(laterFolder)), Result<>());
+    later.close();
+    QVERIFY(laterProgram.isEnding());
+    QVERIFY(fixture.env.messages.shown().isEmpty() && laterMessages.shown().isEmpty());
+    QCOMPARE((QStringList{fixture.storedSetting(Settings::lastDrive), fixture.storedSetting(Settings::lastFolder),
+                          fixture.storedSetting(Settings::fileType)}),
+             (QStringList{"c:", TestDrive::drivePath(laterFolder), " *.mp3"}));
 }
 
 void TestStartup::missingDriveAndFolderAreSkipped()
@@ -350,6 +415,9 @@ void TestStartup::refusedSettingIsReportedAndTheProgramEnds_data()
                                                             << "The settings LastDrive and LastFolder";
     QTest::newRow("all three changed") << false << " *.txt"
                                        << "The settings LastDrive, LastFolder and FileType";
+    // Stored all the same, and not one of them was.
+    QTest::newRow("nothing changed") << true << "Mp3"
+                                     << "The settings LastDrive, LastFolder and FileType";
 }
 
 void TestStartup::refusedSettingIsReportedAndTheProgramEnds()

@@ -2,92 +2,39 @@
 
 #include "Accessibility.h"
 
-#include <QAbstractItemView>
+#include "AccessibleButton.h"
+#include "AccessibleComboBox.h"
+#include "AccessibleLineEdit.h"
+
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// A combo box as Qt presents it (the drop-down list, then the edit field of an editable one, and
-// the action that opens the list), but named by its accessible name where it has one. Qt's own
-// combo box says its current value as its name on Linux, so a list without a label of its own
-// would be announced by whatever it holds.
-class NamedComboBox : public QAccessibleWidget {
-public:
-    explicit NamedComboBox(QComboBox* combo)
-        : QAccessibleWidget(combo, QAccessible::ComboBox)
-    {
-    }
+template<typename Widget, typename Interface> QAccessibleInterface* make(QWidget* widget)
+{
+    return new Interface(static_cast<Widget*>(widget));
+}
 
-    int childCount() const override { return combo()->isEditable() ? 2 : 1; }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        if (index == 0)
-            return QAccessible::queryAccessibleInterface(combo()->view());
-        if (index == 1 && combo()->isEditable())
-            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
-        return nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        if (child->object() == combo()->view())
-            return 0;
-        if (combo()->isEditable() && child->object() == combo()->lineEdit())
-            return 1;
-        return -1;
-    }
-
-    QAccessibleInterface* childAt(int x, int y) const override
-    {
-        const QLineEdit* edit = combo()->lineEdit();
-        if (edit && QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()).contains(x, y))
-            return child(1);
-        return nullptr;
-    }
-
-    // The edit field holds the focus of an editable combo box, which is its focus proxy.
-    QAccessibleInterface* focusChild() const override { return combo()->isEditable() ? child(1) : nullptr; }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        const QString value = combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
-        if (kind == QAccessible::Name)
-            return combo()->accessibleName().isEmpty() ? value : combo()->accessibleName();
-        if (kind == QAccessible::Value)
-            return value;
-        return QAccessibleWidget::text(kind);
-    }
-
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
-
-    QString localizedActionDescription(const QString& action) const override
-    {
-        if (action == showMenuAction() || action == pressAction())
-            return QComboBox::tr("Open the combo box selection popup");
-        return QString();
-    }
-
-    void doAction(const QString& action) override
-    {
-        if (action != showMenuAction() && action != pressAction())
-            return;
-        if (combo()->view()->isVisible())
-            combo()->hidePopup();
-        else
-            combo()->showPopup();
-    }
-
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+// The interfaces the program gives Qt's widgets in place of Qt's own, by the class the factory is
+// asked for: Qt asks for the widget's own class first, then for each class it derives from.
+struct MadeFor {
+    const char* className;
+    QAccessibleInterface* (*make)(QWidget*);
 };
+constexpr auto madeFor = std::to_array<MadeFor>({
+    {"QLineEdit", make<QLineEdit, AccessibleLineEdit>},
+    {"QComboBox", make<QComboBox, AccessibleComboBox>},
+    {"QPushButton", make<QAbstractButton, AccessibleButton>},
+    {"QCheckBox", make<QAbstractButton, AccessibleButton>},
+    {"QRadioButton", make<QAbstractButton, AccessibleButton>},
+});
 
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
 {
@@ -99,8 +46,13 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
                      [&](const AccessibleWindow& row) { return className == QLatin1String(row.className); });
     if (window != AccessibleNames::windows.end() && widget->isWindow())
         return new QAccessibleWidget(widget, window->role);
-    if (auto* combo = qobject_cast<QComboBox*>(widget))
-        return new NamedComboBox(combo);
+    // A plain frame inside a window is a panel: Qt's own would report it as a window ("frame").
+    if (className == QLatin1String("QFrame") && !widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Pane);
+    for (const MadeFor& row : madeFor) {
+        if (className == QLatin1String(row.className))
+            return row.make(widget);
+    }
     return nullptr;
 }
 

@@ -10,8 +10,10 @@ class QWidget;
 
 namespace Accessibility {
 
-// Gives the program's windows their roles and its combo boxes their names. Qt keeps the interface
-// it made for a widget as long as the widget lives: this is to run before the first window is made.
+// Gives the program's windows their roles, its frames the role of a panel, and its text boxes,
+// combo boxes and buttons interfaces of the program's own (see AccessibleLineEdit,
+// AccessibleComboBox, AccessibleButton). Qt keeps the interface it made for a widget as long as
+// the widget lives: this is to run before the first window is made.
 void install();
 
 // Ties each row's control to its label and gives it its name.

@@ -34,7 +34,7 @@ inline constexpr auto form1 = std::to_array<AccessibleName>({
     {"Text1", "Label1", nullptr},
     {"Text2", "Label2", nullptr},
     {"Text3", nullptr, "Character to replace"},
-    {"Text4", "Label5", "Replace with"},
+    {"Text4", nullptr, "Replace with"}, // "with" beside it is not its name
     {"Banner", nullptr, "QuorVane " QUORVANE_VERSION},
     {"Image2", nullptr, "Chip"},
 });

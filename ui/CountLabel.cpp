@@ -2,10 +2,8 @@
 
 #include "CountLabel.h"
 
-#include "AccessibleNames.h"
+#include "CountAnnouncer.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QMoveEvent>
 #include <QPainter>
@@ -14,45 +12,13 @@
 
 namespace {
 constexpr qint64 frameMs = 16;
-// A screen reader speaks the count at most this often while a batch runs: it would fall behind a
-// count that changes at every entry. The last count of a batch is always spoken.
-constexpr qint64 announceMs = 1000;
 constexpr qreal smallestPoints = 4;
-
-QString countName(const QString& text)
-{
-    const QString count = text.trimmed();
-    return count.isEmpty() ? QString() : QString::fromUtf8(AccessibleNames::renamedCount).arg(count);
-}
-
-// A label to screen readers, named by the count it shows.
-class CountLabelAccessible : public QAccessibleWidget {
-public:
-    explicit CountLabelAccessible(CountLabel* label)
-        : QAccessibleWidget(label, QAccessible::StaticText)
-    {
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name)
-            return countName(static_cast<const CountLabel*>(widget())->text());
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-QAccessibleInterface* countLabelAccessible(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("CountLabel") && object && object->isWidgetType())
-        return new CountLabelAccessible(static_cast<CountLabel*>(object));
-    return nullptr;
-}
 } // namespace
 
 CountLabel::CountLabel(QWidget* parent)
     : QWidget(parent)
+    , m_announcer(new CountAnnouncer(this))
 {
-    [[maybe_unused]] static const bool accessible = (QAccessible::installFactory(countLabelAccessible), true);
     setAttribute(Qt::WA_TranslucentBackground);
     m_textFont = font();
     m_painted.start();
@@ -114,6 +80,7 @@ void CountLabel::setText(const QString& text)
     };
     const bool resize = text.size() != m_text.size() || !digits(text) || !digits(m_text);
     m_text = text;
+    m_announcer->changed(text, m_paced);
     if (resize)
         fit();
     if (!m_paced || m_painted.hasExpired(frameMs)) {
@@ -133,28 +100,12 @@ void CountLabel::setPaced(bool paced)
         repaintNow();
     }
     if (!paced)
-        announce(true);
+        m_announcer->finished();
 }
 
 void CountLabel::repaintNow()
 {
     update();
-    announce(false);
-}
-
-void CountLabel::announce(bool last)
-{
-    if (!QAccessible::isActive())
-        return;
-    const QString name = countName(m_text);
-    if (name == m_announcedName)
-        return;
-    if (!last && m_paced && m_announced.isValid() && !m_announced.hasExpired(announceMs))
-        return;
-    m_announcedName = name;
-    m_announced.start();
-    QAccessibleEvent changed(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void CountLabel::showNow()
@@ -162,7 +113,7 @@ void CountLabel::showNow()
     m_pending = false;
     m_painted.restart();
     repaintNow();
-    announce(true);
+    m_announcer->flush();
     repaint();
 }
 

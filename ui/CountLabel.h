@@ -8,13 +8,14 @@
 #include <QFont>
 #include <QWidget>
 
+class CountAnnouncer;
+
 // The side panel's renamed count: bold text, centred, on a transparent ground, sized to its text
 // with its left edge fixed. A count too wide for the room right of that edge moves left, and one
 // wider than the whole panel is drawn in a smaller font, so that seven digits stay readable. A batch
 // changes the text at every entry, far faster than a screen shows; while paced, the repaint
 // follows at most once a frame, and unpacing shows the last text. Unlike a QLabel it asks no
-// layout pass of its parent at every change. Screen readers see a label named by the count, and
-// hear it change: while paced at most about once a second, and the last count always.
+// layout pass of its parent at every change. What screen readers hear of it is its CountAnnouncer's.
 class CountLabel : public QWidget, public CountSink {
     Q_OBJECT
 public:
@@ -38,8 +39,6 @@ protected:
 private:
     void fit();
     void repaintNow();
-    // Tells screen readers the count's new name; `last` does even within the pace.
-    void announce(bool last);
 
     QString m_text;
     QFont m_textFont;
@@ -50,6 +49,5 @@ private:
     bool m_paced = false;
     bool m_pending = false; // a text not painted yet
     QElapsedTimer m_painted;
-    QString m_announcedName; // what screen readers heard last
-    QElapsedTimer m_announced;
+    CountAnnouncer* m_announcer; // a child of the label
 };

@@ -145,6 +145,9 @@ private:
     template<typename Sender, typename Signal, typename Handler>
     void on(Sender* sender, Signal signal, Handler handler);
 
+    // The three remembered settings as the controls show them.
+    RememberedSettings shownSettings() const;
+
     // Event handlers.
     void Form_Unload();
     void Form_Resize();
@@ -182,6 +185,6 @@ private:
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
-    RememberedSettings m_restored;   // as read at start: an exit that changed none writes nothing
+    RememberedSettings m_restored;   // as read at start: a report names the settings changed since
     bool m_driveGoneInBatch = false; // the current drive went while a batch ran
 };

@@ -30,8 +30,8 @@ namespace {
 // The filters whose entries are previewed, compared exactly as typed.
 bool previewsPictures(const QString& trimmedFilter, int entryCount)
 {
-    static const std::array<QString, 3> pictureFilters{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                                       QStringLiteral("*.bmp")};
+    static const auto pictureFilters =
+        std::to_array({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.bmp")});
     for (const QString& filter : pictureFilters) {
         if (trimmedFilter == filter)
             return true;

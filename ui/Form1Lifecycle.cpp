@@ -66,18 +66,24 @@ void Form1::Form_Load(const RememberedSettings& restored)
     SelectAllFile();
 }
 
+RememberedSettings Form1::shownSettings() const
+{
+    return {.drive = Drive1->drive(), .folder = Dir1->path(), .fileType = Combo1->currentText()};
+}
+
 void Form1::Form_Unload()
 {
-    const RememberedSettings shown{Drive1->drive(), Dir1->path(), Combo1->currentText()};
-    // Nothing changed, nothing written: the file stays as it is, with what other programs wrote
-    // to it meanwhile.
-    if (shown == m_restored)
-        return;
+    // Stored whatever changed: the file may lack a key, or another copy may have written its own
+    // values since the start. The store writes nothing when the file holds these values already.
+    const RememberedSettings shown = shownSettings();
     if (const Result<> stored = shown.store(m_platform.settings); !stored) {
-        // The program ends all the same.
-        m_platform.messages.show(
-            Prompts::settingsNotStored(shown.keysDifferingFrom(m_restored), stored.error().description),
-            MessageBox::Buttons::Ok, MessageBox::Icon::Exclamation);
+        // Named: the settings this run changed, which the next start will not find; when it
+        // changed none, all three, for none of them was stored. The program ends all the same.
+        QStringList keys = shown.keysDifferingFrom(m_restored);
+        if (keys.isEmpty())
+            keys = RememberedSettings::keys();
+        m_platform.messages.show(Prompts::settingsNotStored(keys, stored.error().description), MessageBox::Buttons::Ok,
+                                 MessageBox::Icon::Exclamation);
     }
 }
 
@@ -86,13 +92,14 @@ void Form1::closeEvent(QCloseEvent* event)
     event->accept();
     if (m_platform.program.isEnding())
         return;
-    Form_Unload();
-    // Every window goes with the program, without running its own handlers.
-    if (m_form2)
-        m_form2->hide();
-    if (m_form3)
-        m_form3->hide();
-    m_platform.program.end();
+    m_platform.program.endAfter([this] {
+        Form_Unload();
+        // Every window goes with the program, without running its own handlers.
+        if (m_form2)
+            m_form2->hide();
+        if (m_form3)
+            m_form3->hide();
+    });
 }
 
 void Form1::Command3_Click()

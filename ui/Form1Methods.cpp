@@ -32,7 +32,9 @@ void Form1::ChkExt()
 
 void Form1::OptionClick(const QRadioButton* option)
 {
-    const std::array<QLineEdit*, 4> boxes{Text1, Text2, Text3, Text4};
+    const auto boxes = std::to_array<QLineEdit*>({Text1, Text2, Text3, Text4});
+    static_assert(std::tuple_size_v<decltype(boxes)> == std::tuple_size_v<decltype(NamingMethod::boxes)>,
+                  "a method's row says for each box whether a click enables it");
     for (const NamingMethod& method : namingMethods) {
         if (this->*bindingOf(method.method).button != option)
             continue;

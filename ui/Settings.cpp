@@ -4,12 +4,17 @@
 
 #include "SettingsStore.h"
 
-RememberedSettings RememberedSettings::load(SettingsStore& store)
+QStringList RememberedSettings::keys()
 {
     QStringList keys;
     for (const RememberedSetting& setting : rememberedSettings)
         keys << setting.key;
-    const QList<std::optional<QString>> stored = store.read(Settings::organisation, Settings::section, keys);
+    return keys;
+}
+
+RememberedSettings RememberedSettings::load(SettingsStore& store)
+{
+    const QList<std::optional<QString>> stored = store.read(Settings::organisation, Settings::section, keys());
     RememberedSettings settings;
     for (qsizetype i = 0; i < qsizetype(rememberedSettings.size()); ++i) {
         const RememberedSetting& setting = rememberedSettings[std::size_t(i)];

@@ -28,6 +28,8 @@ struct RememberedSettings {
     QString folder;   // the folder list's path
     QString fileType; // the filter box's text as shown, not trimmed
 
+    // The keys of the settings in the store, in the table's order.
+    static QStringList keys();
     // What the store holds, a setting it does not hold at its default.
     static RememberedSettings load(SettingsStore& store);
     // Every setting in one write.

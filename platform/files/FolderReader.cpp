@@ -7,7 +7,7 @@
 #include "FolderScan.h"
 #include "HostErrors.h"
 #include "HostNames.h"
-#include "RenameEngine.h"
+#include "TransitRecovery.h"
 
 #include <QFile>
 
@@ -326,7 +326,8 @@ Result<FolderReader::Pass> FolderReader::finish(const Opened& opened, std::share
             scan.pass.files.otherNames.append(scan.others.at(i));
     }
     if (scan.inTransit)
-        finishTransits(opened.folder, opened.host, scan.pass, scan.others);
+        finishTransits(m_drives, opened.folder, opened.host, scan.pass.files.names, scan.pass.folders.names,
+                       scan.others);
     scan.pass.files.watch = scan.pass.folders.watch = watch;
     return std::move(scan.pass);
 }
@@ -384,49 +385,6 @@ std::optional<Result<FolderReader::Pass>> FolderReader::takeAhead(const QString&
     if (!scanned.read || scanned.linked || !ahead.watch->unchanged())
         return std::nullopt;
     return finish(ahead.opened, std::move(ahead.watch), std::move(scanned));
-}
-
-// A file under a transit name is a rename of this program that was cut off between its two steps
-// (a kill, a crash, a pulled stick). It goes on to the name it carries, the way every rename goes,
-// unless another entry holds that name in some letter case; then it stays as it is, still listed
-// by the filter that listed it before. Names of no other form are never touched.
-void FolderReader::finishTransits(const DrivePath& folder, const QByteArray& hostFolder, Pass& pass,
-                                  const NameList& others)
-{
-    struct Transit {
-        QString name, carried;
-        QByteArray nameBytes, carriedBytes;
-    };
-    std::vector<Transit> transits;
-    for (qsizetype i = 0; i < pass.files.names.size(); ++i) {
-        const std::optional<QString> carried = transitTarget(pass.files.names.at(i));
-        if (!carried || !isPlainEntryName(*carried))
-            continue;
-        Transit transit{pass.files.names[i], *carried, {}, {}};
-        if (encodeCarried(transit.name, transit.nameBytes) && encodeCarried(transit.carried, transit.carriedBytes))
-            transits.push_back(std::move(transit));
-    }
-    if (transits.empty())
-        return;
-    std::vector<std::pair<QString, QString>> finished; // transit name and the name it carries
-    {
-        RenameEngine engine(m_drives, folder, hostFolder, {&pass.files.names, &pass.folders.names, &others});
-        for (const Transit& transit : transits) {
-            if (engine.rename(engine.entry(transit.name, transit.nameBytes),
-                              engine.entry(transit.carried, transit.carriedBytes)))
-                finished.emplace_back(transit.name, transit.carried);
-        }
-    }
-    if (finished.empty())
-        return;
-    NameList names;
-    for (qsizetype i = 0; i < pass.files.names.size(); ++i) {
-        const QStringView name = pass.files.names.at(i);
-        const auto done =
-            std::find_if(finished.begin(), finished.end(), [&](const auto& f) { return f.first == name; });
-        names.append(done == finished.end() ? name : QStringView(done->second));
-    }
-    pass.files.names = std::move(names);
 }
 
 Result<FolderListing> FolderReader::files(const QString& folderPath)

@@ -76,7 +76,6 @@ private:
     Result<Pass> read(const QString& folderPath);
     Result<Pass> finish(const Opened& opened, std::shared_ptr<FolderWatch> watch, Scan scan);
     std::optional<Result<Pass>> takeAhead(const QString& folderPath);
-    void finishTransits(const DrivePath& folder, const QByteArray& hostFolder, Pass& pass, const NameList& others);
 
     const DriveTable& m_drives;
     std::shared_ptr<FolderWatches> m_watches;

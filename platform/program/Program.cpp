@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::array<int, 2> endSignals{SIGTERM, SIGHUP};
+constexpr auto endSignals = std::to_array({SIGTERM, SIGHUP});
 
 // The self-pipe: the handler only writes a byte, which is all a signal handler may safely do;
 // the event loop reads it and does the rest on the user-interface thread.
@@ -115,7 +115,11 @@ protected:
 private:
     void requestEnd()
     {
-        if (!m_program.isEnding() && m_endRequested)
+        if (m_program.isEnding())
+            return;
+        if (m_program.m_unloading)
+            m_program.end(); // the unload step is held up, by its report most likely
+        else if (m_endRequested)
             m_endRequested();
     }
 
@@ -148,6 +152,15 @@ void Program::end()
     // Marked first: quitting closes the remaining windows, and their handlers must see the end.
     m_ending = true;
     QCoreApplication::quit();
+}
+
+void Program::endAfter(const std::function<void()>& unload)
+{
+    m_unloading = true;
+    unload();
+    m_unloading = false;
+    if (!isEnding())
+        end();
 }
 
 void Program::watchSystemEnd(std::function<void()> endRequested)

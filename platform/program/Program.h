@@ -25,10 +25,14 @@ public:
     // Quits the event loop and marks the program as ending; stores nothing itself.
     virtual void end();
     bool isEnding() const { return m_ending; }
+    // Runs the unload step, then end(). While the step runs, an end the system asks for ends the
+    // program at once: the step may be waiting on a report that no one answers at logout, and the
+    // logout must not wait for it.
+    void endAfter(const std::function<void()>& unload);
 
     // When the system ends the program (SIGTERM, SIGHUP at logout or shutdown, the session
     // manager's quit, an event loop left without end()), `endRequested` runs from the event loop on the user-interface
-    // thread, as a close of the main window would: it is to run the unload step, which then calls end(). One program in
+    // thread, as a close of the main window would: it is to run the unload step through endAfter(). One program in
     // the process watches at a time; the signals get their previous handling back when it goes. A signal the
     // process was started with ignored (nohup) is left ignored.
     void watchSystemEnd(std::function<void()> endRequested);
@@ -40,6 +44,7 @@ protected:
 private:
     class SystemEndWatch;
     bool m_ending = false;
+    bool m_unloading = false;
     std::optional<std::chrono::steady_clock::time_point> m_lastHandOff; // none yet
     std::unique_ptr<SystemEndWatch> m_watch;
 };

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -23,6 +24,12 @@ namespace {
 
 // Larger than any settings file; a bigger one is no settings file of ours.
 constexpr qint64 largestFile = 16 * 1024 * 1024;
+
+// How long a store waits for the lock. A writer holds it for a few milliseconds, and one that died
+// leaves it to be taken over at once; what is still in the way after this is no writer at work
+// (a folder or a link that leads nowhere in the lock's place), and QLockFile would wait for it
+// without end.
+constexpr std::chrono::seconds lockPatience{5};
 
 FileError errorWithReason(int number, const QString& fileName, const QString& reason)
 {
@@ -152,9 +159,15 @@ Result<> IniSettingsFile::store(const QString& organisation, const QString& sect
     // settings file, a link's own name for a link): this program and any QSettings writer of the
     // file take turns, and each reads the file again under it, so that neither writes back an old
     // copy over what the other changed in between. A lock whose holder is gone is taken over.
-    QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (!lock.lock())
-        return lock.error() == QLockFile::PermissionError ? unwritable(fileName) : notWritten(fileName);
+    const QString lockName = fileName + QStringLiteral(".lock");
+    QLockFile lock(lockName);
+    if (!lock.tryLock(lockPatience)) {
+        if (lock.error() == QLockFile::PermissionError)
+            return unwritable(fileName);
+        return errorWithReason(ErrorNumber::PathFileAccess, fileName,
+                               QStringLiteral("could not be locked: ") +
+                                   visibleName(QDir::toNativeSeparators(lockName)) + QStringLiteral(" is in the way"));
+    }
 
     const Result<QByteArray> replaced = replacedFile(fileName);
     if (!replaced)

@@ -341,16 +341,6 @@ std::optional<Place> find(const QByteArray& data, const QString& section, const 
     return place;
 }
 
-// The value's text after the '=', without the blanks around it.
-QByteArrayView rawValue(const QByteArray& data, const Line& line)
-{
-    const qsizetype end = textEnd(data, line);
-    qsizetype begin = line.equals + 1;
-    while (begin < end && (data.at(begin) == ' ' || data.at(begin) == '\t'))
-        ++begin;
-    return QByteArrayView(data).sliced(begin, end - begin);
-}
-
 std::optional<QString> valueOf(const QByteArray& data, const Line& line)
 {
     return unescapedValue(QByteArrayView(data).sliced(line.equals + 1, line.end - line.equals - 1));
@@ -405,8 +395,9 @@ std::optional<QByteArray> withValues(const QByteArray& data, const QString& sect
         const std::optional<Place> place = find(out, section, key);
         if (!place || place->unclosed)
             return std::nullopt;
-        if (place->keyLine && rawValue(out, *place->keyLine) == escapedValue(value))
-            continue; // the line stays as the user wrote it
+        // A line that reads as the value already stays as it is, however it is spelt.
+        if (place->keyLine && valueOf(out, *place->keyLine) == value)
+            continue;
         out = withValue(out, *place, section, key, value);
     }
     return out;

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -72,7 +73,13 @@ AtSpiSession::AtSpiSession()
 
 AtSpiSession::~AtSpiSession()
 {
-    for (auto it = m_started.rbegin(); it != m_started.rend(); ++it) {
+    stop();
+}
+
+void AtSpiSession::stop()
+{
+    const std::vector<pid_t> started = std::exchange(m_started, {});
+    for (auto it = started.rbegin(); it != started.rend(); ++it) {
         kill(*it, SIGTERM);
         int status = 0;
         if (!waitForExit(*it, status, 30)) {

@@ -25,6 +25,8 @@ public:
     QString reason() const { return m_reason; }
     // The Python that can speak AT-SPI (python3 with its GObject bindings).
     QString python() const { return m_python; }
+    // Stops what it started, last first; also from another thread while the program hangs.
+    void stop();
 
 private:
     bool start();

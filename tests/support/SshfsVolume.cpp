@@ -63,7 +63,7 @@ void prepare(QProcess& process, const QString& logFile)
 SshfsVolume::SshfsVolume()
 {
     if (!canMount({QStringLiteral("sshd"), QStringLiteral("ssh-keygen"), QStringLiteral("sshfs"),
-                   QStringLiteral("unshare"), QStringLiteral("fusermount3")}))
+                   QStringLiteral("unshare"), QStringLiteral("findmnt"), QStringLiteral("fusermount3")}))
         return;
     if (!QDir().mkpath(served())) {
         m_whyNot = QStringLiteral("cannot make the served folder");
@@ -130,12 +130,20 @@ bool SshfsVolume::startServer(const QString& sshd)
 
     // sshd insists on its privilege-separation folder /run/sshd, which only the system's own
     // start of the service makes. In a mount namespace of its own, a fresh /run holds one, and
-    // nothing of the system is changed.
+    // nothing of the system is changed. Its mounts are made private; where / is no mount point
+    // (a chroot), which cannot be, they stay out of the host's only if the file system below is
+    // not shared with it, as a bind of /run onto itself tells (PrivateMounts.h).
     const QString log = workPath(QStringLiteral("sshd.log"));
     prepare(m_sshd, log);
     m_sshd.start(findTool(QStringLiteral("unshare")),
-                 {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
-                  QStringLiteral("mount -t tmpfs -o mode=0755 tmpfs /run && mkdir -m 0755 /run/sshd && "
+                 {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("unchanged"),
+                  QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("if ! mount --make-rprivate / 2>/dev/null; then "
+                                 "mount --bind /run /run || exit 1; "
+                                 "shared=$(findmnt -n -o PROPAGATION --mountpoint /run); umount /run || exit 1; "
+                                 "case $shared in *shared*) echo '/ is no mount point, and the file system below "
+                                 "it is shared with the host' >&2; exit 1;; esac; fi; "
+                                 "mount -t tmpfs -o mode=0755 tmpfs /run && mkdir -m 0755 /run/sshd && "
                                  "exec \"$0\" -D -e -f \"$1\""),
                   sshd, config.fileName()});
     if (!m_sshd.waitForStarted())
