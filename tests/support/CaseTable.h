@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// Upper and lower case as the desktop maps them in the suites' locale, English (United States):
-// Unicode's full mappings (ß to SS, ﬁ to FI, İ to i with a dot above) and Greek's final sigma, but
-// none of Turkish, Azeri or Lithuanian. Written out letter by letter for the characters the
+// Upper and lower case as the desktop maps them in the suites' locale, C (as in English, no
+// language's own rules): Unicode's full mappings (ß to SS, ﬁ to FI, İ to i with a dot above) and
+// Greek's final sigma, but none of Turkish, Azeri or Lithuanian. Written out letter by letter for the characters the
 // suites' names are made of, apart from the program and from Qt's own mapping, so that the
 // program's case methods are judged against them. A character the table does not know ends the
 // suite with its code: add its row rather than guess.

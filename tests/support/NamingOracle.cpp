@@ -109,7 +109,8 @@ QString errorDescription(int number)
 
 void useTheOraclesLocale()
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    qputenv("LC_ALL", "C.UTF-8");
+    QLocale::setDefault(QLocale::c());
 }
 
 QString withoutBlanks(const QString& text)

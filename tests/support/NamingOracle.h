@@ -19,8 +19,10 @@ struct MethodInputs {
     QString to;     // Text4
 };
 
-// The locale whose case mapping CaseTable writes out, English (United States), made the
-// program's own: a suite that judges names by this oracle calls it first.
+// The locale whose case mapping CaseTable writes out, C, made the program's own whatever the
+// shell's: in the environment (LC_ALL), where the program reads the user's locale, and as Qt's
+// default locale, which reads the start number. A suite that judges names by this oracle calls it
+// first.
 void useTheOraclesLocale();
 
 // The new entry name of `entry`; `number` and `extension` only for the incremental method.
