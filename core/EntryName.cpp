@@ -57,12 +57,34 @@ bool addsRefusedCharacter(QStringView oldName, QStringView newName)
     return false;
 }
 
-QString transitName(const QString& carried, int attempt)
+namespace {
+// FNV-1a over the attempt and the carried name in UTF-8: a short code that a name made by hand or
+// changed in any character does not match.
+QString checkCode(int attempt, QStringView carried)
 {
-    return transitPrefix + QString::number(attempt) + QLatin1Char('~') + carried;
+    const QByteArray bytes = QByteArray::number(attempt) + '~' + carried.toUtf8();
+    quint32 hash = 2166136261u;
+    for (const char c : bytes) {
+        hash ^= quint8(c);
+        hash *= 16777619u;
+    }
+    return QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
 }
 
-std::optional<QString> transitTarget(QStringView name)
+QString transitHead(QStringView carried, int attempt)
+{
+    return transitPrefix + QString::number(attempt) + QLatin1Char('-') + checkCode(attempt, carried) + QLatin1Char('~');
+}
+
+// The head "~qv-renaming-<attempt>-<code>~" of a name: where the rest begins, with the attempt and
+// code; nullopt when the name does not begin with one.
+struct Head {
+    int attempt;
+    QStringView code;
+    qsizetype rest;
+};
+
+std::optional<Head> headOf(QStringView name)
 {
     if (!name.startsWith(transitPrefix))
         return std::nullopt;
@@ -73,7 +95,57 @@ std::optional<QString> transitTarget(QStringView name)
     const qsizetype count = i - digits;
     if (count == 0 || count > 2 || (count == 2 && name[digits] == u'0'))
         return std::nullopt;
-    if (i >= name.size() || name[i] != u'~' || i + 1 == name.size())
+    const int attempt = name.mid(digits, count).toInt();
+    if (i >= name.size() || name[i] != u'-')
         return std::nullopt;
-    return name.mid(i + 1).toString();
+    const qsizetype code = ++i;
+    for (; i < name.size() && i - code < 8; ++i) {
+        const QChar c = name[i];
+        if (!isAsciiDigit(c) && !(c >= u'a' && c <= u'f'))
+            return std::nullopt;
+    }
+    if (i - code != 8 || i >= name.size() || name[i] != u'~')
+        return std::nullopt;
+    return Head{attempt, name.mid(code, 8), i + 1};
+}
+} // namespace
+
+QString transitName(const QString& carried, int attempt)
+{
+    return transitHead(carried, attempt) + carried;
+}
+
+QString transitFolderName(const QString& carried, int attempt)
+{
+    return transitHead(carried, attempt);
+}
+
+std::optional<QString> transitTarget(QStringView name)
+{
+    const std::optional<Head> head = headOf(name);
+    if (!head || head->rest == name.size())
+        return std::nullopt;
+    const QStringView carried = name.mid(head->rest);
+    if (head->code != checkCode(head->attempt, carried) || headOf(carried))
+        return std::nullopt;
+    return carried.toString();
+}
+
+bool isTransitFolderName(QStringView name)
+{
+    const std::optional<Head> head = headOf(name);
+    return head && head->rest == name.size();
+}
+
+bool transitFolderHolds(QStringView folder, QStringView inside)
+{
+    const std::optional<Head> head = headOf(folder);
+    return head && head->rest == folder.size() && !inside.isEmpty() && !headOf(inside) &&
+           head->code == checkCode(head->attempt, inside);
+}
+
+bool transitNameFits(const QString& carried)
+{
+    const QString longest = transitName(carried, transitAttempts - 1);
+    return longest.size() <= 255 && longest.toUtf8().size() <= 255;
 }

@@ -14,6 +14,7 @@ private slots:
     void transitNames_data();
     void transitNames();
     void transitNameCarriesItsName();
+    void transitFolders();
 };
 
 void TestEntryName::addsRefusedCharacter_data()
@@ -66,28 +67,44 @@ void TestEntryName::addsRefusedCharacter()
     QCOMPARE(::addsRefusedCharacter(newName, newName), false);
 }
 
+// The codes below are FNV-1a (32 bits) of "<attempt>~<carried>" in UTF-8, worked out apart from
+// the program.
 void TestEntryName::transitNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("carried"); // null for a name of no transit form
 
-    QTest::newRow("first attempt") << "~qv-renaming-0~Song.mp3"
+    QTest::newRow("first attempt") << "~qv-renaming-0-5de6682e~Song.mp3"
                                    << "Song.mp3";
-    QTest::newRow("last attempt") << "~qv-renaming-15~song.MP3"
+    QTest::newRow("last attempt") << "~qv-renaming-15-d5f8d382~song.MP3"
                                   << "song.MP3";
-    QTest::newRow("carried name with tildes") << "~qv-renaming-3~~a~.txt"
+    QTest::newRow("carried name with tildes") << "~qv-renaming-3-3f55890f~~a~.txt"
                                               << "~a~.txt";
-    QTest::newRow("carried name without extension") << "~qv-renaming-1~README"
+    QTest::newRow("carried name without extension") << "~qv-renaming-1-62c26c64~README"
                                                     << "README";
+    QTest::newRow("carried name with a colon") << "~qv-renaming-1-eb9614ad~10:15 talk.mp3"
+                                               << "10:15 talk.mp3";
     QTest::newRow("plain name") << "Song.mp3" << QString();
-    QTest::newRow("no attempt") << "~qv-renaming-~Song.mp3" << QString();
-    QTest::newRow("leading zero") << "~qv-renaming-03~Song.mp3" << QString();
-    QTest::newRow("three digits") << "~qv-renaming-100~Song.mp3" << QString();
-    QTest::newRow("nothing carried") << "~qv-renaming-1~" << QString();
-    QTest::newRow("no closing tilde") << "~qv-renaming-1Song.mp3" << QString();
-    QTest::newRow("other letter case") << "~QV-Renaming-1~Song.mp3" << QString();
-    QTest::newRow("not at the start") << "a~qv-renaming-1~Song.mp3" << QString();
-    QTest::newRow("the old temporary form") << ".qv-1234-0.tmp" << QString();
+    // A user's names of a like form: no code, a code of another name or attempt, one changed in
+    // letter case (a batch's Capitalize), one whose carried name was changed.
+    QTest::newRow("the old form, without a code") << "~qv-renaming-0~Budget.txt" << QString();
+    QTest::newRow("code of another name") << "~qv-renaming-0-5de6682e~song.mp3" << QString();
+    QTest::newRow("code of another attempt") << "~qv-renaming-1-5de6682e~Song.mp3" << QString();
+    QTest::newRow("code in capitals") << "~qv-renaming-0-5DE6682E~Song.mp3" << QString();
+    QTest::newRow("all in capitals") << "~QV-RENAMING-0-5DE6682E~SONG.MP3" << QString();
+    QTest::newRow("carried name composed otherwise")
+        << QString::fromUtf8("~qv-renaming-0-0f414d11~cafe\u0301.txt") << QString();
+    QTest::newRow("carried name composed")
+        << QString::fromUtf8("~qv-renaming-0-0f414d11~caf\u00e9.txt") << QString::fromUtf8("caf\u00e9.txt");
+    QTest::newRow("code too short") << "~qv-renaming-0-5de6682~Song.mp3" << QString();
+    QTest::newRow("no attempt") << "~qv-renaming--5de6682e~Song.mp3" << QString();
+    QTest::newRow("leading zero") << "~qv-renaming-00-5de6682e~Song.mp3" << QString();
+    QTest::newRow("three digits") << "~qv-renaming-100-5de6682e~Song.mp3" << QString();
+    QTest::newRow("nothing carried") << "~qv-renaming-0-5de6682e~" << QString();
+    QTest::newRow("no closing tilde") << "~qv-renaming-0-5de6682eSong.mp3" << QString();
+    QTest::newRow("not at the start") << "a~qv-renaming-0-5de6682e~Song.mp3" << QString();
+    // The program never makes a transit name of a transit name: one more level is not finished.
+    QTest::newRow("carrying a transit name") << "~qv-renaming-0-509855ba~~qv-renaming-0-5de6682e~Song.mp3" << QString();
 }
 
 void TestEntryName::transitNames()
@@ -104,10 +121,28 @@ void TestEntryName::transitNameCarriesItsName()
 {
     // The form README tells users about, and one that ends as the carried name ends, so that a
     // filter such as "*.mp3" that listed the file lists it while it is in transit.
-    QCOMPARE(transitName(QStringLiteral("My Song.MP3"), 0), QStringLiteral("~qv-renaming-0~My Song.MP3"));
-    QCOMPARE(transitName(QStringLiteral("a.b.c"), 15), QStringLiteral("~qv-renaming-15~a.b.c"));
+    QCOMPARE(transitName(QStringLiteral("My Song.MP3"), 0), QStringLiteral("~qv-renaming-0-07e90dd6~My Song.MP3"));
+    QCOMPARE(transitName(QStringLiteral("a.b.c"), 15), QStringLiteral("~qv-renaming-15-7dfb36dd~a.b.c"));
     for (int attempt = 0; attempt < transitAttempts; ++attempt)
         QCOMPARE(transitTarget(transitName(QStringLiteral("x.mp3"), attempt)), std::optional<QString>("x.mp3"));
+}
+
+void TestEntryName::transitFolders()
+{
+    // For a name too long to carry: the head alone, checked against the one name it holds.
+    const QString folder = transitFolderName(QStringLiteral("Song.mp3"), 0);
+    QCOMPARE(folder, QStringLiteral("~qv-renaming-0-5de6682e~"));
+    QVERIFY(isTransitFolderName(folder));
+    QVERIFY(transitFolderHolds(folder, QStringLiteral("Song.mp3")));
+    QVERIFY(!transitFolderHolds(folder, QStringLiteral("song.mp3")));
+    QVERIFY(!isTransitFolderName(QStringLiteral("~qv-renaming-0-5de6682e~Song.mp3")));
+    QVERIFY(!isTransitFolderName(QStringLiteral("~qv-renaming-0~")));
+    QVERIFY(!transitTarget(folder));
+
+    // 255 bytes and 255 UTF-16 units are the longest entry name on Linux and on exFAT.
+    QVERIFY(transitNameFits(QString(230, QLatin1Char('a'))));
+    QVERIFY(!transitNameFits(QString(231, QLatin1Char('a'))));
+    QVERIFY(!transitNameFits(QString(120, QChar(0xe9)))); // 240 bytes in UTF-8
 }
 
 QTEST_GUILESS_MAIN(TestEntryName)

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -364,6 +365,12 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses_data()
                               << "A.mp3" << 0;
     QTest::newRow("identical") << "a.mp3"
                                << "a.mp3" << 0;
+    // A cut-off rename of the program's own is finished by a read, never renamed as a user's file:
+    // in capitals its name would no longer be known as the program's.
+    QTest::newRow("a transit name") << "~qv-renaming-0-c885d9b4~c.mp3"
+                                    << "~QV-RENAMING-0-C885D9B4~C.MP3" << 75;
+    QTest::newRow("a transit name, a prefix") << "~qv-renaming-0-c885d9b4~c.mp3"
+                                              << "new_~qv-renaming-0-c885d9b4~c.mp3" << 75;
 }
 
 void TestHostFileSystem::batchRefusesWhatARenameRefuses()
@@ -372,7 +379,7 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses()
     QFETCH(QString, newName);
     QFETCH(int, error);
     TestDrive drive;
-    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/~qv-renaming-0-c885d9b4~c.mp3"}));
     QVERIFY(drive.createFolder("Music/Sub"));
     const QStringList before = driveState(drive);
     HostFileSystem fs(drive.drives());
@@ -443,53 +450,128 @@ void TestHostFileSystem::engineTakesVouchedNames()
     QCOMPARE(drive.filesIn("Music"), QStringList{"b.mp3"});
 }
 
+// The entries of Music, each made from a word: "NAME" a file holding "Music/NAME"; "NAME=" an
+// empty file with the claim's mark (its time); "NAME=empty" an empty file of the user's;
+// "NAME=>OTHER" a second name (hard link) of OTHER; "NAME->OTHER" a symbolic link to OTHER;
+// "NAME/" a folder; "FOLDER/NAME" a file in a folder made before.
+bool makeEntries(TestDrive& drive, const QStringList& entries)
+{
+    for (const QString& entry : entries) {
+        const QString path = QStringLiteral("Music/") + entry.section(QRegularExpression(QStringLiteral("=|->")), 0, 0);
+        const QByteArray host = QFile::encodeName(drive.host(path));
+        const QString other = QStringLiteral("Music/") + entry.section(QRegularExpression(QStringLiteral("=>|->")), 1);
+        bool made = false;
+        if (entry.endsWith(QLatin1Char('/'))) {
+            made = drive.createFolder(path.chopped(1));
+        } else if (entry.contains(QLatin1String("=>"))) {
+            made = ::link(QFile::encodeName(drive.host(other)).constData(), host.constData()) == 0;
+        } else if (entry.contains(QLatin1String("->"))) {
+            made = QFile::link(drive.host(other), drive.host(path));
+        } else if (entry.endsWith(QLatin1Char('='))) {
+            const struct timespec mark[2] = {{455443750, 0}, {455443750, 0}};
+            made = drive.createFile(path, QByteArray()) && ::utimensat(AT_FDCWD, host.constData(), mark, 0) == 0;
+        } else if (entry.endsWith(QLatin1String("=empty"))) {
+            made = drive.createFile(path, QByteArray());
+        } else {
+            made = drive.createFile(path, path.toUtf8());
+        }
+        if (!made)
+            return false;
+    }
+    return true;
+}
+
+// The transit names below carry the check code the tests' own sum gives (see tst_entryname).
 void TestHostFileSystem::readingFinishesACutOffRename_data()
 {
-    QTest::addColumn<QStringList>("files"); // in Music, each holding its own name
-    QTest::addColumn<QStringList>("folders");
-    QTest::addColumn<QStringList>("after"); // the files listed and on disk
+    QTest::addColumn<QStringList>("entries"); // in Music, as makeEntries makes them
+    QTest::addColumn<QStringList>("after");   // the drive's state, as driveState gives it
 
-    QTest::newRow("cut off") << QStringList{"~qv-renaming-0~Song.mp3", "other.mp3"} << QStringList{}
-                             << QStringList{"Song.mp3", "other.mp3"};
-    QTest::newRow("two cut off") << QStringList{"~qv-renaming-0~a.mp3", "~qv-renaming-15~b.mp3"} << QStringList{}
-                                 << QStringList{"a.mp3", "b.mp3"};
+    const QString song = QStringLiteral("~qv-renaming-0-5de6682e~Song.mp3");
+    const QString songFolder = QStringLiteral("~qv-renaming-0-5de6682e~");
+    const auto in = [](const QString& name) { return QStringLiteral("Music/") + name; };
+    const auto holding = [&](const QString& name, const QString& content) { return in(name) + ':' + in(content); };
+
+    QTest::newRow("cut off") << QStringList{song, "other.mp3"}
+                             << QStringList{"Music/", holding("Song.mp3", song), holding("other.mp3", "other.mp3")};
+    QTest::newRow("two cut off") << QStringList{"~qv-renaming-0-28856d3a~a.mp3", "~qv-renaming-15-1fd8aa1f~b.mp3"}
+                                 << QStringList{"Music/", holding("a.mp3", "~qv-renaming-0-28856d3a~a.mp3"),
+                                                holding("b.mp3", "~qv-renaming-15-1fd8aa1f~b.mp3")};
     QTest::newRow("carried name keeps its colon")
-        << QStringList{"~qv-renaming-1~10:15 talk.mp3"} << QStringList{} << QStringList{"10:15 talk.mp3"};
+        << QStringList{"~qv-renaming-1-eb9614ad~10:15 talk.mp3"}
+        << QStringList{"Music/", holding("10:15 talk.mp3", "~qv-renaming-1-eb9614ad~10:15 talk.mp3")};
     QTest::newRow("carried name taken in another case")
-        << QStringList{"~qv-renaming-0~Song.mp3", "SONG.MP3"} << QStringList{}
-        << QStringList{"SONG.MP3", "~qv-renaming-0~Song.mp3"};
+        << QStringList{song, "SONG.MP3"} << QStringList{"Music/", holding("SONG.MP3", "SONG.MP3"), holding(song, song)};
     QTest::newRow("carried name taken by a folder")
-        << QStringList{"~qv-renaming-2~Song.mp3"} << QStringList{"song.mp3"} << QStringList{"~qv-renaming-2~Song.mp3"};
-    const QStringList otherForms{"~qv-renaming-00~a.mp3", "~qv-renaming-~b.mp3", "x~qv-renaming-0~c.mp3",
-                                 "~QV-RENAMING-0~d.mp3",  "~qv-renaming-1~",     "~qv-renaming-7-e.mp3"};
-    QTest::newRow("names of other forms") << otherForms << QStringList{} << otherForms;
+        << QStringList{"~qv-renaming-2-89658a7c~Song.mp3", "song.mp3/"}
+        << QStringList{"Music/", holding("~qv-renaming-2-89658a7c~Song.mp3", "~qv-renaming-2-89658a7c~Song.mp3"),
+                       "Music/song.mp3/"};
+    // A user's names of the like: without the code, in capitals, with the code of another name,
+    // composed otherwise, nested, and a link under a transit name.
+    const QStringList lookAlikes{"~qv-renaming-0~Budget.txt", "~QV-RENAMING-0-5DE6682E~SONG.MP3",
+                                 "~qv-renaming-0-5de6682e~song.mp3",
+                                 QString::fromUtf8("~qv-renaming-0-0f414d11~cafe\u0301.txt"),
+                                 "~qv-renaming-0-509855ba~~qv-renaming-0-5de6682e~Song.mp3"};
+    QStringList untouched{"Music/"};
+    for (const QString& name : lookAlikes)
+        untouched << holding(name, name);
+    QTest::newRow("names of a like form") << lookAlikes << untouched;
+    QTest::newRow("a link under a transit name")
+        << QStringList{"target.mp3", "~qv-renaming-0-17eb766f~link.mp3->target.mp3"}
+        << QStringList{"Music/", holding("target.mp3", "target.mp3"),
+                       holding("~qv-renaming-0-17eb766f~link.mp3", "target.mp3")};
     QTest::newRow("a folder under a transit name")
-        << QStringList{"a.mp3"} << QStringList{"~qv-renaming-0~Sub"} << QStringList{"a.mp3"};
+        << QStringList{"a.mp3", song + "/"} << QStringList{"Music/", holding("a.mp3", "a.mp3"), in(song) + "/"};
+    // What the two fallback ways leave when they are cut off after their first call.
+    QTest::newRow("the claim of the carried name left")
+        << QStringList{song, "Song.mp3="} << QStringList{"Music/", holding("Song.mp3", song)};
+    // Cut off between the claim and its mark: the transit name beside it vouches for it.
+    QTest::newRow("an unmarked claim of the carried name left")
+        << QStringList{song, "Song.mp3=empty"} << QStringList{"Music/", holding("Song.mp3", song)};
+    QTest::newRow("an empty file under a name that no transit name carries")
+        << QStringList{"~qv-renaming-0-28856d3a~a.mp3", "Song.mp3=empty", "Other.mp3="}
+        << QStringList{"Music/", holding("a.mp3", "~qv-renaming-0-28856d3a~a.mp3"), in("Other.mp3:"), in("Song.mp3:")};
+    QTest::newRow("a second name of the file under the carried name")
+        << QStringList{song, "Song.mp3=>" + song} << QStringList{"Music/", holding("Song.mp3", song)};
+    QTest::newRow("a copy under the carried name, not a second name")
+        << QStringList{song, "Song.mp3"} << QStringList{"Music/", holding("Song.mp3", "Song.mp3"), holding(song, song)};
+    // For a name too long to carry, the file waits in a transit folder under its new name.
+    QTest::newRow("a transit folder holding its file")
+        << QStringList{songFolder + "/", songFolder + "/Song.mp3"}
+        << QStringList{"Music/", holding("Song.mp3", songFolder + "/Song.mp3")};
+    QTest::newRow("an empty transit folder")
+        << QStringList{songFolder + "/", "a.mp3"} << QStringList{"Music/", holding("a.mp3", "a.mp3")};
+    QTest::newRow("a transit folder holding another name")
+        << QStringList{songFolder + "/", songFolder + "/song.mp3"}
+        << QStringList{"Music/", in(songFolder) + "/", holding(songFolder + "/song.mp3", songFolder + "/song.mp3")};
+    QTest::newRow("a transit folder holding its file and the claim of it")
+        << QStringList{songFolder + "/", songFolder + "/Song.mp3", "Song.mp3="}
+        << QStringList{"Music/", holding("Song.mp3", songFolder + "/Song.mp3")};
 }
 
 void TestHostFileSystem::readingFinishesACutOffRename()
 {
-    QFETCH(QStringList, files);
-    QFETCH(QStringList, folders);
+    QFETCH(QStringList, entries);
     QFETCH(QStringList, after);
     TestDrive drive;
-    for (const QString& file : files)
-        QVERIFY(drive.createFile("Music/" + file, file.toUtf8()));
-    for (const QString& folder : folders)
-        QVERIFY(drive.createFolder("Music/" + folder));
-    QStringList contents = files;
-    contents.sort();
+    QVERIFY(drive.createFolder(QStringLiteral("Music")));
+    QVERIFY(makeEntries(drive, entries));
     HostFileSystem fs(drive.drives());
 
+    // The folder list reads first, then the file list, as a start or a browse does.
+    QVERIFY(fs.listFolders("C:\\Music"));
+    const Result<FolderListing> listed = fs.listFiles("C:\\Music");
+    QVERIFY(listed);
     after.sort();
-    QCOMPARE(sorted(fs.listFiles("C:\\Music")), after);
-    QCOMPARE(drive.filesIn("Music"), after);
-    QStringList contentsAfter;
-    for (const QString& file : after)
-        contentsAfter << QString::fromUtf8(drive.content("Music/" + file));
-    contentsAfter.sort();
-    QCOMPARE(contentsAfter, contents); // every file kept what it held
-    QCOMPARE(sorted(fs.listFolders("C:\\Music")), folders);
+    QCOMPARE(driveState(drive), after);
+    QStringList files;
+    for (const QString& entry : after) {
+        const qsizetype cut = entry.indexOf(QLatin1String(":Music/"));
+        const QString path = cut >= 0 ? entry.left(cut) : entry.endsWith(QLatin1Char(':')) ? entry.chopped(1) : entry;
+        if (path.count(QLatin1Char('/')) == 1 && !path.endsWith(QLatin1Char('/')))
+            files << path.mid(6);
+    }
+    QCOMPARE(sorted(listed->names), files);
 }
 
 void TestHostFileSystem::remove_data()

@@ -6,6 +6,7 @@
 // I/O error at a chosen call, another program taking a name first. Whatever the volume says, every
 // file keeps its content under some name and no failure is reported as success.
 #include "Form2.h"
+#include "HostFileSystem.h"
 #include "LyingVolume.h"
 #include "MainWindowFixture.h"
 #include "PropertyRun.h"
@@ -92,11 +93,13 @@ private slots:
 
 private:
     std::unique_ptr<LyingVolume> m_volume;
+    std::unique_ptr<LyingVolume> m_cached; // with the kernel's default cache times
 };
 
 void TestLyingVolumes::initTestCase()
 {
     m_volume = std::make_unique<LyingVolume>();
+    m_cached = std::make_unique<LyingVolume>(QString(), LyingVolume::Cache::Default);
     if (!m_volume->isMounted())
         QSKIP(qPrintable(QStringLiteral("no lying volume: ") + m_volume->whyNot()));
 }
@@ -109,6 +112,7 @@ void TestLyingVolumes::cleanup()
 void TestLyingVolumes::cleanupTestCase()
 {
     m_volume.reset();
+    m_cached.reset();
 }
 
 // The lies reach a program through the kernel, which caches nothing here: else every test over
@@ -132,6 +136,19 @@ void TestLyingVolumes::volumeLiesAsTold_data()
         << "unlink-enoent" << QStringList{"unlink a.txt"} << QStringList{"ENOENT"} << QStringList{"b.txt: B"};
     QTest::newRow("unlink removes, answers EIO")
         << "unlink-eio" << QStringList{"unlink a.txt"} << QStringList{"EIO"} << QStringList{"b.txt: B"};
+    QTest::newRow("rename renames, answers EIO") << "rename-eio" << QStringList{"rename a.txt c.txt"}
+                                                 << QStringList{"EIO"} << QStringList{"b.txt: B", "c.txt: A"};
+    QTest::newRow("a call on one name done, answered EIO")
+        << "done-eio=rename:c.txt" << QStringList{"rename a.txt d.txt", "rename d.txt c.txt"} << QStringList{"0", "EIO"}
+        << QStringList{"b.txt: B", "c.txt: A"};
+    QTest::newRow("after the lie, the looks fail until a folder read")
+        << "unlink-eio,look-eio" << QStringList{"inode a.txt b.txt", "unlink a.txt", "inode b.txt b.txt"}
+        << QStringList{"different", "EIO", "no such file"} << QStringList{"b.txt: B"};
+    QTest::newRow("a link that vanishes") << "link-vanishes" << QStringList{"link a.txt c.txt", "inode c.txt c.txt"}
+                                          << QStringList{"0", "no such file"} << untouched;
+    QTest::newRow("a rename onto a mangled name")
+        << "rename-mangles=c.txt" << QStringList{"rename a.txt c.txt", "inode c.txt c.txt"}
+        << QStringList{"0", "no such file"} << QStringList{"b.txt: B", "c.txt~1: A"};
     QTest::newRow("inode numbers of their own")
         << "" << QStringList{"inode a.txt b.txt"} << QStringList{"different"} << untouched;
     QTest::newRow("one inode number") << "same-inode" << QStringList{"inode a.txt b.txt"} << QStringList{"same"}
@@ -223,16 +240,24 @@ void TestLyingVolumes::renameOnLyingVolume_data()
     QTest::addColumn<QStringList>("inputs"); // the batch's prefix, replace from and to
     QTest::addColumn<QStringList>("after");  // "name: content", as the volume really holds them
     QTest::addColumn<QString>("failure");    // the error's description; empty when it must succeed
+    QTest::addColumn<bool>("cached");        // on the volume whose entries the kernel caches
+    QTest::addColumn<QStringList>("healed"); // once the folder is read again without lies
 
     const QString exists = QStringLiteral("File already exists");
     const QString accessError = QStringLiteral("Path/File access error");
-    const auto both = [](const char* lie, const QString& modes, const QStringList& files, const QString& entry,
+    const auto rows = [](const char* lie, const QString& modes, const QStringList& files, const QString& entry,
                          const QString& typed, Method method, const QStringList& inputs, const QStringList& after,
-                         const QString& failure) {
+                         const QString& failure, bool cached, const QStringList& healed) {
         for (const bool dialog : {false, true}) {
             QTest::addRow("%s: %s", dialog ? "dialog" : "batch", lie)
-                << modes << files << dialog << entry << typed << int(method) << inputs << after << failure;
+                << modes << files << dialog << entry << typed << int(method) << inputs << after << failure << cached
+                << healed;
         }
+    };
+    const auto both = [&](const char* lie, const QString& modes, const QStringList& files, const QString& entry,
+                          const QString& typed, Method method, const QStringList& inputs, const QStringList& after,
+                          const QString& failure) {
+        rows(lie, modes, files, entry, typed, method, inputs, after, failure, false, after);
     };
     const QStringList song{"song.mp3"};
     const QStringList newName{"new_", "", ""};
@@ -268,6 +293,42 @@ void TestLyingVolumes::renameOnLyingVolume_data()
     // is tried: the file is back under its old name, and no temporary name is left.
     both("case only, EIO at the second step", "case-insensitive,no-links,eio-on=rename:SONG.MP3", song, "song.mp3",
          "SONG.MP3", Method::Upper, none, kept, accessError);
+
+    // The failure paths of the two fallback ways, each decided by what the volume surely did. On
+    // the cached volume a stat right after a failed call shows what the kernel knew before it.
+    const QString transit = QStringLiteral("~qv-renaming-0-ecb75d6d~new_song.mp3: Music/song.mp3");
+    rows("unlink done then EIO, cached", "unlink-eio", song, "song.mp3", "new_song.mp3", Method::Prefix, newName,
+         renamed, QString(), true, renamed);
+    rows("rename done then EIO, cached", "rename-eio", song, "song.mp3", "new_song.mp3", Method::Prefix, newName,
+         renamed, QString(), true, renamed);
+    rows("no hard links, rename done then EIO, cached", "no-links,rename-eio", song, "song.mp3", "new_song.mp3",
+         Method::Prefix, newName, renamed, QString(), true, renamed);
+    // The kernel has moved its entry to the transit name: only a look at the old name, which it
+    // no longer holds, reaches the volume and finds it still there.
+    rows("no hard links, rename answers success and does nothing, cached", "no-links,rename-noop", song, "song.mp3",
+         "new_song.mp3", Method::Prefix, newName, kept, accessError, true, kept);
+    rows("case only, names without case, no hard links, rename does nothing", "case-insensitive,no-links,rename-noop",
+         song, "song.mp3", "SONG.MP3", Method::Upper, none, kept, accessError, false, kept);
+    rows("case only, names without case, no hard links, rename does nothing, cached",
+         "case-insensitive,no-links,rename-noop", song, "song.mp3", "SONG.MP3", Method::Upper, none, kept, accessError,
+         true, kept);
+    // The look after the failed call fails too: every name is kept, and nothing is reported done.
+    rows("unlink done then EIO, the look fails, cached", "unlink-eio,look-eio", song, "song.mp3", "new_song.mp3",
+         Method::Prefix, newName, renamed, accessError, true, renamed);
+    rows("no hard links, rename over the claim done then EIO, the look fails, cached",
+         "no-links,done-eio=rename:new_song.mp3,look-eio", song, "song.mp3", "new_song.mp3", Method::Prefix, newName,
+         renamed, accessError, true, renamed);
+    // The transit name's unlink fails and is not done: the new name, a second name of the file, goes,
+    // and so does the way back's; the file waits under the transit name for the next read.
+    rows("unlink of the transit name fails, cached", "eio-on=unlink:~qv-*", song, "song.mp3", "new_song.mp3",
+         Method::Prefix, newName, {transit}, accessError, true, renamed);
+    // The link reported made is gone before the old name is unlinked; so is the way back's.
+    rows("the link vanishes", "link-vanishes", song, "song.mp3", "new_song.mp3", Method::Prefix, newName, {transit},
+         accessError, false, renamed);
+    // The rename over the claim puts the file elsewhere: the claim is all the new name shows.
+    const QStringList mangled{"new_song.mp3: ", "new_song.mp3~1: Music/song.mp3"};
+    rows("no hard links, the new name never appears", "no-links,rename-mangles=new_song.mp3", song, "song.mp3",
+         "new_song.mp3", Method::Prefix, newName, mangled, accessError, false, mangled);
 }
 
 void TestLyingVolumes::renameOnLyingVolume()
@@ -281,18 +342,23 @@ void TestLyingVolumes::renameOnLyingVolume()
     QFETCH(QStringList, inputs);
     QFETCH(QStringList, after);
     QFETCH(QString, failure);
+    QFETCH(bool, cached);
+    QFETCH(QStringList, healed);
 
-    const TestDriveRoot onVolume(m_volume->mountPoint());
+    LyingVolume& volume = cached ? *m_cached : *m_volume;
+    if (!volume.isMounted())
+        QSKIP(qPrintable(QStringLiteral("no cached lying volume: ") + volume.whyNot()));
+    const TestDriveRoot onVolume(volume.mountPoint());
     MainWindowFixture fixture;
     QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.mp3"), files));
     Form1& form = fixture.form();
-    const QString folder = m_volume->backingOf(fixture.env.drive.host(QStringLiteral("Music")));
+    const QString folder = volume.backingOf(fixture.env.drive.host(QStringLiteral("Music")));
     Form2* opened = dialog ? fixture.openRenameDialog(entry) : nullptr;
     QVERIFY(opened || !dialog);
     const bool existsBox = dialog && failure == QLatin1String("File already exists");
     bool batchAsked = true;
     {
-        const LyingVolume::Lies lies(*m_volume, modes);
+        const LyingVolume::Lies lies(volume, modes);
         QVERIFY(lies.taken());
         if (dialog) {
             opened->Text1->setText(typed);
@@ -328,6 +394,12 @@ void TestLyingVolumes::renameOnLyingVolume()
         QCOMPARE(listed, names);
     }
     form.close();
+
+    // A start on the folder, without lies, finishes what was left under a transit name.
+    HostFileSystem host(fixture.env.drive.drives());
+    QVERIFY(host.listFolders(fixture.env.drive.drivePath(QStringLiteral("Music"))));
+    QVERIFY(host.listFiles(fixture.env.drive.drivePath(QStringLiteral("Music"))));
+    QCOMPARE(filesWithContents(folder).join(QStringLiteral(" | ")), healed.join(QStringLiteral(" | ")));
 }
 
 // The property test once more with its drives on the volume, in lies a sound rename makes no

@@ -74,6 +74,7 @@ private slots:
     void minimiseHidesAndRestoreShows();
     void minimiseWhileUntickedKeepsItHidden();
     void pictureIsStretchedToTheFrame();
+    void portraitPhotoIsShownUpright();
     void largeBitmapFillsTheFrame_data();
     void largeBitmapFillsTheFrame();
     void windowAnswersWhileAPictureDecodes();
@@ -206,6 +207,30 @@ void TestPreview::pictureIsStretchedToTheFrame()
     const QColor bottomRight = shown.pixelColor(shown.width() - 1 - inset, shown.height() - 1 - inset);
     QVERIFY2(topLeft.red() > 200 && topLeft.blue() < 80, qPrintable(topLeft.name()));
     QVERIFY2(bottomRight.blue() > 200 && bottomRight.red() < 80, qPrintable(bottomRight.name()));
+    form.close();
+}
+
+void TestPreview::portraitPhotoIsShownUpright()
+{
+    // As a phone stores a portrait photo: on its side, red on the left and blue on the right,
+    // with the orientation that turns it a quarter clockwise.
+    MainWindowFixture fixture;
+    const QString stored = fixture.env.drive.host("sideways.jpg");
+    QVERIFY(writePicture(stored, QSize(400, 300), Qt::red, Qt::blue));
+    QVERIFY(fixture.env.drive.createFile("portrait.jpg",
+                                         jpegWithOrientation(fixture.env.drive.content("sideways.jpg"), 6)));
+    QVERIFY(fixture.startIn(QString(), QStringLiteral(" *.jpg")));
+    Form1& form = fixture.form();
+    form.Check1->setChecked(true);
+    QVERIFY(fixture.clickEntry(QStringLiteral("portrait.jpg")));
+    QLabel* image = form.form3().Image1;
+    QTRY_VERIFY(!image->pixmap().isNull());
+    const QImage shown = image->grab().toImage();
+    // Upright, the left of the stored picture is at the top.
+    for (const QPoint at : {QPoint(5, 5), QPoint(shown.width() - 6, 5)})
+        QVERIFY2(near(shown.pixelColor(at), Qt::red), qPrintable(shown.pixelColor(at).name()));
+    for (const QPoint at : {QPoint(5, shown.height() - 6), QPoint(shown.width() - 6, shown.height() - 6)})
+        QVERIFY2(near(shown.pixelColor(at), Qt::blue), qPrintable(shown.pixelColor(at).name()));
     form.close();
 }
 

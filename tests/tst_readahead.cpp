@@ -250,8 +250,9 @@ void TestReadAhead::finishesAChangeOfCaseCutOffAtTheTransitName()
 {
     // Read on the thread, renamed on the caller's when taken, as any read of the folder does.
     TestPlatform env;
-    QVERIFY(readMusicAhead(env, {"Music/~qv-renaming-0~song.mp3", "Music/other.mp3"}));
-    QCOMPARE(env.drive.filesIn(QStringLiteral("Music")), (QStringList{"other.mp3", "~qv-renaming-0~song.mp3"}));
+    QVERIFY(readMusicAhead(env, {"Music/~qv-renaming-0-bffa798e~song.mp3", "Music/other.mp3"}));
+    QCOMPARE(env.drive.filesIn(QStringLiteral("Music")),
+             (QStringList{"other.mp3", "~qv-renaming-0-bffa798e~song.mp3"}));
     const Result<FolderListing> listedFolders = env.files.listFolders(musicFolder);
     const Result<FolderListing> listed = env.files.listFiles(musicFolder);
     QVERIFY(listedFolders && listed);

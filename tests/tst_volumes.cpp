@@ -6,10 +6,12 @@
 // ordinary file system the tests run on, and FAT through fusefat, each a small image on a loop
 // device; and a folder reached through sshfs from an sshd of the test's own (no RENAME_NOREPLACE,
 // hard links through the server's extension, names that keep case).
+#include "DirListBox.h"
 #include "FileListBox.h"
 #include "Form2.h"
 #include "HostFileSystem.h"
 #include "LoopVolume.h"
+#include "LyingVolume.h"
 #include "MainWindowFixture.h"
 #include "PropertyRun.h"
 #include "ResultText.h"
@@ -28,6 +30,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 const QString ordinary = QStringLiteral("ordinary");
@@ -35,6 +38,7 @@ const QString exfat = QStringLiteral("exFAT");
 const QString ntfs = QStringLiteral("NTFS");
 const QString fat = QStringLiteral("FAT");
 const QString sshfs = QStringLiteral("sshfs");
+const QString lying = QStringLiteral("lying");
 
 // The folder's entries as the volume itself spells them, files as "name" and folders as "name/".
 QStringList spelledEntries(const QString& hostFolder)
@@ -58,6 +62,16 @@ QStringList contentsIn(const TestDrive& drive, const QString& folder, const QStr
     return contents;
 }
 
+// The program's transit name for `carried`, worked out here apart from the program: its check code
+// is FNV-1a (32 bits) of "<attempt>~<carried>" in UTF-8.
+QString transitOf(const QString& carried, int attempt)
+{
+    quint32 hash = 2166136261u;
+    for (const char c : QByteArray::number(attempt) + '~' + carried.toUtf8()) {
+        hash = (hash ^ quint8(c)) * 16777619u;
+    }
+    return QStringLiteral("~qv-renaming-%1-%2~").arg(attempt).arg(hash, 8, 16, QLatin1Char('0')) + carried;
+}
 } // namespace
 
 // Points the test drives made from here on at the row's volume, or skips the row with the reason.
@@ -85,6 +99,11 @@ private slots:
     void caseChangeWithEveryTransitNameTaken_data();
     void caseChangeWithEveryTransitNameTaken();
     void driverKilledMidBatch();
+    void everyCrashPointOfABatch_data();
+    void everyCrashPointOfABatch();
+    void longNameChangesCase_data();
+    void longNameChangesCase();
+    void usersNamesOfTheTransitFormStay();
 
 private:
     QString useVolume(const QString& volume);
@@ -99,6 +118,7 @@ void TestVolumes::initTestCase()
     m_volumes[ntfs] = std::make_unique<LoopVolume>(LoopVolume::Kind::Ntfs);
     m_volumes[fat] = std::make_unique<LoopVolume>(LoopVolume::Kind::Fat);
     m_volumes[sshfs] = std::make_unique<SshfsVolume>();
+    m_volumes[lying] = std::make_unique<LyingVolume>();
     for (const auto& [kind, volume] : m_volumes) {
         if (!volume->isMounted())
             qWarning("the %s volume is not there, its rows skip: %s", qPrintable(kind), qPrintable(volume->whyNot()));
@@ -351,7 +371,8 @@ void TestVolumes::caseChangeWithEveryTransitNameTaken()
     TestDrive drive;
     QVERIFY(drive.createFiles({"Music/SONG.MP3"}));
     for (int attempt = 0; attempt < 16; ++attempt)
-        QVERIFY(drive.createFile(QStringLiteral("Music/~qv-renaming-%1~song.mp3").arg(attempt), "another file"));
+        QVERIFY(drive.createFile(QStringLiteral("Music/") + transitOf(QStringLiteral("song.mp3"), attempt),
+                                 "another file"));
     const QStringList before = spelledEntries(drive.host(QStringLiteral("Music")));
     HostFileSystem fs(drive.drives());
 
@@ -387,6 +408,168 @@ void TestVolumes::driverKilledMidBatch()
         fixture.form().close();
     }
     qunsetenv("QV_TEST_DRIVE_ROOT");
+}
+
+// A small batch on each way of renaming, stopped right after its k-th call that changes a name,
+// for every k until the batch ends by itself (a kill, as a crash or a pulled plug would); then a
+// read of the folder as a start makes it. Each file must be there once, under its old or its new
+// name, with its content, and nothing else: no transit name, no claim, no transit folder.
+void TestVolumes::everyCrashPointOfABatch_data()
+{
+    QTest::addColumn<QString>("volume");
+    QTest::addColumn<QString>("modes");       // the lying volume's
+    QTest::addColumn<QStringList>("renames"); // old and new name, one pair after the other
+
+    const QStringList prefix{"a.mp3", "p_a.mp3", "b.mp3", "p_b.mp3"};
+    const QStringList caseChange{"A.MP3", "a.mp3", "Bb.mp3", "BB.MP3"};
+    const QString longName = QString(246, QLatin1Char('x')) + QStringLiteral(".MP3");
+    QTest::newRow("ordinary: atomic") << ordinary << QString() << prefix;
+    QTest::newRow("ordinary: case change") << ordinary << QString() << caseChange;
+    QTest::newRow("exFAT: claimed") << exfat << QString() << prefix;
+    QTest::newRow("exFAT: case change in two steps") << exfat << QString() << caseChange;
+    QTest::newRow("exFAT: case change of a long name")
+        << exfat << QString() << QStringList{longName, longName.toLower()};
+    QTest::newRow("FAT: case change in two steps") << fat << QString() << caseChange;
+    QTest::newRow("NTFS: linked") << ntfs << QString() << prefix;
+    QTest::newRow("NTFS: case change, linked") << ntfs << QString() << caseChange;
+    QTest::newRow("lying: linked") << lying << QString() << prefix;
+    QTest::newRow("lying: claimed") << lying << "no-links" << prefix;
+    QTest::newRow("lying: case change in two steps") << lying << "case-insensitive,no-links" << caseChange;
+    QTest::newRow("lying: linked, one inode number") << lying << "same-inode" << caseChange;
+}
+
+void TestVolumes::everyCrashPointOfABatch()
+{
+    QFETCH(QString, volume);
+    QFETCH(QString, modes);
+    QFETCH(QStringList, renames);
+    USE_VOLUME(volume);
+
+    int ended = 0; // the k at which the batch ended by itself
+    for (int k = 1; ended == 0 && k < 40; ++k) {
+        TestDrive drive;
+        QStringList made;
+        for (qsizetype i = 0; i < renames.size(); i += 2)
+            made << QStringLiteral("Music/") + renames.at(i);
+        QVERIFY(drive.createFiles(made));
+        const QString folder = drive.host(QStringLiteral("Music"));
+        {
+            std::optional<LyingVolume::Lies> lies;
+            if (volume == lying) {
+                lies.emplace(static_cast<LyingVolume&>(*m_volumes.at(lying)), modes);
+                QVERIFY(lies->taken());
+            }
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QV_RENAME_STOP));
+            environment.insert(QStringLiteral("QV_STOP"), QStringLiteral("after:%1").arg(k));
+            environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                                   QStringLiteral(":verify_asan_link_order=0"));
+            child.setProcessEnvironment(environment);
+            child.start(QStringLiteral(QV_RENAME_CHILD),
+                        QStringList{drive.hostRoot(), QStringLiteral("batch"), QStringLiteral("Music")} + renames);
+            QVERIFY(child.waitForFinished(60'000));
+            if (child.exitStatus() == QProcess::NormalExit) {
+                QCOMPARE(QString::fromLatin1(child.readAllStandardOutput()).trimmed(), QStringLiteral("0"));
+                ended = k;
+            }
+        }
+        // The start on the folder: the folder list reads it, then the file list.
+        HostFileSystem files(drive.drives());
+        QVERIFY(files.listFolders(QStringLiteral("C:\\Music")));
+        QVERIFY(files.listFiles(QStringLiteral("C:\\Music")));
+
+        QStringList left = spelledEntries(folder);
+        QStringList expected;
+        for (qsizetype i = 0; i < renames.size(); i += 2) {
+            const QString& oldName = renames.at(i);
+            const QString& newName = renames.at(i + 1);
+            const bool asOld = left.contains(oldName);
+            const QString name = asOld ? oldName : newName;
+            if (ended && !asOld)
+                QCOMPARE(drive.content(QStringLiteral("Music/") + newName),
+                         (QStringLiteral("Music/") + oldName).toUtf8());
+            QVERIFY2(
+                left.removeOne(name),
+                qPrintable(
+                    QStringLiteral("k = %1: %2 is under neither %3 nor %4").arg(k).arg(oldName, oldName, newName)));
+            QCOMPARE(drive.content(QStringLiteral("Music/") + name), (QStringLiteral("Music/") + oldName).toUtf8());
+        }
+        QVERIFY2(left.isEmpty(),
+                 qPrintable(QStringLiteral("k = %1 left %2").arg(k).arg(left.join(QStringLiteral(", ")))));
+        if (ended) {
+            QStringList renamed;
+            for (qsizetype i = 1; i < renames.size(); i += 2)
+                renamed << renames.at(i);
+            renamed.sort();
+            QCOMPARE(spelledEntries(folder), renamed);
+        }
+    }
+    QVERIFY2(ended > 1, "the batch never ended by itself");
+    qInfo("%d crash points", ended - 1);
+}
+
+// A name of 250 characters has no room for a transit name beside it: the change of case goes
+// through a transit folder, under the name the file is to take.
+void TestVolumes::longNameChangesCase_data()
+{
+    QTest::addColumn<QString>("volume");
+    for (const QString& v : {ordinary, exfat, fat, ntfs})
+        QTest::newRow(qPrintable(v)) << v;
+}
+
+void TestVolumes::longNameChangesCase()
+{
+    QFETCH(QString, volume);
+    USE_VOLUME(volume);
+    const QString upper = QString(246, QLatin1Char('X')) + QStringLiteral(".MP3");
+    const QString lower = upper.toLower();
+    TestDrive drive;
+    QVERIFY(drive.createFiles({QStringLiteral("Music/") + upper, QStringLiteral("Music/other.mp3")}));
+    HostFileSystem fs(drive.drives());
+    const std::unique_ptr<RenameBatch> batch = fs.beginBatch(QStringLiteral("C:\\Music"), {});
+    QCOMPARE(batch->rename(upper, lower), Result<>());
+    QCOMPARE(batch->finish(), Result<>());
+    QCOMPARE(spelledEntries(drive.host(QStringLiteral("Music"))), (QStringList{"other.mp3", lower}));
+    QCOMPARE(drive.content(QStringLiteral("Music/") + lower), (QStringLiteral("Music/") + upper).toUtf8());
+    // And back, through the dialog's way.
+    QCOMPARE(fs.rename(QStringLiteral("C:\\Music\\") + lower, QStringLiteral("C:\\Music\\") + upper), Result<>());
+    QCOMPARE(spelledEntries(drive.host(QStringLiteral("Music"))), (QStringList{upper, "other.mp3"}));
+}
+
+void TestVolumes::usersNamesOfTheTransitFormStay()
+{
+    // Names a user gave that look like the program's transit names: the old form without a code,
+    // one put in capitals, one whose code is another name's, and a link under a name of the exact
+    // form. Neither the start on their folder nor a browse to it and back renames any of them.
+    MainWindowFixture fixture;
+    const QStringList names{"~qv-renaming-0~Budget.mp3", "~QV-RENAMING-0-5DE6682E~SONG.MP3",
+                            "~qv-renaming-0-5de6682e~song.mp3", "a.mp3"};
+    for (const QString& name : names)
+        QVERIFY(fixture.env.drive.createFile(QStringLiteral("Music/") + name, name.toUtf8()));
+    const QString link = QStringLiteral("~qv-renaming-0-17eb766f~link.mp3");
+    QVERIFY(QFile::link(fixture.env.drive.host(QStringLiteral("Music/a.mp3")),
+                        fixture.env.drive.host(QStringLiteral("Music/") + link)));
+    QStringList all = names;
+    all << link;
+    all.sort();
+    QVERIFY(fixture.storeSetting(Settings::lastDrive, QStringLiteral("c:")));
+    QVERIFY(fixture.storeSetting(Settings::lastFolder, TestDrive::drivePath(QStringLiteral("Music"))));
+    QVERIFY(fixture.storeSetting(Settings::fileType, QStringLiteral(" *.mp3")));
+    fixture.env.files.readAhead(TestDrive::drivePath(QStringLiteral("Music")));
+
+    Form1& form = fixture.start();
+    QCOMPARE(form.Dir1->path(), TestDrive::drivePath(QStringLiteral("Music")));
+    QCOMPARE(fixture.env.drive.filesIn(QStringLiteral("Music")), all);
+    QStringList listed = fixture.entries();
+    listed.sort();
+    QCOMPARE(listed, all);
+    QCOMPARE(form.Dir1->setPath(TestDrive::drivePath(QString())), Result<>());
+    QCOMPARE(form.Dir1->setPath(TestDrive::drivePath(QStringLiteral("Music"))), Result<>());
+    QCOMPARE(fixture.env.drive.filesIn(QStringLiteral("Music")), all);
+    for (const QString& name : names)
+        QCOMPARE(fixture.env.drive.content(QStringLiteral("Music/") + name), name.toUtf8());
+    form.close();
 }
 
 QTEST_MAIN(TestVolumes)

@@ -292,7 +292,7 @@ FolderReader::Scan FolderReader::scan(int fd)
         }
         appendCarriedName(rawName, length, (isFile ? scan.pass.files : scan.pass.folders).names);
         scan.inTransit =
-            scan.inTransit || (isFile && std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
+            scan.inTransit || (std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
         return true;
     });
     scan.error = errno;

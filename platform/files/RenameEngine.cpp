@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,9 +23,58 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool failedWith(const Result<RenameLadder::Way>& result, int number)
+template<typename T> bool failedWith(const Result<T>& result, int number)
 {
     return !result && result.error().number == number;
+}
+
+bool isEmptyFile(At at)
+{
+    struct stat info;
+    return ::fstatat(at.dir, at.name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+// As much of `size` bytes as the file still holds from where it is read; -1 on an error.
+ssize_t readUpTo(int fd, char* buffer, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return ssize_t(got);
+}
+
+// Whether two regular files hold the same bytes, both with a second name (a file with two names,
+// as a link leaves it). Their inode numbers prove nothing: FUSE and 9p volumes repeat them.
+bool sameContent(At a, At b)
+{
+    const int first = ::openat(a.dir, a.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int second = first < 0 ? -1 : ::openat(b.dir, b.name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool same = false;
+    struct stat one, other;
+    if (second >= 0 && ::fstat(first, &one) == 0 && ::fstat(second, &other) == 0 && S_ISREG(one.st_mode) &&
+        S_ISREG(other.st_mode) && one.st_size == other.st_size && one.st_nlink >= 2 && other.st_nlink >= 2) {
+        std::vector<char> left(1 << 16), right(1 << 16);
+        for (;;) {
+            const ssize_t n = readUpTo(first, left.data(), left.size());
+            same = n >= 0 && readUpTo(second, right.data(), right.size()) == n &&
+                   std::memcmp(left.data(), right.data(), std::size_t(n)) == 0;
+            if (!same || n == 0)
+                break;
+        }
+    }
+    if (second >= 0)
+        ::close(second);
+    if (first >= 0)
+        ::close(first);
+    return same;
 }
 
 // The entry name as written: what follows the last separator. Parsing resolves "." and ".."
@@ -212,6 +262,10 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
     // character, so the program never adds one; names that already hold one stay usable.
     if (addsRefusedCharacter(from.name, to.name))
         return FileError::of(ErrorNumber::BadFileName);
+    // A file under a transit name is on its way to the name it carries, which the next read of the
+    // folder finishes: renamed as a user's file, its name would no longer be known as the program's.
+    if (transitTarget(from.name))
+        return FileError::of(ErrorNumber::PathFileAccess);
 
     const Side source = sideOf(from);
     const Side target = sideOf(to);
@@ -235,34 +289,32 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
         return source.inFolder && from.name != to.name && CaseIndex::sameFolded(from.name, to.name);
     };
     bool checkSpelling = false;
-    if (m_ignoresCase && caseOnly()) {
-        if (Result<> done = throughTransit(source, target, to, to.name); !done)
+    std::optional<Result<>> moved;
+    if (!m_ignoresCase || !caseOnly())
+        moved = m_ladder.atomic(source.at(), target.at());
+    if (moved && failedWith(*moved, ErrorNumber::FileAlreadyExists) && caseOnly()) {
+        // On a volume that ignores case the new spelling reaches the old entry itself, and a
+        // plain rename of one inode onto itself is taken as done and changes nothing.
+        m_ignoresCase = m_indexed;
+        moved.reset();
+    } else if (moved && failedWith(*moved, ErrorNumber::FileAlreadyExists)) {
+        // The new path may be the old entry written another way (a link to the folder), or
+        // another file whose inode number the volume repeats: the two-step way tells, and
+        // puts the file back where it was when the name belongs to another.
+        struct stat there;
+        if (::fstatat(target.dir, target.name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(there, old))
+            return moved->error();
+        if (Result<> done = throughTransit(source, target, from, from.name); !done)
             return explained(done.error(), source, false);
-        checkSpelling = true;
-    } else {
-        const Result<RenameLadder::Way> moved = m_ladder.move(source.at(), target.at());
-        if (failedWith(moved, ErrorNumber::FileAlreadyExists) && caseOnly()) {
-            // On a volume that ignores case the new spelling reaches the old entry itself, and a
-            // plain rename of one inode onto itself is taken as done and changes nothing.
-            m_ignoresCase = m_indexed;
-            if (Result<> done = throughTransit(source, target, to, to.name); !done)
-                return explained(done.error(), source, false);
-            checkSpelling = true;
-        } else if (failedWith(moved, ErrorNumber::FileAlreadyExists)) {
-            // The new path may be the old entry written another way (a link to the folder), or
-            // another file whose inode number the volume repeats: the two-step way tells, and
-            // puts the file back where it was when the name belongs to another.
-            struct stat there;
-            if (::fstatat(target.dir, target.name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !sameFile(there, old))
-                return moved.error();
-            if (Result<> done = throughTransit(source, target, from, from.name); !done)
-                return explained(done.error(), source, false);
-        } else if (!moved) {
-            return explained(moved.error(), source, true);
-        } else {
-            checkSpelling = *moved != RenameLadder::Way::Atomic && caseOnly();
-        }
+    } else if (moved && !*moved) {
+        return explained(moved->error(), source, true);
+    }
+    if (!moved) {
+        // No atomic way, or a change of case the volume cannot make in one step: the rename is
+        // journaled through a transit name, which a crash leaves for the next read to finish.
+        checkSpelling = caseOnly();
+        if (Result<> done = throughTransit(source, target, to, to.name, checkSpelling && m_ignoresCase); !done)
+            return explained(done.error(), source, false);
     }
 
     if (checkSpelling)
@@ -279,37 +331,131 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
 
 // The two-step way: the file goes to a free transit name in the folder of `home` that carries
 // `carried` (where the file is to end up, should the change be cut off halfway), then on to its
-// new name; no step replaces anything. When the second step fails the file goes back to its old
-// name; when even that fails it stays under the transit name, listed by the same filter, and the
-// next read of the folder finishes the change.
+// new name; no step replaces anything. A name too long to carry goes into a transit folder of that
+// form instead, under the name it carries. When the second step fails the file goes back to its
+// old name; when even that fails, or what the volume did cannot be known, it stays where it is,
+// listed by the same filter, and the next read of the folder finishes the change.
 Result<> RenameEngine::throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home,
-                                      const QString& carried)
+                                      const QString& carried, bool caseAlone)
 {
     const bool homeHere = home.folder == m_folder;
+    const bool inFolder = !transitNameFits(carried);
     Side held{};
-    Result<RenameLadder::Way> first = FileError::of(ErrorNumber::FileAlreadyExists);
+    Side folder{};
+    Result<> first = FileError::of(ErrorNumber::FileAlreadyExists);
     for (int attempt = 0; attempt < transitAttempts && failedWith(first, ErrorNumber::FileAlreadyExists); ++attempt) {
-        const QString name = transitName(carried, attempt);
-        if (homeHere && m_indexed && m_index.count(name) > 0)
+        const QString name = inFolder ? transitFolderName(carried, attempt) : transitName(carried, attempt);
+        const bool known = homeHere && m_indexed;
+        if (known && m_index.count(name) > 0)
             continue;
         QByteArray bytes;
         if (!encodeCarried(name, bytes))
             return FileError::of(ErrorNumber::BadFileName);
-        held = sibling(home, bytes);
-        first = m_ladder.move(fromSide.at(), held.at());
+        const Side spot = sibling(home, bytes);
+        // A plain rename would replace a name of this form that the index does not know of.
+        if (struct stat taken; !known && ::fstatat(spot.dir, spot.name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        if (inFolder) {
+            if (::mkdirat(spot.dir, spot.name.constData(), 0700) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return explained(FileError::of(hostErrorNumber(errno, entryChangeErrors)), fromSide, false);
+            }
+            folder = spot;
+            held = Side{spot.dir, spot.name + '/' + home.hostName, spot.inFolder};
+        } else {
+            held = spot;
+        }
+        first = m_ladder.enter(fromSide.at(), held.at(), !caseAlone);
+        if (!first && inFolder && !m_ladder.unsure())
+            ::unlinkat(folder.dir, folder.name.constData(), AT_REMOVEDIR);
     }
     if (!first) {
         // Every transit name taken is no fault of the name the user asked for.
         if (first.error().number == ErrorNumber::FileAlreadyExists)
             return FileError::of(ErrorNumber::PathFileAccess);
-        return explained(first.error(), fromSide, true);
+        return explained(first.error(), fromSide, !m_ladder.unsure());
     }
-    const Result<RenameLadder::Way> second = m_ladder.move(held.at(), toSide.at());
-    if (second)
+    const auto leave = [&] {
+        if (inFolder)
+            ::unlinkat(folder.dir, folder.name.constData(), AT_REMOVEDIR);
+    };
+    const Result<RenameLadder::Way> second = m_ladder.settle(held.at(), toSide.at());
+    if (second) {
+        leave();
         return {};
-    if (!m_ladder.move(held.at(), fromSide.at()))
+    }
+    if (m_ladder.unsure() || !m_ladder.settle(held.at(), fromSide.at()))
         return FileError::of(ErrorNumber::PathFileAccess); // not "not found": the file is under the transit name
+    leave();
     return second.error();
+}
+
+Result<> RenameEngine::finishTransit(const QByteArray& transit, const EntryPath& target, bool targetListed)
+{
+    if (m_fd < 0)
+        return FileError::of(ErrorNumber::PathFileAccess);
+    const Side held{m_fd, transit, true};
+    // Never through a link: a link under a transit name is not the program's, whatever its name.
+    struct stat info;
+    if (::fstatat(m_fd, transit.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return FileError::of(ErrorNumber::FileNotFound);
+    // Whether the target is there comes from the read: a stat may still find it in the kernel's
+    // cache under a spelling that was the file's before the cut-off rename (a volume that ignores
+    // case). The steps below ask the driver themselves, and never replace.
+    const Side to = sideOf(target);
+    if (targetListed) {
+        if (RenameLadder::isClaim(to.at()) || isEmptyFile(to.at())) {
+            // The claim of a rename cut off before the file was renamed over it; cut off before
+            // its mark too, it is still the empty file that the transit name beside it names: that
+            // name was free when the claim was made, and only a crash comes between the two.
+            if (::unlinkat(to.dir, to.name.constData(), 0) != 0)
+                return FileError::of(ErrorNumber::PathFileAccess);
+        } else if (sameContent(held.at(), to.at())) {
+            // A rename cut off between the link and the unlink: two names of the file.
+            return ::unlinkat(m_fd, transit.constData(), 0) == 0 ? Result<>()
+                                                                 : FileError::of(ErrorNumber::PathFileAccess);
+        } else {
+            return FileError::of(ErrorNumber::FileAlreadyExists);
+        }
+    } else if (m_indexed && m_index.takenBesides(target.name, QStringView())) {
+        return FileError::of(ErrorNumber::FileAlreadyExists);
+    }
+    const Result<RenameLadder::Way> done = m_ladder.settle(held.at(), to.at());
+    if (!done)
+        return done.error();
+    if (m_indexed)
+        m_index.add(target.name);
+    return {};
+}
+
+Result<QString> RenameEngine::finishTransitFolder(const QString& name, const QByteArray& hostName,
+                                                  const std::function<bool(const QString&)>& listed)
+{
+    if (m_fd < 0)
+        return FileError::of(ErrorNumber::PathFileAccess);
+    const int dir = ::openat(m_fd, hostName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0)
+        return FileError::of(ErrorNumber::PathNotFound);
+    std::vector<QByteArray> inside;
+    const bool read = scanFolder(dir, [&inside](const struct dirent& entry) {
+        inside.emplace_back(entry.d_name);
+        return inside.size() < 2;
+    });
+    ::close(dir);
+    if (!read || inside.size() > 1)
+        return FileError::of(ErrorNumber::FileAlreadyExists); // not the program's: left as it is
+    QString finished;
+    if (inside.size() == 1) {
+        if (!decodeCarried(inside[0].constData(), std::size_t(inside[0].size()), finished) ||
+            !transitFolderHolds(name, finished) || !isPlainEntryName(finished))
+            return FileError::of(ErrorNumber::FileAlreadyExists);
+        if (Result<> done = finishTransit(hostName + '/' + inside[0], entry(finished, inside[0]), listed(finished));
+            !done)
+            return done.error();
+    }
+    ::unlinkat(m_fd, hostName.constData(), AT_REMOVEDIR); // else left empty, for the next read
+    return finished;
 }
 
 void RenameEngine::forget(const QString& name)

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -80,6 +81,16 @@ public:
     Result<> rename(const EntryPath& from, const EntryPath& to);
     // An entry of this folder that a rename made elsewhere has taken away.
     void forget(const QString& name);
+    // Finishes a rename of this program's own that was cut off (TransitRecovery): `transit`, a
+    // regular file of this folder under a transit name (or "FOLDER/NAME" in a transit folder),
+    // goes to `target`, the name it carries; `targetListed` when a read of the folder found that
+    // very name. A claim left under the target name is cleared first, and a target that is a
+    // second name of the same file (a cut-off link) ends the rename. 58 when the name is another's.
+    Result<> finishTransit(const QByteArray& transit, const EntryPath& target, bool targetListed);
+    // A transit folder of this folder: empty, it goes; holding just the file its code names, that
+    // file is finished as above, then the folder goes. The name finished, empty when none.
+    Result<QString> finishTransitFolder(const QString& name, const QByteArray& hostName,
+                                        const std::function<bool(const QString&)>& listed);
     // After the renames: the changes of letter case that went another way than the atomic one
     // are looked up in one read of the folder, spelled as asked (75 when one is not).
     Result<> finish();
@@ -100,7 +111,9 @@ private:
     Side sideOf(const EntryPath& entry) const;
     Side sibling(const EntryPath& of, const QByteArray& hostName) const;
     bool reachesThisFolder(const EntryPath& entry) const;
-    Result<> throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home, const QString& carried);
+    // `caseAlone`: a change of letter case on a volume known to ignore case.
+    Result<> throughTransit(const Side& fromSide, const Side& toSide, const EntryPath& home, const QString& carried,
+                            bool caseAlone = false);
     bool driveNotReady() const;
     int folderGone() const;
     FileError explained(const FileError& error, const Side& from, bool direct) const;

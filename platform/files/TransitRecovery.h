@@ -10,7 +10,7 @@
 class DriveTable;
 
 // Finishes the renames of this program that a kill, a crash or a pulled stick cut off, in a folder
-// just read: `files`, `folders` and `others` are every name the read found, and `files` is
-// brought up to date with what was finished.
+// just read: `files`, `folders` and `others` are every name the read found, and `files` and
+// `folders` are brought up to date with what was finished.
 void finishTransits(const DriveTable& drives, const DrivePath& folder, const QByteArray& hostFolder, NameList& files,
-                    const NameList& folders, const NameList& others);
+                    NameList& folders, const NameList& others);

@@ -4,8 +4,18 @@
 
 #include <QImageIOHandler>
 
+#include <algorithm>
+
 namespace {
 constexpr int channels = 4;
+// A band converted for the averaging holds at most this much.
+constexpr qint64 bandBytes = qint64(4) << 20;
+
+int bandRows(QSize source)
+{
+    return int(
+        std::clamp<qint64>(bandBytes / (4 * qint64(std::max(1, source.width()))), 1, std::max(1, source.height())));
+}
 
 // Where target index `t` of `targetCount` starts in the source: blocks of floor or ceil of the ratio.
 qint64 blockStart(qint64 t, qint64 sourceCount, qint64 targetCount)
@@ -61,6 +71,21 @@ void AreaReduction::addRows(int y, const QImage& band)
     const QImage pixels = direct ? band : band.convertToFormat(QImage::Format_ARGB32);
     for (int row = 0; row < pixels.height(); ++row)
         addRow(y + row, reinterpret_cast<const QRgb*>(pixels.constScanLine(row)));
+}
+
+QImage AreaReduction::shrunk(const QImage& picture, QSize target)
+{
+    AreaReduction reduction(picture.size(), target);
+    const int rows = bandRows(picture.size());
+    for (int y = 0; y < picture.height(); y += rows)
+        reduction.addRows(y, picture.copy(0, y, picture.width(), std::min(rows, picture.height() - y)));
+    return reduction.result();
+}
+
+qint64 AreaReduction::shrinkingBytes(QSize source, QSize target)
+{
+    // The band copied, and converted.
+    return 2 * 4 * qint64(bandRows(source)) * std::max(0, source.width()) + workingBytes(target);
 }
 
 QImage AreaReduction::result() const

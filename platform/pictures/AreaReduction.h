@@ -20,6 +20,13 @@ public:
     // Rows `y` onwards: a band of the picture's width, in any format.
     void addRows(int y, const QImage& band);
 
+    // A whole picture of any format shrunk to `target`, a band at a time so that only a band is
+    // ever converted: Qt's own scaling of a one-bit or indexed picture picks pixels instead of
+    // averaging them, and a fax page shrunk so turns to stripes.
+    static QImage shrunk(const QImage& picture, QSize target);
+    // What shrinking a picture of `source` takes besides the picture itself.
+    static qint64 shrinkingBytes(QSize source, QSize target);
+
     // The shrunk picture, ARGB32 or RGB32 when every pixel was opaque; null when Qt's limit for
     // decoded images does not allow it.
     QImage result() const;

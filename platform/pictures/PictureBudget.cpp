@@ -39,9 +39,18 @@ qint64 roundUp(qint64 value, qint64 multiple)
     return (value + multiple - 1) / multiple * multiple;
 }
 
+// Blocks of a component across and down, as libjpeg counts them.
+std::pair<qint64, qint64> componentBlocks(QSize size, const Component& c, int maxHorizontal, int maxVertical)
+{
+    const qint64 columns = roundUp(qint64(size.width()) * c.horizontal, 8 * maxHorizontal) / (8 * maxHorizontal);
+    const qint64 rows = roundUp(qint64(size.height()) * c.vertical, 8 * maxVertical) / (8 * maxVertical);
+    return {columns, rows};
+}
+
 // libjpeg's whole-picture coefficient buffer: for each component its 8 x 8 blocks, rounded up to
-// whole groups of its sampling, 64 coefficients of 2 bytes each.
-qint64 coefficientBytes(QSize size, const std::vector<Component>& components)
+// whole groups of its sampling, 64 coefficients of 2 bytes each; and the blocks themselves, as a
+// scan of that component alone codes them.
+std::pair<qint64, qint64> coefficientBytesAndBlocks(QSize size, const std::vector<Component>& components)
 {
     int maxHorizontal = 1;
     int maxVertical = 1;
@@ -50,12 +59,13 @@ qint64 coefficientBytes(QSize size, const std::vector<Component>& components)
         maxVertical = std::max(maxVertical, c.vertical);
     }
     qint64 bytes = 0;
+    qint64 blocks = 0;
     for (const Component& c : components) {
-        const qint64 columns = roundUp(qint64(size.width()) * c.horizontal, 8 * maxHorizontal) / (8 * maxHorizontal);
-        const qint64 rows = roundUp(qint64(size.height()) * c.vertical, 8 * maxVertical) / (8 * maxVertical);
+        const auto [columns, rows] = componentBlocks(size, c, maxHorizontal, maxVertical);
         bytes += roundUp(columns, c.horizontal) * roundUp(rows, c.vertical) * 64 * 2;
+        blocks += columns * rows;
     }
-    return bytes;
+    return {bytes, blocks};
 }
 
 bool isFrameMarker(uchar marker)
@@ -69,6 +79,11 @@ bool isProgressive(uchar marker)
     return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
 }
 
+bool isArithmetic(uchar marker)
+{
+    return marker >= 0xC9; // SOF9 to SOF15
+}
+
 std::optional<JpegFrame> scanMarkers(QIODevice& device)
 {
     uchar start[2];
@@ -77,6 +92,7 @@ std::optional<JpegFrame> scanMarkers(QIODevice& device)
     std::optional<JpegFrame> frame;
     std::vector<Component> components;
     bool progressive = false;
+    bool arithmetic = false;
     for (;;) {
         // Stray bytes before a marker are skipped, as libjpeg skips them.
         char byte = 0;
@@ -115,12 +131,17 @@ std::optional<JpegFrame> scanMarkers(QIODevice& device)
             }
             frame = JpegFrame{QSize(at(3) << 8 | at(4), at(1) << 8 | at(2))};
             progressive = isProgressive(marker);
+            arithmetic = isArithmetic(marker);
         } else if (marker == 0xDA) { // the first scan: the header is over
             if (!frame || segment.isEmpty())
                 return std::nullopt;
+            const auto [bytes, blocks] = coefficientBytesAndBlocks(frame->size, components);
             // One scan of every component decodes as it goes; any other shape is buffered whole.
             if (progressive || at(0) < int(components.size()))
-                frame->coefficientBytes = coefficientBytes(frame->size, components);
+                frame->coefficientBytes = bytes;
+            frame->blocks = blocks;
+            frame->dataStart = device.pos();
+            frame->arithmetic = arithmetic;
             return frame;
         } else if (marker == 0xD9) {
             return std::nullopt;
@@ -151,6 +172,14 @@ qint64 jpegCost(const JpegFrame& frame, QSize decoded)
     }
     const QSize scaled((qint64(full.width()) * eighths + 7) / 8, (qint64(full.height()) * eighths + 7) / 8);
     return frame.coefficientBytes + imageBytes(scaled) + imageBytes(decoded);
+}
+
+qint64 jpegAllowance(const JpegFrame& frame, qint64 fileSize)
+{
+    const qint64 codedBits = 8 * std::clamp<qint64>(fileSize - frame.dataStart, 0, ceiling);
+    if (!frame.arithmetic && codedBits >= frame.blocks)
+        return ceiling;
+    return allowance(fileSize);
 }
 
 } // namespace PictureBudget

@@ -18,10 +18,8 @@ namespace PictureBudget {
 // Any picture may take what Qt lets one decoded image take anyway (its allocation limit), so a
 // small file can still be an ordinary photo.
 inline constexpr qint64 base = qint64(128) << 20;
-// On top of that, 8 bytes for each byte of the file. A progressive JPEG keeps 2 bytes for every
-// pixel of each colour component while it decodes: 3 to 6 bytes a pixel where a photo's file
-// holds about 0.3 to 1. A camera's 24-megapixel progressive JPEG of 8 MB takes 72 MB at the usual
-// 4:2:0 sampling and 144 MB at 4:4:4, within the 192 MiB it is allowed.
+// On top of that, 8 bytes for each byte of the file: a picture decoded whole (an interlaced PNG,
+// a GIF, a TIFF) takes 4 to 8 bytes a pixel where its file holds about one or less.
 inline constexpr qint64 perFileByte = 8;
 // Whatever the file, no more: the preview shows a few hundred pixels each way.
 inline constexpr qint64 ceiling = qint64(1) << 30;
@@ -41,6 +39,9 @@ QSize decodedSize(QSize picture, QSize frame);
 struct JpegFrame {
     QSize size;
     qint64 coefficientBytes = 0;
+    qint64 blocks = 0;       // 8 x 8 blocks of every colour component
+    qint64 dataStart = 0;    // where the first scan's data begins
+    bool arithmetic = false; // coded arithmetically, not by Huffman codes
 };
 // Reads the markers up to the first scan; nullopt when they hold no frame. The device is left
 // where it was.
@@ -48,5 +49,15 @@ std::optional<JpegFrame> readJpegFrame(QIODevice& device);
 // What decoding it to `decoded` takes: the coefficients, the picture at the eighth of its size
 // that libjpeg decodes to (the smallest not below `decoded`), and the result.
 qint64 jpegCost(const JpegFrame& frame, QSize decoded);
+
+// What a JPEG may take. Huffman coding gives each block's DC coefficient a code of at least one
+// bit, in the first scan of its component, so a file that really holds its picture holds at least
+// a bit for each block: a flat canvas, the least an encoder writes, comes to just that. Such a file
+// may take up to the ceiling, which a camera's or an editor's picture of any mode (a 100-megapixel
+// progressive 4:4:4 file keeps 600 MB of coefficients) stays within. A file that holds less claims
+// more than it can be (a few hundred bytes that claim gigapixels), or is cut off: it has what
+// its size allows. Arithmetic coding can spend less than a bit on a block, so its claim cannot be
+// weighed: it too has what its size allows.
+qint64 jpegAllowance(const JpegFrame& frame, qint64 fileSize);
 
 } // namespace PictureBudget

@@ -2,29 +2,36 @@
 
 #include "PictureLoader.h"
 
+#include "AreaReduction.h"
 #include "BitmapBands.h"
 #include "DriveTable.h"
 #include "HostErrors.h"
+#include "IconEntries.h"
+#include "Orientation.h"
 #include "PictureBudget.h"
 #include "PictureDevice.h"
 #include "PngRows.h"
 #include "QuietDecoding.h"
 #include "RegularFile.h"
+#include "TiffLayout.h"
 
 #include <QFile>
 #include <QImageReader>
-#include <QtEndian>
 
 #include <array>
 
 namespace {
 
 // Raster formats whose decoders read nothing but the bytes they are given, tried in this order:
-// those with an unmistakable signature first, those with a weak header check last. Left out:
-// vector and document formats (SVG, PDF, EPS), which can name other files, and ICNS, whose decoder
-// hands embedded data of an unknown kind to whichever installed plugin claims it, SVG included.
-constexpr auto rasterFormats = std::to_array<const char*>(
-    {"png", "jpeg", "gif", "bmp", "webp", "tiff", "ico", "xpm", "xbm", "pbm", "pgm", "ppm", "tga"});
+// those with an unmistakable signature first, those with a weak header check last (TGA's footer
+// before the icon's four bytes, which an uncompressed TGA's first four match). Left out: vector
+// and document formats (SVG, PDF, EPS), which can name other files; ICNS, whose decoder hands
+// embedded data of an unknown kind to whichever installed plugin claims it, SVG included; WBMP,
+// whose two zero bytes of header many a file that is no picture begins with; MNG, animations
+// that next to no program writes. Qt's Netpbm reader takes PBM, PGM and PPM alike, under any of
+// the three names: one of them stands for all.
+constexpr auto rasterFormats =
+    std::to_array<const char*>({"png", "jpeg", "gif", "bmp", "webp", "tiff", "tga", "ico", "xpm", "xbm", "ppm"});
 
 FileError noPicture()
 {
@@ -46,51 +53,74 @@ QByteArray rasterFormatOf(QIODevice& device)
     return QByteArray();
 }
 
-// Where the first picture of an icon file lies when it is a PNG (as large icons are): Qt's icon
-// reader would hand it to Qt's PNG reader, which decodes it whole whatever the icon claims, and
-// whose errors reach the terminal.
-std::optional<std::pair<qint64, qint64>> pngInIcon(QIODevice& device)
-{
-    // The directory (reserved, type, count) and its first entry, whose last 8 bytes are the
-    // picture's length and place.
-    const QByteArray directory = device.peek(6 + 16);
-    if (directory.size() != 6 + 16 || qFromLittleEndian<quint16>(directory.constData() + 4) == 0)
-        return std::nullopt;
-    const qint64 length = qFromLittleEndian<quint32>(directory.constData() + 14);
-    const qint64 offset = qFromLittleEndian<quint32>(directory.constData() + 18);
-    if (!device.seek(offset))
-        return std::nullopt;
-    const bool png = device.peek(8) == QByteArray("\x89PNG\r\n\x1a\n", 8);
-    device.seek(0);
-    if (!png)
-        return std::nullopt;
-    return std::pair(offset, length);
-}
-
-// Any other format through Qt's own decoder, asked for `decoded`; those that cannot scale while
-// they decode (all but JPEG) decode whole and scale after, within the budget all the same.
-Result<QImage> readByQt(QIODevice& device, const QByteArray& format, QSize frame, qint64 allowance)
+// Any other format through Qt's own decoder. JPEG decodes at about the size asked for (libjpeg's
+// DCT scaling, down to an eighth of the size); the others decode whole and are shrunk after by
+// averaging, within the budget all the same. `image` is the picture of a file that holds several (an icon).
+Result<QImage> readByQt(QIODevice& device, const QByteArray& format, QSize frame, qint64 fileSize, int image = 0)
 {
     std::optional<PictureBudget::JpegFrame> jpeg;
     if (format == "jpeg" && !(jpeg = PictureBudget::readJpegFrame(device)))
         return noPicture();
     QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false); // turned here, once shrunk
+    if (image > 0 && !reader.jumpToImage(image))
+        return noPicture();
     const QSize size = reader.size();
-    const QSize decoded = PictureBudget::decodedSize(size, frame);
-    // Decoded whole at the depth the header gives (16-bit colours take 8 bytes a pixel), then
-    // scaled at 4 bytes a pixel.
-    const qint64 depth = std::max(4, QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8);
-    const qint64 cost = jpeg ? PictureBudget::jpegCost(*jpeg, decoded)
-                             : PictureBudget::imageBytes(size, depth) + PictureBudget::imageBytes(decoded);
-    if (cost > allowance)
+    const Orientation::Transformations turn = reader.transformation();
+    const QSize storedFrame = Orientation::stored(frame, turn);
+    const QSize decoded = PictureBudget::decodedSize(size, storedFrame);
+    QImage picture;
+    if (jpeg) {
+        if (PictureBudget::jpegCost(*jpeg, decoded) > PictureBudget::jpegAllowance(*jpeg, fileSize))
+            return noPicture();
+        if (decoded != size)
+            reader.setScaledSize(decoded);
+        picture = reader.read();
+    } else {
+        // Decoded whole at the depth the header gives (16-bit colours take 8 bytes a pixel).
+        const qint64 depth = std::max(4, QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8);
+        const qint64 shrinking = decoded != size ? AreaReduction::shrinkingBytes(size, decoded) : 0;
+        if (PictureBudget::imageBytes(size, depth) + shrinking > PictureBudget::allowance(fileSize))
+            return noPicture();
+        picture = reader.read();
+        // A decoder that gave no size before reading is shrunk all the same.
+        if (const QSize wanted = PictureBudget::decodedSize(picture.size(), storedFrame); wanted != picture.size())
+            picture = AreaReduction::shrunk(picture, wanted);
+    }
+    if (picture.isNull())
         return noPicture();
-    if (decoded != size)
-        reader.setScaledSize(decoded);
-    QImage image = reader.read();
-    if (image.isNull())
+    return Orientation::upright(picture, turn);
+}
+
+// An icon file by its entry that fills the frame best. A PNG inside goes to the row reader:
+// Qt's icon reader would hand it to Qt's PNG reader, which decodes it whole whatever the icon
+// claims, and whose errors reach the terminal.
+Result<QImage> readIcon(QFile& file, QIODevice& device, QSize frame, const std::stop_token& stop)
+{
+    const std::optional<IconEntries::Entry> entry = IconEntries::best(device);
+    if (!entry)
         return noPicture();
-    return image;
+    if (!entry->png)
+        return readByQt(device, "ico", frame, file.size(), entry->index);
+    PictureDevice inner(file, entry->offset, entry->length, stop);
+    std::optional<QImage> picture = PngRows::read(inner, frame, PictureBudget::allowance(file.size()), stop);
+    if (!picture)
+        return noPicture();
+    return *std::move(picture);
+}
+
+// An uncompressed bitmap, a band at a time when it is shrunk.
+Result<QImage> readBitmap(QIODevice& device, const BitmapBands::Layout& bitmap, QSize frame, qint64 fileSize,
+                          const std::stop_token& stop)
+{
+    const QSize target = PictureBudget::decodedSize(bitmap.size, frame);
+    if (BitmapBands::cost(bitmap, target) > PictureBudget::allowance(fileSize))
+        return noPicture();
+    std::optional<QImage> picture = BitmapBands::read(device, bitmap, target, stop);
+    if (!picture)
+        return noPicture();
+    return *std::move(picture);
 }
 
 Result<QImage> decode(QFile& file, QSize frame, const std::stop_token& stop)
@@ -102,25 +132,21 @@ Result<QImage> decode(QFile& file, QSize frame, const std::stop_token& stop)
     const QByteArray format = rasterFormatOf(device);
     if (format.isEmpty() || !device.seek(0))
         return noPicture();
-    const qint64 allowance = PictureBudget::allowance(file.size());
-
-    std::optional<QImage> shrunk;
     if (format == "png") {
-        shrunk = PngRows::read(device, frame, allowance, stop);
-    } else if (const auto icon = format == "ico" ? pngInIcon(device) : std::nullopt) {
-        PictureDevice inner(file, icon->first, icon->second, stop);
-        shrunk = PngRows::read(inner, frame, allowance, stop);
-    } else if (const auto bitmap = format == "bmp" ? BitmapBands::readLayout(device) : std::nullopt;
-               bitmap && PictureBudget::decodedSize(bitmap->size, frame) != bitmap->size) {
-        const QSize target = PictureBudget::decodedSize(bitmap->size, frame);
-        if (BitmapBands::cost(*bitmap, target) <= allowance)
-            shrunk = BitmapBands::read(device, *bitmap, target, stop);
-    } else {
-        return readByQt(device, format, frame, allowance);
+        std::optional<QImage> picture = PngRows::read(device, frame, PictureBudget::allowance(file.size()), stop);
+        if (!picture)
+            return noPicture();
+        return *std::move(picture);
     }
-    if (!shrunk)
+    if (format == "ico")
+        return readIcon(file, device, frame, stop);
+    if (format == "bmp") {
+        if (const std::optional<BitmapBands::Layout> bitmap = BitmapBands::readLayout(device))
+            return readBitmap(device, *bitmap, frame, file.size(), stop);
+    }
+    if (format == "tiff" && !TiffLayout::readsRight(device))
         return noPicture();
-    return *std::move(shrunk);
+    return readByQt(device, format, frame, file.size());
 }
 
 // A folder is no file at all; anything else that is no regular file is no picture to be read.

@@ -28,8 +28,10 @@ public:
 // whatever its name, since those can refer to other files. Every decode stays within a memory
 // budget known from the header before decoding (PictureBudget), and Qt's allocation limit for
 // decoded images stays in force. Large bitmaps and PNGs are shrunk a band or row at a time; JPEGs
-// are decoded at about the frame's size. Decoders say nothing on the terminal: the program keeps
-// no log.
+// are decoded at about the frame's size; other pictures are decoded whole and shrunk by averaging.
+// Every picture is turned the way its orientation says, an icon file is shown by its entry that
+// fills the frame best, and a TIFF that Qt would garble is no picture. Decoders say nothing on the
+// terminal: the program keeps no log.
 class HostPictureLoader final : public PictureLoader {
 public:
     explicit HostPictureLoader(const DriveTable& drives);

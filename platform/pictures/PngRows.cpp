@@ -3,6 +3,7 @@
 #include "PngRows.h"
 
 #include "AreaReduction.h"
+#include "Orientation.h"
 #include "PictureBudget.h"
 
 #include <QIODevice>
@@ -57,6 +58,7 @@ struct Reading {
 struct Header {
     QSize size;
     int passes = 1;
+    Orientation::Transformations turn = QImageIOHandler::TransformationNone;
 };
 
 // The header, and libpng set to hand every row over as 8-bit ARGB32 in memory order.
@@ -70,6 +72,13 @@ bool readHeader(Reading& reading, Header& header)
     png_set_option(reading.png, PNG_MAXIMUM_INFLATE_WINDOW, PNG_OPTION_ON);
 #endif
     png_read_info(reading.png, reading.info);
+#ifdef PNG_eXIf_SUPPORTED
+    // The orientation of an eXIf chunk before the pixels, as browsers take it.
+    png_uint_32 exifSize = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(reading.png, reading.info, &exifSize, &exif) && exif)
+        header.turn = Orientation::ofExif(QByteArrayView(reinterpret_cast<const char*>(exif), qsizetype(exifSize)));
+#endif
     png_set_expand(reading.png); // a palette, fewer than 8 bits, transparency by colour key
     png_set_scale_16(reading.png);
     png_set_gray_to_rgb(reading.png);
@@ -134,7 +143,7 @@ std::optional<QImage> read(QIODevice& device, QSize frame, qint64 allowance, con
     if (!reading.info || !readHeader(reading, header) || header.size.isEmpty())
         return std::nullopt;
 
-    const QSize target = PictureBudget::decodedSize(header.size, frame);
+    const QSize target = PictureBudget::decodedSize(header.size, Orientation::stored(frame, header.turn));
     const size_t rowBytes = size_t(header.size.width()) * 4;
     const qint64 held = header.passes > 1 ? PictureBudget::imageBytes(header.size) : qint64(rowBytes);
     if (held + AreaReduction::workingBytes(target) > allowance)
@@ -154,7 +163,7 @@ std::optional<QImage> read(QIODevice& device, QSize frame, qint64 allowance, con
     QImage result = reduction.result();
     if (result.isNull())
         return std::nullopt;
-    return result;
+    return Orientation::upright(result, header.turn);
 }
 
 } // namespace PngRows

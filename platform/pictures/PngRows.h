@@ -14,7 +14,8 @@ class QIODevice;
 // result and one row only. Qt's own PNG reader leaves libpng's error handler unset, and libpng
 // then writes every error ("libpng error: Read Error") to stderr; here errors and warnings end
 // the decode or pass without a word. Interlaced pictures, whose rows come in seven passes, are
-// decoded whole and then shrunk.
+// decoded whole and then shrunk. An orientation in an eXIf chunk is applied, as Qt's own reader
+// does not.
 namespace PngRows {
 
 // The picture shrunk to `frame` (no larger than the picture), or nullopt when it is no PNG, is

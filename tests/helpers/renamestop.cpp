@@ -4,7 +4,9 @@
 // its steps: once one rename has succeeded, the next call that renames, links or claims a name
 // (O_CREAT | O_EXCL) kills the process (QV_STOP=kill), as a crash or a pulled plug would, or
 // fails with ENOENT, and so does every such call after it (QV_STOP=enoent), as a volume whose
-// entry went away would.
+// entry went away would. QV_STOP=after:K kills it right after the K-th call that changes a name
+// (rename, link, unlink, a claim, a folder made or removed) has returned, whatever it answered:
+// the crash points of a batch, one by one.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -17,6 +19,16 @@
 
 namespace {
 bool renamed = false; // a rename has succeeded
+long changes = 0;     // calls that change a name, for QV_STOP=after:K
+
+// Counts a call that changed, or may have changed, a name; kills the process after the K-th.
+int counted(int result)
+{
+    const char* mode = getenv("QV_STOP");
+    if (mode && strncmp(mode, "after:", 6) == 0 && ++changes >= atol(mode + 6))
+        kill(getpid(), SIGKILL);
+    return result;
+}
 
 // 0: go on with the real call; -1: fail it with ENOENT.
 int stopHere()
@@ -58,29 +70,50 @@ int renameat2(int olddir, const char* oldpath, int newdir, const char* newpath, 
 {
     if (stopHere())
         return -1;
-    return noted(real<int(int, const char*, int, const char*, unsigned int)>("renameat2")(olddir, oldpath, newdir,
-                                                                                          newpath, flags));
+    return counted(noted(real<int(int, const char*, int, const char*, unsigned int)>("renameat2")(
+        olddir, oldpath, newdir, newpath, flags)));
 }
 
 int renameat(int olddir, const char* oldpath, int newdir, const char* newpath)
 {
     if (stopHere())
         return -1;
-    return noted(real<int(int, const char*, int, const char*)>("renameat")(olddir, oldpath, newdir, newpath));
+    return counted(noted(real<int(int, const char*, int, const char*)>("renameat")(olddir, oldpath, newdir, newpath)));
 }
 
 int rename(const char* oldpath, const char* newpath)
 {
     if (stopHere())
         return -1;
-    return noted(real<int(const char*, const char*)>("rename")(oldpath, newpath));
+    return counted(noted(real<int(const char*, const char*)>("rename")(oldpath, newpath)));
 }
 
 int linkat(int olddir, const char* oldpath, int newdir, const char* newpath, int flags)
 {
     if (stopHere())
         return -1;
-    return real<int(int, const char*, int, const char*, int)>("linkat")(olddir, oldpath, newdir, newpath, flags);
+    return counted(
+        real<int(int, const char*, int, const char*, int)>("linkat")(olddir, oldpath, newdir, newpath, flags));
+}
+
+int unlinkat(int dir, const char* path, int flags)
+{
+    return counted(real<int(int, const char*, int)>("unlinkat")(dir, path, flags));
+}
+
+int unlink(const char* path)
+{
+    return counted(real<int(const char*)>("unlink")(path));
+}
+
+int mkdirat(int dir, const char* path, mode_t mode)
+{
+    return counted(real<int(int, const char*, mode_t)>("mkdirat")(dir, path, mode));
+}
+
+int rmdir(const char* path)
+{
+    return counted(real<int(const char*)>("rmdir")(path));
 }
 
 #define OPEN_AT(name)                                                                                                  \
@@ -95,7 +128,8 @@ int linkat(int olddir, const char* oldpath, int newdir, const char* newpath, int
         }                                                                                                              \
         if (claiming(flags) && stopHere())                                                                             \
             return -1;                                                                                                 \
-        return real<int(int, const char*, int, ...)>(#name)(dir, path, flags, mode);                                   \
+        const int fd = real<int(int, const char*, int, ...)>(#name)(dir, path, flags, mode);                           \
+        return claiming(flags) ? counted(fd) : fd;                                                                     \
     }
 
 OPEN_AT(openat)

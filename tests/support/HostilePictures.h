@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "JpegWriter.h"
 #include "Pictures.h"
 
 #include <QBuffer>
@@ -42,7 +43,8 @@ inline QByteArray withClaimedSize(QByteArray jpeg, int width, int height)
 {
     for (qsizetype i = 0; i + 8 < jpeg.size(); ++i) {
         const uchar marker = uchar(jpeg.at(i + 1));
-        if (uchar(jpeg.at(i)) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
+        // Baseline, progressive, and both arithmetically coded.
+        if (uchar(jpeg.at(i)) == 0xFF && (marker == 0xC0 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA)) {
             // Marker, length (2), precision (1), height (2), width (2).
             jpeg[i + 5] = char(height >> 8);
             jpeg[i + 6] = char(height & 0xFF);
@@ -71,10 +73,34 @@ inline QByteArray progressiveJpegClaiming(int width, int height)
     return withClaimedSize(jpeg, width, height);
 }
 
+// Where the data of a JPEG's first scan begins: past the scan's header.
+inline qsizetype firstScanData(const QByteArray& jpeg)
+{
+    const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+    if (scan < 0 || scan + 4 > jpeg.size())
+        return -1;
+    return scan + 2 + qFromBigEndian<quint16>(jpeg.constData() + scan + 2);
+}
+
+// A 16 x 16 JPEG in `mode` whose frame claims `claimed`, followed by as many bytes (after the
+// first scan's header) as `codedBytes`: a file that holds that much data for what it claims.
+inline QByteArray jpegClaiming(QSize claimed, qint64 codedBytes, const JpegMode& mode = {})
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(QColor(40, 160, 90));
+    QByteArray jpeg = withClaimedSize(jpegOf(small, mode), claimed.width(), claimed.height());
+    const qsizetype data = firstScanData(jpeg);
+    if (jpeg.isEmpty() || data < 0 || jpeg.size() - data > codedBytes)
+        return QByteArray();
+    return jpeg + QByteArray(codedBytes - (jpeg.size() - data), '\0');
+}
+
 // A PNG of `width` x `height` black RGB pixels whose data deflate squeezes about a thousandfold
 // (30000 x 30000 is 2.7 GB of pixels in 2.6 MB), written without ever holding the pixels: one
-// compressed run of zeros, flushed so that it stands alone, is repeated.
-inline bool writeBlackPng(const QString& hostPath, quint32 width, quint32 height)
+// compressed run of zeros, flushed so that it stands alone, is repeated. `interlaced` stores it in
+// Adam7's passes; a `fileSize` is made up by a private chunk after the pixels.
+inline bool writeBlackPng(const QString& hostPath, quint32 width, quint32 height, bool interlaced = false,
+                          qint64 fileSize = 0)
 {
     QFile file(hostPath);
     if (!file.open(QIODevice::WriteOnly))
@@ -104,10 +130,21 @@ inline bool writeBlackPng(const QString& hostPath, quint32 width, quint32 height
     qToBigEndian(width, header.data());
     qToBigEndian(height, header.data() + 4);
     header[8] = 8; // bits per sample
-    header[9] = 2; // RGB; compression, filter and interlace stay 0
+    header[9] = 2; // RGB; compression and filter stay 0
+    header[12] = interlaced ? 1 : 0;
     if (file.write("\x89PNG\r\n\x1a\n", 8) != 8 || !chunk("IHDR", header))
         return false;
-    const qint64 total = qint64(height) * (1 + 3 * qint64(width)); // a filter byte per row, then the pixels
+    // A filter byte per row, then the pixels; each of Adam7's passes has rows of its own.
+    constexpr std::array<std::array<qint64, 4>, 7> passes{
+        {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+    qint64 total = 0;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const auto [x0, y0, dx, dy] = interlaced ? passes[pass] : std::array<qint64, 4>{0, 0, 1, 1};
+        const qint64 columns = width > x0 ? (width - x0 + dx - 1) / dx : 0;
+        const qint64 rows = height > y0 ? (height - y0 + dy - 1) / dy : 0;
+        if (columns > 0)
+            total += rows * (1 + 3 * columns);
+    }
     constexpr qint64 run = 1 << 20;
     const QByteArray repeated = deflated(run, false);
     QByteArray start("\x78\x01", 2); // the zlib header, in front of the first run
@@ -120,7 +157,13 @@ inline bool writeBlackPng(const QString& hostPath, quint32 width, quint32 height
     // Adler-32 of `total` zeros: the sum of the bytes stays 1, the sum of those sums is `total`.
     QByteArray adler(4, '\0');
     qToBigEndian(quint32((total % 65521) << 16 | 1), adler.data());
-    return chunk("IDAT", start + deflated(total - written, true) + adler) && chunk("IEND", QByteArray());
+    if (!chunk("IDAT", start + deflated(total - written, true) + adler))
+        return false;
+    // The rest up to `fileSize`, in a chunk that decoders skip, before the end's 12 bytes.
+    const qint64 padding = fileSize - file.pos() - 12 - 12;
+    if (padding >= 0 && !chunk("prIv", QByteArray(padding, 'x')))
+        return false;
+    return chunk("IEND", QByteArray()) && (fileSize == 0 || file.pos() == fileSize);
 }
 
 } // namespace HostilePictures

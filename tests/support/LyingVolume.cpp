@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-LyingVolume::LyingVolume(const QString& modes)
+LyingVolume::LyingVolume(const QString& modes, Cache cache)
 {
     // Debian's interpreter: python3-fusepy is installed for it, not for one that may come first
     // on the path.
@@ -26,7 +26,10 @@ LyingVolume::LyingVolume(const QString& modes)
     // would stop lyingfs at its next message, and the call with it.
     m_lyingfs.setStandardOutputFile(output);
     m_lyingfs.setStandardErrorFile(output);
-    m_lyingfs.start(python, {QStringLiteral(QV_LYINGFS_SCRIPT), backing(), mountPoint(), modes});
+    QStringList arguments{QStringLiteral(QV_LYINGFS_SCRIPT)};
+    if (cache == Cache::Default)
+        arguments << QStringLiteral("--cached");
+    m_lyingfs.start(python, arguments << backing() << mountPoint() << modes);
     if (!m_lyingfs.waitForStarted()) {
         m_whyNot = QStringLiteral("lyingfs does not start: ") + m_lyingfs.errorString();
         return;

@@ -17,7 +17,10 @@
 // goes (and lyingfs unmounts itself when the test process dies).
 class LyingVolume final : public TestVolume {
 public:
-    explicit LyingVolume(const QString& modes = QString());
+    // Cached: the kernel keeps entries and attributes for its default time, as for sshfs, SMB and
+    // MTP; else it asks the volume each time.
+    enum class Cache { None, Default };
+    explicit LyingVolume(const QString& modes = QString(), Cache cache = Cache::None);
     ~LyingVolume() override;
 
     // The folder behind the mount: the files as they really are, whatever the volume says.

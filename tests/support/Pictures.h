@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -160,4 +161,109 @@ inline QByteArray iconHolding(const QByteArray& png)
     qToLittleEndian(quint32(png.size()), icon.data() + 6 + 8);
     qToLittleEndian(quint32(icon.size()), icon.data() + 6 + 12);
     return icon + png;
+}
+
+// EXIF data of one entry, the orientation `value`, as JPEG's APP1 segment and PNG's eXIf chunk
+// hold it: a big-endian TIFF structure.
+inline QByteArray exifOrientation(int value)
+{
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);          // byte order, 42, the first directory at 8
+    tiff += QByteArray("\0\x01", 2);                   // one entry:
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // the orientation, one SHORT,
+    tiff += char(0);
+    tiff += char(value);
+    tiff += QByteArray(2 + 4, '\0'); // padded to 4 bytes; no next directory
+    return tiff;
+}
+
+// A JPEG with an EXIF segment saying its orientation, as a phone writes it.
+inline QByteArray jpegWithOrientation(const QByteArray& jpeg, int value)
+{
+    const QByteArray body = QByteArray("Exif\0\0", 6) + exifOrientation(value);
+    QByteArray length(2, '\0');
+    qToBigEndian(quint16(body.size() + 2), length.data());
+    return jpeg.left(2) + QByteArray("\xFF\xE1", 2) + length + body + jpeg.mid(2);
+}
+
+// A PNG with an eXIf chunk saying its orientation, after its header.
+inline QByteArray pngWithOrientation(const QByteArray& png, int value)
+{
+    constexpr int afterHeader = 8 + 12 + 13;
+    return png.left(afterHeader) + pngChunk("eXIf", exifOrientation(value)) + png.mid(afterHeader);
+}
+
+// One picture of an icon file: a bitmap of one colour at 32 bits a pixel or 8 (a colour table),
+// or a PNG.
+struct IconPicture {
+    QSize size;
+    QColor colour;
+    int depth = 32;
+    bool png = false;
+};
+
+// An icon file of these pictures, in this order; each bitmap with its mask, all opaque.
+inline QByteArray iconOf(const QList<IconPicture>& pictures)
+{
+    QList<QByteArray> data;
+    for (const IconPicture& picture : pictures) {
+        const int width = picture.size.width();
+        const int height = picture.size.height();
+        if (picture.png) {
+            QImage image(picture.size, QImage::Format_RGB32);
+            image.fill(picture.colour);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            data += bytes;
+            continue;
+        }
+        const int stride = (width * picture.depth + 31) / 32 * 4;
+        const int maskStride = (width + 31) / 32 * 4;
+        QByteArray dib(40, '\0');
+        qToLittleEndian(quint32(40), dib.data());
+        qToLittleEndian(qint32(width), dib.data() + 4);
+        qToLittleEndian(qint32(2 * height), dib.data() + 8); // the colours' rows and the mask's
+        qToLittleEndian(quint16(1), dib.data() + 12);
+        qToLittleEndian(quint16(picture.depth), dib.data() + 14);
+        qToLittleEndian(quint32((stride + maskStride) * height), dib.data() + 20);
+        QByteArray row(stride, '\0');
+        if (picture.depth == 8) {
+            qToLittleEndian(quint32(256), dib.data() + 32); // colours used
+            QByteArray table(256 * 4, '\0');
+            table[0] = char(picture.colour.blue());
+            table[1] = char(picture.colour.green());
+            table[2] = char(picture.colour.red());
+            dib += table; // every pixel is colour 0
+        } else {
+            for (int x = 0; x < width; ++x) {
+                row[4 * x] = char(picture.colour.blue());
+                row[4 * x + 1] = char(picture.colour.green());
+                row[4 * x + 2] = char(picture.colour.red());
+                row[4 * x + 3] = char(255);
+            }
+        }
+        for (int y = 0; y < height; ++y)
+            dib += row;
+        dib += QByteArray(maskStride * height, '\0');
+        data += dib;
+    }
+    QByteArray icon(6, '\0');
+    qToLittleEndian(quint16(1), icon.data() + 2); // an icon
+    qToLittleEndian(quint16(pictures.size()), icon.data() + 4);
+    qint64 offset = 6 + 16 * pictures.size();
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        QByteArray entry(16, '\0');
+        entry[0] = char(pictures[i].size.width() >= 256 ? 0 : pictures[i].size.width());
+        entry[1] = char(pictures[i].size.height() >= 256 ? 0 : pictures[i].size.height());
+        qToLittleEndian(quint16(1), entry.data() + 4);
+        qToLittleEndian(quint16(pictures[i].depth), entry.data() + 6);
+        qToLittleEndian(quint32(data[i].size()), entry.data() + 8);
+        qToLittleEndian(quint32(offset), entry.data() + 12);
+        icon += entry;
+        offset += data[i].size();
+    }
+    for (const QByteArray& bytes : data)
+        icon += bytes;
+    return icon;
 }

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A pass-through FUSE file system over a backing folder that lies the way real volumes do.
 
-    lyingfs.py BACKING MOUNTPOINT [MODES]
+    lyingfs.py [--cached] BACKING MOUNTPOINT [MODES]
 
 MODES is a comma-separated list (see Modes). It runs in the foreground until unmounted, or until
 the process that started it is gone (a crashed test must not leave a mount behind). While mounted,
@@ -11,7 +11,9 @@ counts; writing "release" lets blocked reads go on. Reading the file tells "bloc
 number of reads waiting. The control file is no entry of the backing folder and never lies.
 
 The kernel is made to ask each time (no entry, attribute or negative caching) so that every lie
-reaches the program. This file system is libfuse 2 based (fusepy), and such a file system never
+reaches the program. With --cached the kernel keeps entries and attributes for its default second,
+as it does for sshfs, SMB and MTP through FUSE: a look right after a call may then be answered from
+what the kernel learnt before the call, not from the volume. This file system is libfuse 2 based (fusepy), and such a file system never
 sees rename flags: the kernel answers EINVAL itself to renameat2 with RENAME_NOREPLACE, as it does
 for NFS, ntfs-3g, exfat-fuse and sshfs. So "no RENAME_NOREPLACE" is always on; plain rename works.
 """
@@ -50,8 +52,18 @@ class Modes:
         # gone that the first one removed.
         "unlink-enoent",
         # unlink removes the entry, then answers EIO: sshfs when the connection drops after the
-        # server acted.
+        # server acted, SMB and MTP through FUSE.
         "unlink-eio",
+        # rename renames, then answers EIO: the same, for a rename.
+        "rename-eio",
+        # Once unlink-eio, rename-eio or done-eio has answered, every getattr answers EIO too, up to
+        # and with the next readdir: the connection is back only after the look that follows the
+        # failed call.
+        "look-eio",
+        # link makes the new name and answers success; the name is gone once the kernel has looked
+        # at it (as libfuse does right after a link): a volume that loses what it just made.
+        "link-vanishes",
+
         # Every file and link shows one inode number: FUSE drivers that hash or make up inode
         # numbers, 9p shares spanning several disks. Folders keep theirs.
         "same-inode",
@@ -72,6 +84,13 @@ class Modes:
         # link) fails with EIO, however often it is tried: a bad sector, a server that refuses one
         # name.
         self.eio_on = {}
+        # "done-eio=OP:GLOB": every call of OP (unlink, rename, link) on a name matching GLOB (the
+        # new name of a rename or link) does what it was asked, then answers EIO.
+        self.done_eio = {}
+        # "rename-mangles=GLOB": a rename onto a name matching GLOB puts the file under another
+        # spelling of it (NAME~1) and answers success, as name mangling does: the new name never
+        # appears.
+        self.mangles = None
         # "block-read=GLOB": reads of names matching GLOB wait until "release": a share whose
         # server stopped answering, a disk spinning up.
         self.block_read = None
@@ -89,6 +108,11 @@ class Modes:
             elif key == "eio-on" and ":" in value:
                 op, _, pattern = value.partition(":")
                 self.eio_on[op] = pattern
+            elif key == "done-eio" and ":" in value:
+                op, _, pattern = value.partition(":")
+                self.done_eio[op] = pattern
+            elif key == "rename-mangles" and value:
+                self.mangles = value
             elif key == "block-read" and value:
                 self.block_read = value
             elif key == "intrude" and value:
@@ -112,6 +136,8 @@ class LyingFS(Operations):
         self.mutex = threading.Lock()
         self.released = threading.Event()
         self.blocked = 0
+        self.lied = False  # unlink-eio or rename-eio has answered
+        self.vanishing = set()
         self.set_modes(modes)
 
     def set_modes(self, text):
@@ -119,6 +145,8 @@ class LyingFS(Operations):
         with self.mutex:
             self.modes = modes
             self.calls = {}
+            self.lied = False
+            self.vanishing = set()
             self.released.clear()
 
     def __call__(self, op, path=None, *args):
@@ -131,7 +159,22 @@ class LyingFS(Operations):
             if n in self.modes.eio_at.get(op, ()) or (
                     pattern and isinstance(target, str) and fnmatch.fnmatchcase(target.rpartition("/")[2], pattern)):
                 raise FuseOSError(errno.EIO)
+            if self.lied and "look-eio" in self.modes and op in ("getattr", "readdir"):
+                self.lied = op != "readdir"
+                raise FuseOSError(errno.EIO)
         return getattr(self, op)(path, *args)
+
+    # Answers EIO for a call that did what it was asked.
+    def lie(self):
+        with self.mutex:
+            self.lied = True
+        raise FuseOSError(errno.EIO)
+
+    # The same, where "done-eio" names the call and the name.
+    def lie_if_told(self, op, name):
+        pattern = self.modes.done_eio.get(op)
+        if pattern and fnmatch.fnmatchcase(name.rpartition("/")[2], pattern):
+            self.lie()
 
     # The backing path of an entry; with case-insensitive names, each part is the existing entry
     # that matches it in any case, else the part as given (a new name keeps its case).
@@ -180,7 +223,14 @@ class LyingFS(Operations):
         return found
 
     def getattr(self, path, fh=None):
-        return self.attrs(self.real(path))
+        real = self.real(path)
+        found = self.attrs(real)
+        with self.mutex:
+            vanish = path in self.vanishing
+            self.vanishing.discard(path)
+        if vanish:
+            os.unlink(real)
+        return found
 
     def readdir(self, path, fh):
         real = self.real(path)
@@ -242,7 +292,8 @@ class LyingFS(Operations):
         if "unlink-enoent" in self.modes:
             raise FuseOSError(errno.ENOENT)
         if "unlink-eio" in self.modes:
-            raise FuseOSError(errno.EIO)
+            self.lie()
+        self.lie_if_told("unlink", path)
 
     def link(self, target, source):
         if "no-links" in self.modes:
@@ -251,17 +302,26 @@ class LyingFS(Operations):
         if self.taken(target):
             raise FuseOSError(errno.EEXIST)
         os.link(self.real(source), self.fresh(target))
+        if "link-vanishes" in self.modes:
+            with self.mutex:
+                self.vanishing.add(target)
+        self.lie_if_told("link", target)
 
     def rename(self, old, new):
         if "rename-noop" in self.modes:
             return
         self.intrude(new)
+        if self.modes.mangles and fnmatch.fnmatchcase(new.rpartition("/")[2], self.modes.mangles):
+            new += "~1"
         real_old, real_new = self.real(old), self.real(new)
         if real_new == real_old or not os.path.lexists(real_new):
             real_new = self.fresh(new)  # a new name, or the old entry in another case: as given
         os.rename(real_old, real_new)
         if real_new != self.fresh(new):
             os.rename(real_new, self.fresh(new))  # replaced another entry: spelled as given
+        if "rename-eio" in self.modes:
+            self.lie()
+        self.lie_if_told("rename", new)
 
     def open_file(self, real, fi, flags, mode=0o644):
         fi.fh = os.open(real, flags, mode)
@@ -350,16 +410,21 @@ def watch_parent(mountpoint):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    arguments = sys.argv[1:]
+    cached = arguments[:1] == ["--cached"]
+    if cached:
+        arguments = arguments[1:]
+    if len(arguments) not in (2, 3):
         sys.exit(__doc__)
-    backing, mountpoint = sys.argv[1], sys.argv[2]
+    backing, mountpoint = arguments[0], arguments[1]
     try:
-        operations = LyingFS(backing, sys.argv[3] if len(sys.argv) == 4 else "")
+        operations = LyingFS(backing, arguments[2] if len(arguments) == 3 else "")
     except ValueError as error:
         sys.exit(str(error))
     threading.Thread(target=watch_parent, args=(mountpoint,), daemon=True).start()
-    FUSE(operations, mountpoint, raw_fi=True, foreground=True, use_ino=True, hard_remove=True, fsname="lyingfs", subtype="lyingfs",
-         attr_timeout=0, entry_timeout=0, negative_timeout=0, ac_attr_timeout=0)
+    timeouts = {} if cached else {"attr_timeout": 0, "entry_timeout": 0, "negative_timeout": 0, "ac_attr_timeout": 0}
+    FUSE(operations, mountpoint, raw_fi=True, foreground=True, use_ino=True, hard_remove=True, fsname="lyingfs",
+         subtype="lyingfs", **timeouts)
 
 
 if __name__ == "__main__":
