@@ -107,7 +107,8 @@ inline const MethodRow& methodRow(Method method)
 {
     const auto* row =
         std::find_if(methodRows.begin(), methodRows.end(), [&](const MethodRow& r) { return r.method == method; });
-    Q_ASSERT(row != methodRows.end());
+    if (row == methodRows.end())
+        qFatal("no row for method %d in tests/support/MethodRows.h", int(method));
     return *row;
 }
 
