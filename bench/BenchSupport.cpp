@@ -5,6 +5,7 @@
 #include "CountLabel.h"
 #include "FileListBox.h"
 #include "Form1.h"
+#include "MethodBindings.h"
 #include "Settings.h"
 
 #include <QCheckBox>
@@ -461,7 +462,7 @@ double clickRename(BenchPlatform& env, Report& report, const Platform& platform,
     form.showCentred();
     if (!waitExposed(&form))
         report.fail(QStringLiteral("the main window was never exposed"));
-    QRadioButton* option = form.*namingMethod(method).button;
+    QRadioButton* option = form.*bindingOf(method).button;
     option->setChecked(true);
     if (!option->isEnabled() || !option->isChecked())
         report.fail(QStringLiteral("the method %1 is not available").arg(option->objectName()));

@@ -6,6 +6,7 @@
 #include "FileListBox.h"
 #include "LyingVolume.h"
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 #include "Settings.h"
 
 #include <QAbstractItemModel>
@@ -403,12 +404,11 @@ void TestBatch::countShownAfterEveryEntry_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QStringList>("labels"); // Label4 between two entries, then at the end
     // Entries a, b unselected, c, d selected; the clicks that selected them blanked the label.
-    QTest::newRow("prefix counts from 0") << "Option1" << QStringList{" ", "0", "0", "1", "2"};
-    QTest::newRow("upper counts from 0") << "Option3" << QStringList{" ", "0", "0", "1", "2"};
-    QTest::newRow("lower counts from 0") << "Option4" << QStringList{" ", "0", "0", "1", "2"};
-    QTest::newRow("proper counts from 0") << "Option5" << QStringList{" ", "0", "0", "1", "2"};
-    QTest::newRow("incremental stays empty") << "Option2" << QStringList{" ", "", "", "1", "2"};
-    QTest::newRow("replace stays empty") << "Option6" << QStringList{" ", "", "", "1", "2"};
+    // A typed count reads "0" before the first rename, the others stay empty until it.
+    for (const MethodRow& method : methodRows)
+        QTest::addRow("%s %s", method.option, method.typedCount ? "counts from 0" : "stays empty")
+            << method.option
+            << (method.typedCount ? QStringList{" ", "0", "0", "1", "2"} : QStringList{" ", "", "", "1", "2"});
 }
 
 void TestBatch::countShownAfterEveryEntry()
@@ -433,8 +433,10 @@ void TestBatch::countShownAfterEveryEntry()
         seen << form.Label4->text();
         redLampWhileRunning = redLampWhileRunning && !form.Image3->isVisible() && form.Image1->isVisible();
     };
-    if (option == QLatin1String("Option2"))
-        fixture.env.messages.expect(MessageBox::Yes);
+    for (const MethodRow& method : methodRows) {
+        if (option == QLatin1String(method.option) && method.asksForPrefix)
+            fixture.env.messages.expect(MessageBox::Yes);
+    }
     form.Command1->click();
     seen << form.Label4->text();
     QCOMPARE(seen, labels);

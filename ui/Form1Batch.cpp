@@ -13,7 +13,7 @@
 #include "FileSystem.h"
 #include "Form2.h"
 #include "MessageBox.h"
-#include "NamingMethods.h"
+#include "MethodBindings.h"
 #include "NamingRules.h"
 #include "Program.h"
 #include "Prompts.h"
@@ -88,7 +88,7 @@ void Form1::Command1_Click()
 
     Image3->hide();
     QList<QWidget*> held{Command1, Drive1, Dir1, File1, Combo1, Text1, Text2, Text3, Text4};
-    for (const NamingMethod& method : namingMethods)
+    for (const MethodBinding& method : methodBindings)
         held.append(this->*method.button);
     if (m_form2)
         held.append(m_form2);
@@ -113,9 +113,9 @@ Result<> Form1::runBatch()
 {
     // The options are tested one after the other, each after the previous method has finished;
     // once the program is ending, no further method runs.
-    for (const NamingMethod& method : namingMethods) {
+    for (const MethodBinding& method : methodBindings) {
         if ((this->*method.button)->isChecked()) {
-            if (method.asksForPrefix)
+            if (namingMethod(method.method).asksForPrefix)
                 askForPrefix();
             if (Result<> done = (this->*method.rename)(); !done)
                 return done;

@@ -5,6 +5,7 @@
 #include "DirListBox.h"
 #include "FileListBox.h"
 #include "Form2.h"
+#include "MethodRows.h"
 #include "ResultText.h"
 #include "Settings.h"
 
@@ -168,7 +169,11 @@ QStringList MainWindowFixture::entries() const
 
 bool MainWindowFixture::runBatch(Method method, const MethodInputs& inputs, bool report)
 {
-    auto* option = m_form->findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
+    auto* option = m_form->findChild<QRadioButton*>(QLatin1String(methodRow(method).option));
+    if (!option) {
+        qWarning("no option button %s", methodRow(method).option);
+        return false;
+    }
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     if (!option->isChecked()) {
         qWarning("%s is not taken", qPrintable(option->objectName()));
