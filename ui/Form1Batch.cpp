@@ -173,6 +173,7 @@ Result<> Form1::RenameLower()
 
 Result<> Form1::RenameProper()
 {
+    // ProperCase reads nothing of the window: the batch's thread may call it.
     return runMethod(Method::Proper, [this](const QString& entry, int) { return ProperCase(entry); });
 }
 
