@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class DirListBox;
 class DriveListBox;
 class FileListBox;
@@ -172,7 +174,7 @@ private:
     Result<> runBatch(); // the steps of the Rename command between its questions and its lamp
     void askForPrefix();
     Result<> runMethod(Method method, NameRule rule);
-    NameRule incrementRule(qint64 first);
+    NameRule incrementRule(qint64 first, std::shared_ptr<QString> pad);
     void showRenameDialog();
     PictureWorker& pictureWorker(); // made by the first click that previews
 
