@@ -5,6 +5,7 @@
 #include "CountLabel.h"
 #include "FileListBox.h"
 #include "Form1.h"
+#include "MethodBindings.h"
 #include "Settings.h"
 
 #include <QCheckBox>
@@ -409,6 +410,23 @@ void Report::addMemory(const QString& name, const std::vector<double>& programKi
     m_rows.push_back(row);
 }
 
+void Report::addRatio(const QString& name, const std::vector<double>& ratios, double targetRatio)
+{
+    const double ratio = median(ratios);
+    Row row;
+    row.name = name;
+    row.program = QStringLiteral("-");
+    row.baseline = QStringLiteral("-");
+    row.comparison = QString::asprintf("%.3fx", ratio);
+    row.target = QString::asprintf("<%.2fx", targetRatio);
+    row.verdict = ratio < targetRatio ? QStringLiteral("met") : QStringLiteral("MISSED");
+    const auto [low, high] = range(ratios);
+    row.detail = QStringLiteral("%1 runs: ratio %2 .. %3")
+                     .arg(ratios.size())
+                     .arg(QString::asprintf("%.3fx", low), QString::asprintf("%.3fx", high));
+    m_rows.push_back(row);
+}
+
 void Report::note(const QString& line)
 {
     m_notes.push_back(line);
@@ -449,10 +467,15 @@ std::vector<QString> sorted(std::vector<QString> names)
 }
 
 int renameThroughBatch(FileSystem& files, const QString& folder,
-                       const std::vector<std::pair<QString, QString>>& renames)
+                       const std::vector<std::pair<QString, QString>>& renames, bool listed)
 {
     int failures = 0;
-    const std::unique_ptr<RenameBatch> batch = files.beginBatch(BenchDrive::drivePath(folder), {});
+    const QString path = BenchDrive::drivePath(folder);
+    Result<FolderListing> listing = listed ? files.listFiles(path) : Result<FolderListing>(FolderListing{});
+    if (!listing)
+        return int(renames.size());
+    const HeldNames held{&listing->names, &listing->otherNames, listing->watch.get()};
+    const std::unique_ptr<RenameBatch> batch = files.beginBatch(path, listed ? held : HeldNames{});
     for (const auto& [from, to] : renames) {
         if (!batch->rename(from, to))
             ++failures;
@@ -463,7 +486,7 @@ int renameThroughBatch(FileSystem& files, const QString& folder,
 }
 
 double clickRename(BenchPlatform& env, Report& report, const Platform& platform, const QString& folder, Method method,
-                   int count)
+                   int count, const std::function<void()>& atClick)
 {
     if (!env.storeSetting(Settings::lastDrive, QStringLiteral("c:")) ||
         !env.storeSetting(Settings::lastFolder, BenchDrive::drivePath(folder)) ||
@@ -474,7 +497,7 @@ double clickRename(BenchPlatform& env, Report& report, const Platform& platform,
     form.showCentred();
     if (!waitExposed(&form))
         report.fail(QStringLiteral("the main window was never exposed"));
-    QRadioButton* option = form.*namingMethod(method).button;
+    QRadioButton* option = form.*bindingOf(method).button;
     option->setChecked(true);
     if (!option->isEnabled() || !option->isChecked())
         report.fail(QStringLiteral("the method %1 is not available").arg(option->objectName()));
@@ -489,6 +512,8 @@ double clickRename(BenchPlatform& env, Report& report, const Platform& platform,
                         .arg(form.ShowSelected())
                         .arg(count));
     env.messages.prompts.clear();
+    if (atClick)
+        atClick();
 
     const double ms = timeMs([&] {
         form.Command1->click();

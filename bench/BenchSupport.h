@@ -112,14 +112,16 @@ class Report;
 // Starts the real main window on `folder` of drive C as the program does, selects every entry,
 // picks `method` without questions (the prefix box empty) and clicks Rename; returns the time
 // from the click until the final count and the refreshed list are painted. Anything else than
-// `count` entries listed and renamed without a box marks the report failed.
+// `count` entries listed and renamed without a box marks the report failed. `atClick` runs just
+// before the click.
 double clickRename(BenchPlatform& env, Report& report, const Platform& platform, const QString& folder, Method method,
-                   int count);
+                   int count, const std::function<void()>& atClick = {});
 
 // Renames each pair (old and new name) in `folder` of drive C through the file layer's batch, as
-// the window's batch hands them over, and ends the batch; returns how many renames failed.
+// the window's batch hands them over, and ends the batch; returns how many renames failed. With
+// `listed`, the batch takes the names of a listing of the folder, as the file list hands them over.
 int renameThroughBatch(FileSystem& files, const QString& folder,
-                       const std::vector<std::pair<QString, QString>>& renames);
+                       const std::vector<std::pair<QString, QString>>& renames, bool listed = false);
 
 // Processes events until the window is exposed (and so painted); false after the time-out.
 bool waitExposed(QWidget* window, int timeoutMs = 10000);
@@ -158,6 +160,9 @@ public:
     // `targetDifferenceBytes` (0: none).
     void addMemory(const QString& name, const std::vector<double>& programKiB, const std::vector<double>& baselineKiB,
                    double targetDifferenceBytes);
+    // A case of unitless ratios, one a run (the program's over another's); the verdict compares
+    // their median with `targetRatio`.
+    void addRatio(const QString& name, const std::vector<double>& ratios, double targetRatio);
     void note(const QString& line);
     // Prints the table; returns the exit code: 1 when a case was marked failed.
     int print() const;

@@ -31,7 +31,12 @@ PatternExtensions::PatternExtensions(const QString& filterText)
         const QString part = trimBlanks(piece);
         if (part.isEmpty())
             continue;
-        parts.push_back({FilePattern(part), deriveExtension(part).extension});
+        // A pattern's extension holding a wildcard ("*.*", "*.t?t") names no extension a file could
+        // take: such a pattern's files take the filter's, as a single pattern's do.
+        std::optional<QString> extension = deriveExtension(part).extension;
+        if (extension && (extension->contains(QLatin1Char('*')) || extension->contains(QLatin1Char('?'))))
+            extension.reset();
+        parts.push_back({FilePattern(part), std::move(extension)});
     }
     if (parts.size() > 1)
         m_parts = std::move(parts);

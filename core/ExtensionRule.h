@@ -31,7 +31,8 @@ public:
 
     const QString& filterText() const { return m_filterText; }
     // The first matching pattern's extension (its last "." and what follows), or `fallback` with
-    // a single pattern, for a name no pattern matches, and for a matched pattern without a ".".
+    // a single pattern, for a name no pattern matches, and for a matched pattern without a "." or
+    // whose extension holds a wildcard.
     const QString& extensionOf(const QString& name, const QString& fallback) const;
 
 private:

@@ -4,6 +4,9 @@
 
 #include "Text.h"
 
+#include <charconv>
+#include <iterator>
+
 QString properCase(const QString& name)
 {
     QString result = lowerCased(name);
@@ -60,5 +63,12 @@ QString padText(qint64 number)
 
 QString incrementName(const QString& prefix, const QString& pad, qint64 number, const QString& extension)
 {
-    return trimBlanks(prefix) + pad + QString::number(number) + extension;
+    // One allocation: a batch makes a name for every entry.
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    const QString trimmed = trimBlanks(prefix);
+    QString name;
+    name.reserve(trimmed.size() + pad.size() + (end - digits) + extension.size());
+    name.append(trimmed).append(pad).append(QLatin1StringView(digits, end - digits)).append(extension);
+    return name;
 }

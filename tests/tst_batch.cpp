@@ -2,8 +2,11 @@
 
 // The Rename command end to end: real files, the real window, scripted answers.
 #include "DirListBox.h"
+#include "FaultyFileSystem.h"
 #include "FileListBox.h"
+#include "LyingVolume.h"
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 #include "Settings.h"
 
 #include <QAbstractItemModel>
@@ -16,6 +19,12 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
 namespace {
 const QChar cr(13);
 // The folder every test renames in.
@@ -23,11 +32,13 @@ const QString music = QStringLiteral("Music");
 
 // Starts in Music on `names` under `filter`, takes the method `option`, puts `prefix` into the
 // prefix box unless it is null, ticks the confirmation as `confirm` says and selects every entry;
-// false when the window does not come up on the folder.
+// false when the window does not come up on the folder. `files` and `program` as the fixture's
+// start takes them.
 [[nodiscard]] bool readyToRename(MainWindowFixture& fixture, const QString& filter, const QStringList& names,
-                                 const QString& option, const QString& prefix = QString(), bool confirm = false)
+                                 const QString& option, const QString& prefix = QString(), bool confirm = false,
+                                 FileSystem* files = nullptr, Program* program = nullptr)
 {
-    if (!fixture.startIn(music, filter, names))
+    if (!fixture.startIn(music, filter, names, files, program))
         return false;
     Form1& form = fixture.form();
     form.Check2->setChecked(confirm);
@@ -36,6 +47,72 @@ const QString music = QStringLiteral("Music");
         form.Text1->setText(prefix);
     fixture.selectAll();
     return true;
+}
+
+// The count's text at each paint of the count or of the panel around it, in order: what the
+// user saw of it (an empty count has no size of its own; the panel paints where it was). The
+// window's thread paints; a rename's thread may ask what was painted last.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(CountLabel* label)
+        : m_label(label)
+    {
+        label->installEventFilter(this);
+        label->parentWidget()->installEventFilter(this);
+    }
+    ~PaintLog() override
+    {
+        m_label->removeEventFilter(this);
+        m_label->parentWidget()->removeEventFilter(this);
+    }
+    QString last() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_painted.isEmpty() ? QStringLiteral("<nothing painted>") : m_painted.last();
+    }
+    int count() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return int(m_painted.size());
+    }
+    QStringList painted() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_painted;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const std::lock_guard lock(m_mutex);
+            m_painted << m_label->text();
+        }
+        return false;
+    }
+
+private:
+    CountLabel* m_label;
+    mutable std::mutex m_mutex;
+    QStringList m_painted;
+};
+
+// Runs `whileHeld` on the window's thread once a rename of `files` is held, then lets it go, also
+// when a check inside fails. Nothing runs while the window's thread is itself in the rename.
+void duringTheHeldRename(FaultyFileSystem& files, std::function<void()> whileHeld)
+{
+    QTimer::singleShot(0, [&files, whileHeld = std::move(whileHeld)] {
+        const auto release = qScopeGuard([&] { files.release(); });
+        if (QTest::qWaitFor([&] { return files.isHolding(); }, 3000))
+            whileHeld();
+    });
+}
+
+// Holds the rename of the entry named `name` for up to three seconds; `ended` runs as it goes on.
+void holdRenameOf(FaultyFileSystem& files, const QString& name, std::function<void()> ended = {})
+{
+    files.holdWhen([suffix = QLatin1Char('\\') + name](const QString& path) { return path.endsWith(suffix); }, 3s,
+                   std::move(ended));
 }
 } // namespace
 
@@ -63,6 +140,11 @@ private slots:
     void refusedCharactersRenameNothing();
     void swappedFolderIsNotFollowed();
     void finalCountShownBeforeTheRefresh();
+    void countPaintedWhileARenameIsSlow_data();
+    void countPaintedWhileARenameIsSlow();
+    void countPaintedOnASlowVolume();
+    void windowAnswersWhileARenameHangs();
+    void exitWhileARenameHangs();
 };
 
 void TestBatch::methods_data()
@@ -114,6 +196,14 @@ void TestBatch::methods_data()
     QTest::newRow("incremental, first matching pattern")
         << "Option2" << QStringList{"", "1", "", ""} << "*.tar.gz; *.gz" << QStringList{"a.gz", "b.tar.gz"}
         << QStringList{"a.gz", "b.tar.gz"} << QStringList{"001.gz", "002.gz"} << "2" << QStringList{two};
+    // A pattern's extension with a wildcard is no extension: its files take the filter's.
+    QTest::newRow("incremental, the pattern of every file among others")
+        << "Option2" << QStringList{"", "1", "", ""} << " *.*;*.mp3" << QStringList{"a.txt", "b.mp3"}
+        << QStringList{"a.txt", "b.mp3"} << QStringList{"001.mp3", "002.mp3"} << "2" << QStringList{two};
+    QTest::newRow("incremental, a question mark in a pattern's extension")
+        << "Option2" << QStringList{"", "1", "", ""} << " *.t?t;*.mp3" << QStringList{"a.txt", "b.mp3", "c.tot"}
+        << QStringList{"a.txt", "b.mp3", "c.tot"} << QStringList{"001.mp3", "002.mp3", "003.mp3"} << "3"
+        << QStringList{three};
     QTest::newRow("case of a file among names taken in another case")
         << "Option4" << QStringList{"", "1", "", ""} << " *.mp3" << QStringList{"Song.MP3", "Tune.mp3"}
         << QStringList{"Song.MP3", "Tune.mp3"} << QStringList{"song.mp3", "tune.mp3"} << "2" << QStringList{two};
@@ -312,14 +402,13 @@ void TestBatch::prefixQuestionAnsweredNo()
 void TestBatch::countShownAfterEveryEntry_data()
 {
     QTest::addColumn<QString>("option");
-    QTest::addColumn<QStringList>("labels"); // Label4 as each hand-off finds it, then at the end
+    QTest::addColumn<QStringList>("labels"); // Label4 between two entries, then at the end
     // Entries a, b unselected, c, d selected; the clicks that selected them blanked the label.
-    QTest::newRow("prefix counts from 0") << "Option1" << QStringList{" ", "0", "0", "1", "2"};
-    QTest::newRow("upper counts from 0") << "Option3" << QStringList{" ", "0", "0", "1", "2"};
-    QTest::newRow("lower counts from 0") << "Option4" << QStringList{" ", "0", "0", "1", "2"};
-    QTest::newRow("proper counts from 0") << "Option5" << QStringList{" ", "0", "0", "1", "2"};
-    QTest::newRow("incremental stays empty") << "Option2" << QStringList{" ", "", "", "1", "2"};
-    QTest::newRow("replace stays empty") << "Option6" << QStringList{" ", "", "", "1", "2"};
+    // A typed count reads "0" before the first rename, the others stay empty until it.
+    for (const MethodRow& method : methodRows)
+        QTest::addRow("%s %s", method.option, method.typedCount ? "counts from 0" : "stays empty")
+            << method.option
+            << (method.typedCount ? QStringList{" ", "0", "0", "1", "2"} : QStringList{" ", "", "", "1", "2"});
 }
 
 void TestBatch::countShownAfterEveryEntry()
@@ -337,11 +426,17 @@ void TestBatch::countShownAfterEveryEntry()
     QStringList seen;
     bool redLampWhileRunning = true;
     fixture.env.program.afterHandOff = [&] {
+        // The window shows the count of the entries done within a frame: waited for, not timed.
+        const QString expected = labels.value(seen.size());
+        if (!QTest::qWaitFor([&] { return form.Label4->text() == expected; }, 5000))
+            qWarning("the count never read \"%s\" before entry %d", qPrintable(expected), int(seen.size()));
         seen << form.Label4->text();
         redLampWhileRunning = redLampWhileRunning && !form.Image3->isVisible() && form.Image1->isVisible();
     };
-    if (option == QLatin1String("Option2"))
-        fixture.env.messages.expect(MessageBox::Yes);
+    for (const MethodRow& method : methodRows) {
+        if (option == QLatin1String(method.option) && method.asksForPrefix)
+            fixture.env.messages.expect(MessageBox::Yes);
+    }
     form.Command1->click();
     seen << form.Label4->text();
     QCOMPARE(seen, labels);
@@ -553,25 +648,157 @@ void TestBatch::finalCountShownBeforeTheRefresh()
 
     // The refresh reads the folder through the file list; at that moment the count must be
     // on the screen: a paint of Label4 with the final text has happened.
-    struct PaintWatch : QObject {
-        CountLabel* label;
-        QStringList painted;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted << label->text();
-            return false;
-        }
-    } watch;
-    watch.label = form.Label4;
-    form.Label4->installEventFilter(&watch);
+    PaintLog log(form.Label4);
     QString paintedAtRefresh;
-    QObject::connect(form.File1->model(), &QAbstractItemModel::modelAboutToBeReset, &watch,
-                     [&] { paintedAtRefresh = watch.painted.isEmpty() ? QString() : watch.painted.last(); });
+    QObject::connect(form.File1->model(), &QAbstractItemModel::modelAboutToBeReset, &log,
+                     [&] { paintedAtRefresh = log.last(); });
     form.Command1->click();
-    form.Label4->removeEventFilter(&watch);
 
     QCOMPARE(fixture.env.messages.shown().size(), 0);
     QCOMPARE(paintedAtRefresh, QStringLiteral("40"));
     form.close();
+}
+
+void TestBatch::countPaintedWhileARenameIsSlow_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("slow");    // the entry whose rename takes seconds
+    QTest::addColumn<QString>("painted"); // the count on the screen meanwhile
+
+    const QStringList ae{"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"};
+    QTest::newRow("typed count: 0 before the first rename ends")
+        << "Option3" << ae << QStringList{"d.mp3", "e.mp3"} << "d.mp3"
+        << "0";
+    QTest::newRow("untyped count: empty before the first rename ends")
+        << "Option6" << ae << QStringList{"d.mp3", "e.mp3"} << "d.mp3"
+        << "";
+    QTest::newRow("the count of the renames done") << "Option3" << ae << QStringList{"d.mp3", "e.mp3"} << "e.mp3"
+                                                   << "1";
+    QStringList many;
+    for (int i = 0; i < 600; ++i)
+        many << QStringLiteral("a%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
+    QTest::newRow("600 entries not selected before a slow one")
+        << "Option3" << (QStringList(many) << "z.mp3") << QStringList{"z.mp3"} << "z.mp3"
+        << "0";
+}
+
+void TestBatch::countPaintedWhileARenameIsSlow()
+{
+    // A volume that answers slowly (a network share, a stick's worn flash): the count the window
+    // shows is that of the entries done, even while one rename takes seconds.
+    QFETCH(QString, option);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, selected);
+    QFETCH(QString, slow);
+    QFETCH(QString, painted);
+
+    MainWindowFixture fixture;
+    FaultyFileSystem faulty(fixture.env.files);
+    Program program; // the program's own hand-off, without a test's hook
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), files, &faulty, &program));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
+    form.findChild<QRadioButton*>(option)->setChecked(true);
+    form.Text3->setText(QStringLiteral("q")); // Replace changes no name: still renamed and counted
+    QVERIFY(fixture.selectEntries(selected));
+    form.Label4->setText(QStringLiteral("7")); // what an earlier batch left
+    PaintLog log(form.Label4);
+    QString paintedWhenItEnded;
+    holdRenameOf(faulty, slow, [&] { paintedWhenItEnded = log.last(); });
+    // Let go as soon as the count is on the screen, rather than after seconds.
+    duringTheHeldRename(faulty, [&] { (void)QTest::qWaitFor([&] { return log.last() == painted; }, 3000); });
+    form.Command1->click();
+
+    QCOMPARE(paintedWhenItEnded, painted);
+    QCOMPARE(form.Label4->text(), QString::number(selected.size()));
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    form.close();
+}
+
+void TestBatch::countPaintedOnASlowVolume()
+{
+    // A volume that takes a second for each rename of d.mp3 and e.mp3 (its links, the way it
+    // renames without replacing): the window paints "0" while d's goes on, and "1" while e's does.
+    LyingVolume volume;
+    if (!volume.isMounted())
+        QSKIP(qPrintable(QStringLiteral("no lying volume: ") + volume.whyNot()));
+    const TestDriveRoot onVolume(volume.mountPoint());
+    MainWindowFixture fixture;
+    Program program;
+    QVERIFY(fixture.startIn(music, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}, nullptr,
+                            &program));
+    Form1& form = fixture.form();
+    form.Check2->setChecked(false);
+    form.Option3->setChecked(true);
+    QVERIFY(fixture.selectEntries({"d.mp3", "e.mp3"}));
+    PaintLog log(form.Label4);
+    {
+        const LyingVolume::Lies lies(volume, QStringLiteral("slow-on=link:[DE].MP3"));
+        QVERIFY(lies.taken());
+        form.Command1->click();
+    }
+
+    const QStringList painted = log.painted();
+    const qsizetype zero = painted.indexOf(QStringLiteral("0"));
+    const qsizetype one = painted.indexOf(QStringLiteral("1"));
+    QVERIFY2(zero >= 0 && one > zero && painted.indexOf(QStringLiteral("2")) > one,
+             qPrintable(painted.join(QLatin1Char('|'))));
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    QCOMPARE(fixture.env.drive.filesIn(music), (QStringList{"D.MP3", "E.MP3", "a.mp3", "b.mp3", "c.mp3"}));
+    form.close();
+}
+
+void TestBatch::windowAnswersWhileARenameHangs()
+{
+    MainWindowFixture fixture;
+    FaultyFileSystem faulty(fixture.env.files);
+    Program program;
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3"}, QStringLiteral("Option3"),
+                          QString(), false, &faulty, &program));
+    Form1& form = fixture.form();
+    std::atomic<bool> answered = false; // before the held rename went on
+    holdRenameOf(faulty, QStringLiteral("b.mp3"));
+
+    // A click on a box the batch does not read, an event posted to the window's thread, and a
+    // repaint of the window all come through while the rename hangs.
+    duringTheHeldRename(faulty, [&] {
+        QTest::mouseClick(form.Check2, Qt::LeftButton);
+        bool delivered = false;
+        QTimer::singleShot(0, [&] { delivered = true; });
+        PaintLog log(form.Label4);
+        form.Label4->update();
+        const bool repainted = QTest::qWaitFor([&] { return delivered && log.count() > 0; }, 3000);
+        answered = form.Check2->isChecked() && repainted && faulty.isHolding();
+    });
+    form.Command1->click();
+
+    QVERIFY(answered);
+    QCOMPARE(fixture.env.drive.filesIn(music), (QStringList{"A.MP3", "B.MP3", "C.MP3"}));
+    form.close();
+}
+
+void TestBatch::exitWhileARenameHangs()
+{
+    // Exit while a rename hangs closes the window and stores the settings at once; the batch
+    // ends when that rename returns, before the next entry.
+    MainWindowFixture fixture;
+    FaultyFileSystem faulty(fixture.env.files);
+    Program program;
+    QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3", "c.mp3", "d.mp3"},
+                          QStringLiteral("Option3"), QString(), false, &faulty, &program));
+    Form1& form = fixture.form();
+    std::atomic<bool> closedAtOnce = false; // before the held rename went on
+    holdRenameOf(faulty, QStringLiteral("b.mp3"));
+    duringTheHeldRename(faulty, [&] {
+        QTest::mouseClick(form.Command3, Qt::LeftButton);
+        closedAtOnce = !form.isVisible() && program.isEnding() &&
+                       fixture.storedSetting(Settings::lastDrive) == QStringLiteral("c:") && faulty.isHolding();
+    });
+    form.Command1->click();
+
+    QVERIFY(closedAtOnce);
+    QVERIFY(fixture.env.messages.shown().isEmpty()); // no report
+    QCOMPARE(fixture.env.drive.filesIn(music), (QStringList{"A.MP3", "B.MP3", "c.mp3", "d.mp3"}));
 }

@@ -5,16 +5,14 @@
 // nothing changes but what the method, the typed name or the chosen entry names.
 // Seeded: QV_PROPERTY_ROUNDS sets how many rounds each test runs (40 unless set), and
 // QV_PROPERTY_SEED replays one round.
+#include "CaseTable.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
-#include "FilePattern.h"
 #include "Form2.h"
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 #include "NamingOracle.h"
 #include "ResultText.h"
-#include "Settings.h"
-#include "Text.h"
-#include "VisibleName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,7 +60,8 @@ private:
 };
 
 // Case variants, names that one method maps onto another, blanks, dots, letters whose case
-// mapping changes their length or lands on plain ASCII, é composed and decomposed.
+// mapping changes their length or lands on plain ASCII, é composed and decomposed, the first and
+// the last of the letters that make up a word for Proper Case.
 const QStringList stems{"a",
                         "A",
                         "b",
@@ -119,6 +118,7 @@ const QStringList stems{"a",
                         "01-hello_world",
                         "rock'n'roll (live)",
                         "2pac",
+                        "jazzy",
                         "\u00c5NGSTR\u00d6M",
                         "\uff46\uff55\uff4c\uff4c",
                         "\u03a3\u0391\u03a3"};
@@ -204,13 +204,12 @@ QString folderDrivePath(const Layout& layout)
 QStringList listedIn(const DriveSnapshot& state, const Layout& layout)
 {
     const QByteArray folder = layout.folder.toUtf8();
-    const FilePattern pattern(trimBlanks(layout.filter));
     QStringList names;
     for (const auto& [path, entry] : state.entries) {
         const qsizetype slash = path.lastIndexOf('/');
         const QByteArray parent = slash < 0 ? QByteArray() : path.left(slash);
         const QString name = QString::fromUtf8(path.mid(slash + 1));
-        if (parent == folder && entry.kind == DriveSnapshot::Kind::File && pattern.matches(name))
+        if (parent == folder && entry.kind == DriveSnapshot::Kind::File && filterLists(layout.filter, name))
             names << name;
     }
     std::sort(names.begin(), names.end());
@@ -317,7 +316,7 @@ Layout randomLayout(Dice& dice, bool caseMethodsOnly, const std::function<QStrin
     layout.folder = dice.chance(0.15) ? QString() : QStringLiteral("Work/Folder");
     layout.filter = dice.pick(filters);
     if (!caseMethodsOnly)
-        while (trimBlanks(layout.filter) == QLatin1String("*.*"))
+        while (withoutBlanks(layout.filter) == QLatin1String("*.*"))
             layout.filter = dice.pick(filters);
     layout.names = collidingNames(dice, method);
     if (layout.folder.isEmpty())
@@ -397,6 +396,8 @@ private slots:
     void batchNeverOverwritesOrLoses();
     void renameDialogNeverOverwritesOrLoses();
     void deleteRemovesOnlyTheChosenWritableFile();
+    void everyMethodOverLettersOfEveryKind_data();
+    void everyMethodOverLettersOfEveryKind();
 
 private:
     // How the rounds ended, for the summary: a property that never meets a collision proves little.
@@ -412,6 +413,7 @@ private:
 
 void TestBatchProperty::initTestCase()
 {
+    useTheOraclesLocale();
     // On a FAT-like volume (the drives made on one, QV_TEST_DRIVE_ROOT) two spellings are one name
     // and files have no modes of their own.
     TestDrive probe;
@@ -473,10 +475,13 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
 
     // Inputs first, so that some names are what this very method makes of others.
     const bool caseOnly = dice.chance(0.15);
-    const QList<Method> all{Method::Prefix, Method::Increment, Method::Upper,
-                            Method::Lower,  Method::Proper,    Method::Replace};
-    const QList<Method> caseMethods{Method::Upper, Method::Lower, Method::Proper};
-    const Method method = dice.pick(caseOnly ? caseMethods : all);
+    QList<MethodRow> methods;
+    for (const MethodRow& row : methodRows) {
+        if (row.caseOnly || !caseOnly)
+            methods << row;
+    }
+    const MethodRow& row = dice.pick(methods);
+    const Method method = row.method;
     MethodInputs inputs{dice.pick(prefixes), dice.pick(replaceFrom), dice.pick(replaceTo)};
     // The model counts a name's length in UTF-8 bytes as ext4 does; FAT-like volumes count UTF-16
     // units, so the one prefix near that limit is left out there.
@@ -496,7 +501,8 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
     QVERIFY(started);
     Form1& form = *started;
 
-    auto* option = form.findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
+    auto* option = form.findChild<QRadioButton*>(QLatin1String(row.option));
+    QVERIFY2(option, row.option);
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     QVERIFY2(option->isChecked(), qPrintable(context + QStringLiteral(": the option is not offered")));
     form.Text1->setText(inputs.prefix);
@@ -566,9 +572,9 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             }
         }
         MethodInputs used = inputs;
-        if (method == Method::Increment && !trimBlanks(inputs.prefix).isEmpty()) {
-            boxes.append({QStringLiteral("Do you want to add prefix [") + visibleName(trimBlanks(inputs.prefix)) +
-                              QStringLiteral("] to Selected files "),
+        if (row.asksForPrefix && !withoutBlanks(inputs.prefix).isEmpty()) {
+            boxes.append({QStringLiteral("Do you want to add prefix [") +
+                              CaseTable::shown(withoutBlanks(inputs.prefix)) + QStringLiteral("] to Selected files "),
                           MessageBox::Buttons::YesNo, MessageBox::Icon::Information, QStringLiteral("Confirm")});
             round.fixture.env.messages.expect(prefixYes ? MessageBox::Yes : MessageBox::No);
             if (!prefixYes) {
@@ -582,27 +588,12 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
             tally(QStringLiteral("overflow"));
             return;
         }
-        const bool typedCount = namingMethod(method).typedCount;
-        // The filter's last extension; with several patterns, that of the first one the entry matches.
-        const auto extensionOf = [&](const QString& entry) {
-            const QString pattern = trimBlanks(layout.filter);
-            const QString last = pattern.mid(pattern.lastIndexOf(QLatin1Char('.')));
-            QStringList parts;
-            for (const QString& piece : pattern.split(QLatin1Char(';'))) {
-                if (!trimBlanks(piece).isEmpty())
-                    parts << trimBlanks(piece);
-            }
-            for (const QString& part : parts) {
-                if (parts.size() > 1 && FilePattern(part).matches(entry))
-                    return part.contains(QLatin1Char('.')) ? part.mid(part.lastIndexOf(QLatin1Char('.'))) : last;
-            }
-            return last;
-        };
         const QString folder = folderDrivePath(layout) + QLatin1Char('\\');
         qint64 number = start.value;
         int renamed = 0;
         for (int i = 0; i < entries.size(); ++i) {
-            const QString target = predictedName(method, entries.at(i), used, number, extensionOf(entries.at(i)));
+            const QString target =
+                predictedName(method, entries.at(i), used, number, incrementExtension(layout.filter, entries.at(i)));
             const QByteArray intruder = joinRelative(layout.folder, target).toUtf8();
             if (i == intrudeAt && selected.at(i) && hostCanCarry(target) && target != entries.at(i) &&
                 !round.model.state().entries.count(intruder) &&
@@ -632,7 +623,7 @@ void TestBatchProperty::batchRound(quint32 seed, QString& description)
                 ++renamed;
                 ++number;
             }
-            label = typedCount || renamed > 0 ? QString::number(renamed) : QString();
+            label = row.typedCount || renamed > 0 ? QString::number(renamed) : QString();
         }
         ranToEnd = true;
         tally(QStringLiteral("done"));
@@ -684,7 +675,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
     const QString current = dice.pick(entries);
     QVERIFY(round.fixture.clickEntry(current));
     QTest::keyClick(form.File1, Qt::Key_Return);
-    QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == visibleName(current),
+    QVERIFY2(form.form2Exists() && form.form2().isVisible() && form.form2().Text1->text() == CaseTable::shown(current),
              qPrintable(context + QStringLiteral(": the dialog did not open on the current entry")));
     Form2& dialog = form.form2();
 
@@ -727,7 +718,7 @@ void TestBatchProperty::dialogRound(quint32 seed, QString& description)
                                         QStringLiteral("\u00e9.mp3")};
         const QString typed = dice.pick(typedNames);
         description += QStringLiteral("\nattempt %1 typed \"%2\"").arg(attempt + 1).arg(readableName(typed));
-        const QString newName = trimBlanks(typed);
+        const QString newName = withoutBlanks(typed);
         nameOther = nameOther || namesOtherFolder(newName);
         const int error = errorNumberOf(round.model.rename(folder + current, folder + newName));
         tally(error ? QStringLiteral("error %1").arg(error) : QStringLiteral("renamed"));
@@ -825,6 +816,66 @@ void TestBatchProperty::deleteRound(quint32 seed, QString& description)
                      qPrintable(context + QStringLiteral(": the list was re-read")));
         }
     }
+    form.close();
+}
+
+void TestBatchProperty::everyMethodOverLettersOfEveryKind_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("start"); // Text2
+    QTest::addColumn<qint64>("first");  // the number it gives
+    for (const MethodRow& row : methodRows) {
+        QTest::addRow("%s", row.option) << int(row.method) << "1" << qint64(1);
+        // A method that numbers its names, from where the zeros in front change.
+        if (row.boxes[1]) {
+            QTest::addRow("%s from 8", row.option) << int(row.method) << "8" << qint64(8);
+            QTest::addRow("%s from 98", row.option) << int(row.method) << "98" << qint64(98);
+            QTest::addRow("%s from -2", row.option) << int(row.method) << "-2" << qint64(-2);
+        }
+    }
+}
+
+void TestBatchProperty::everyMethodOverLettersOfEveryKind()
+{
+    // Every method over one folder of names whose letters a rule could get wrong, each name
+    // checked against the oracle: no round of the property test is needed to meet them.
+    QFETCH(int, method);
+    QFETCH(QString, start);
+    QFETCH(qint64, first);
+    const QStringList names{
+        "stra\u00dfe.mp3", "\ufb01le.mp3",   "\u0130stanbul.mp3",   "\u01c5emal.mp3",         "\u03a3\u0391\u03a3.mp3",
+        "jazzy.mp3",       "cafe\u0301.mp3", "\u00d1and\u00fa.mp3", "\u00c5NGSTR\u00d6M.mp3", "a b_c.MP3",
+        " lead.mp3",       "\u212a.mp3",     "my SONG.mp3",         "01-hello_world.mp3"};
+    const QString filter = QStringLiteral(" *.mp3");
+    // Replace takes the first character of each box alone.
+    const MethodInputs inputs{QStringLiteral(" Hits_ "), QStringLiteral("_z"), QStringLiteral("-x")};
+    const MethodRow& row = methodRow(Method(method));
+
+    MainWindowFixture fixture;
+    QStringList paths;
+    for (const QString& name : names)
+        paths << QStringLiteral("Work/") + name;
+    QVERIFY(fixture.env.drive.createFiles(paths));
+    const DriveSnapshot before = fixture.snapshot();
+    QVERIFY(fixture.startIn(QStringLiteral("Work"), filter));
+    Form1& form = fixture.form();
+    const QStringList entries = fixture.entries();
+    QCOMPARE(sorted(entries), sorted(names));
+
+    DriveModel model(before);
+    const QString folder = TestDrive::drivePath(QStringLiteral("Work")) + QLatin1Char('\\');
+    qint64 number = first;
+    for (const QString& entry : entries) {
+        const QString target = predictedName(row.method, entry, inputs, number, incrementExtension(filter, entry));
+        QCOMPARE(errorNumberOf(model.rename(folder + entry, folder + target)), 0);
+        ++number;
+    }
+    form.Text2->setText(start);
+    if (row.asksForPrefix)
+        fixture.env.messages.expect(MessageBox::Yes);
+    QVERIFY(fixture.runBatch(row.method, inputs));
+    QVERIFY(fixture.driveIs(model.state()));
+    QCOMPARE(form.Label4->text(), QString::number(entries.size()));
     form.close();
 }
 

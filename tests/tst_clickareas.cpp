@@ -3,6 +3,7 @@
 // The option buttons and check boxes act on a click anywhere in the rectangle the layout gives
 // them, right of their caption too, not only on the indicator and the caption's text.
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -21,12 +22,9 @@ void TestClickAreas::clickAtTheRightEndActs_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("width"); // the layout's, in pixels
-    QTest::newRow("Proper Case Naming") << "Option5" << 131;
-    QTest::newRow("Small Letter Naming") << "Option4" << 123;
-    QTest::newRow("Capitalize Naming") << "Option3" << 107;
-    QTest::newRow("Incremental Method") << "Option2" << 123;
-    QTest::newRow("Prefix Filename Method") << "Option1" << 139;
-    QTest::newRow("Replace") << "Option6" << 62;
+    for (const MethodRow& method : methodRows)
+        QTest::addRow("%s", qPrintable(QString::fromUtf8(method.caption).remove(QLatin1Char('&'))))
+            << method.option << method.place.width();
     QTest::newRow("Preview Images") << "Check1" << 98;
     QTest::newRow("Confirm Rename") << "Check2" << 114;
 }

@@ -54,7 +54,19 @@ void TestExtensionRule::patternExtensions_data()
                                          << ".Wav";
     QTest::newRow("all files among them") << "*.mp3;*.*"
                                           << "a.txt"
-                                          << ".*";
+                                          << ".last";
+    QTest::newRow("all files first") << "*.*;*.mp3"
+                                     << "b.mp3"
+                                     << ".last";
+    QTest::newRow("a question mark in the extension") << "*.mp3;*.t?t"
+                                                      << "a.txt"
+                                                      << ".last";
+    QTest::newRow("a star in the extension") << "*.mp*;*.txt"
+                                             << "a.mp4"
+                                             << ".last";
+    QTest::newRow("a wildcard before the dot only") << "*.mp3;a?c.txt"
+                                                    << "abc.txt"
+                                                    << ".txt";
 }
 
 void TestExtensionRule::patternExtensions()

@@ -90,6 +90,7 @@ private slots:
     void cleanup();
     void fileChangedByAnotherProgram_data();
     void fileChangedByAnotherProgram();
+    void folderPutUnderAListedNameMidBatch();
     void folderRemovedWhileShown();
     void folderThatCannotBeRead();
     void unreadableFolderInjected();
@@ -122,8 +123,9 @@ void TestFaults::fileChangedByAnotherProgram_data()
                                               << "File not found" << QStringList{"A.MP3", "c.mp3", "elsewhere.mp3"};
     QTest::newRow("removed between two entries") << 2 << "remove"
                                                  << "File not found" << QStringList{"A.MP3", "c.mp3"};
-    QTest::newRow("replaced by a folder between two entries") << 2 << "folder"
-                                                              << "File not found" << QStringList{"A.MP3", "c.mp3"};
+    // The watch sees the change: the listing no longer vouches for b.mp3, and the batch looks at it.
+    QTest::newRow("replaced by a folder before the batch") << 0 << "folder"
+                                                           << "File not found" << QStringList{"A.MP3", "c.mp3"};
     // Another program takes the new name just before the rename: it must not be replaced.
     QTest::newRow("new name taken between two entries")
         << 2 << "take"
@@ -178,6 +180,29 @@ void TestFaults::fileChangedByAnotherProgram()
     if (change == QLatin1String("folder"))
         QVERIFY(QFileInfo(drive.host(folder + "/b.mp3")).isDir()); // a folder is never renamed
     form.close();
+}
+
+void TestFaults::folderPutUnderAListedNameMidBatch()
+{
+    // The listing vouched for b.mp3 as a file when the batch began, and the batch renames it
+    // without looking at it again (that look cost a tenth of each rename). A folder another
+    // program puts under that name meanwhile is renamed as the file would have been: whole,
+    // with what it holds, never onto another name.
+    MainWindowFixture fixture;
+    QVERIFY(fixture.startIn(folder, " *.mp3", {"a.mp3", "b.mp3", "c.mp3"}));
+    TestDrive& drive = fixture.env.drive;
+    bool changed = false;
+    fixture.env.program.afterHandOff = [&] {
+        if (fixture.env.program.handOffs == 2)
+            changed = QFile::remove(drive.host(folder + "/b.mp3")) && drive.createFile(folder + "/b.mp3/inner", "x");
+    };
+    QVERIFY(fixture.runBatch(Method::Upper));
+    QVERIFY(changed);
+    QVERIFY(fixture.env.messages.shown().isEmpty());
+    QCOMPARE(filesIn(fixture), (QStringList{"A.MP3", "C.MP3"}));
+    QCOMPARE(drive.content(folder + "/B.MP3/inner"), QByteArray("x"));
+    QCOMPARE(drive.content(folder + "/C.MP3"), QByteArray("Work/Folder/c.mp3"));
+    fixture.form().close();
 }
 
 void TestFaults::folderRemovedWhileShown()

@@ -75,6 +75,8 @@ private slots:
     void batchKeepsItsIndexCurrent();
     void batchRefusesWhatARenameRefuses_data();
     void batchRefusesWhatARenameRefuses();
+    void heldNamesVouchOnlyWhileTheWatchDoes();
+    void batchTakesTheDriveTablesChanges();
     void renameThroughALinkedFolder();
     void caseIndexTellsHashTwinsApart();
     void engineTakesVouchedNames();
@@ -342,54 +344,105 @@ void TestHostFileSystem::batchRefusesWhatARenameRefuses_data()
 {
     QTest::addColumn<QString>("oldName");
     QTest::addColumn<QString>("newName");
+    QTest::addColumn<bool>("listed");
     QTest::addColumn<int>("error");
 
-    QTest::newRow("taken") << "a.mp3"
-                           << "b.mp3" << 58;
-    QTest::newRow("taken in another case") << "a.mp3"
-                                           << "B.MP3" << 58;
-    QTest::newRow("taken by a folder") << "a.mp3"
-                                       << "Sub" << 58;
-    QTest::newRow("a folder as old") << "Sub"
-                                     << "Other" << 53;
-    QTest::newRow("missing old") << "gone.mp3"
-                                 << "new.mp3" << 53;
-    QTest::newRow("refused character") << "a.mp3"
-                                       << "a?.mp3" << 52;
-    QTest::newRow("too long") << "a.mp3" << QString(300, QLatin1Char('n')) << 52;
-    QTest::newRow("empty") << "a.mp3"
-                           << "" << 52;
-    QTest::newRow("into a missing folder") << "a.mp3"
-                                           << "Nowhere\\a.mp3" << 76;
-    QTest::newRow("own case") << "a.mp3"
-                              << "A.mp3" << 0;
-    QTest::newRow("identical") << "a.mp3"
-                               << "a.mp3" << 0;
-    // A cut-off rename of the program's own is finished by a read, never renamed as a user's file:
-    // in capitals its name would no longer be known as the program's.
+    struct Row {
+        const char* name;
+        QString oldName, newName;
+        int error;
+    };
+    const Row rows[] = {
+        {"taken", "a.mp3", "b.mp3", 58},
+        {"taken in another case", "a.mp3", "B.MP3", 58},
+        {"taken by a folder", "a.mp3", "Sub", 58},
+        {"a folder as old", "Sub", "Other", 53},
+        {"a folder in another case as old", "SUB", "Other", 53},
+        {"missing old", "gone.mp3", "new.mp3", 53},
+        {"refused character", "a.mp3", "a?.mp3", 52},
+        {"too long", "a.mp3", QString(300, QLatin1Char('n')), 52},
+        {"empty", "a.mp3", "", 52},
+        {"into a missing folder", "a.mp3", "Nowhere\\a.mp3", 76},
+        {"own case", "a.mp3", "A.mp3", 0},
+        {"identical", "a.mp3", "a.mp3", 0},
+    };
+    // Each row twice: the batch reading the folder itself, and the batch taking the names a
+    // listing holds under its watch, whose files it renames without a look at them first.
+    for (const bool listed : {false, true}) {
+        for (const Row& row : rows)
+            QTest::addRow("%s%s", row.name, listed ? ", listed" : "")
+                << row.oldName << row.newName << listed << row.error;
+    }
+    // A cut-off rename of the program's own is finished by a read (a listing would finish it),
+    // never renamed as a user's file: in capitals its name would no longer be known as the program's.
     QTest::newRow("a transit name") << "~qv-renaming-0-c885d9b4~c.mp3"
-                                    << "~QV-RENAMING-0-C885D9B4~C.MP3" << 75;
+                                    << "~QV-RENAMING-0-C885D9B4~C.MP3" << false << 75;
     QTest::newRow("a transit name, a prefix") << "~qv-renaming-0-c885d9b4~c.mp3"
-                                              << "new_~qv-renaming-0-c885d9b4~c.mp3" << 75;
+                                              << "new_~qv-renaming-0-c885d9b4~c.mp3" << false << 75;
 }
 
 void TestHostFileSystem::batchRefusesWhatARenameRefuses()
 {
     QFETCH(QString, oldName);
     QFETCH(QString, newName);
+    QFETCH(bool, listed);
     QFETCH(int, error);
     TestDrive drive;
-    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3", "Music/~qv-renaming-0-c885d9b4~c.mp3"}));
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    // A listing finishes a cut-off rename: the transit name is there for the batch that reads.
+    QVERIFY(listed || drive.createFiles({"Music/~qv-renaming-0-c885d9b4~c.mp3"}));
     QVERIFY(drive.createFolder("Music/Sub"));
-    const QStringList before = driveState(drive);
     HostFileSystem fs(drive.drives());
+    Result<FolderListing> listing = listed ? fs.listFiles("C:\\Music") : Result<FolderListing>(FolderListing{});
+    QVERIFY(listing);
+    QVERIFY(!listed || listing->watch);
+    const HeldNames held =
+        listed ? HeldNames{&listing->names, &listing->otherNames, listing->watch.get()} : HeldNames{};
+    const QStringList before = driveState(drive);
 
-    const Result<> renamed = fs.beginBatch("C:\\Music", {})->rename(oldName, newName);
+    const Result<> renamed = fs.beginBatch("C:\\Music", held)->rename(oldName, newName);
     QCOMPARE(errorNumberOf(renamed), error);
     if (!renamed) {
         QCOMPARE(renamed.error().description, FileError::of(error).description);
         QCOMPARE(driveState(drive), before);
     }
+}
+
+void TestHostFileSystem::heldNamesVouchOnlyWhileTheWatchDoes()
+{
+    // A file another program replaced by a folder after the listing: the watch no longer vouches,
+    // and the batch looks at the name before it renames.
+    TestDrive drive;
+    QVERIFY(drive.createFiles({"Music/a.mp3", "Music/b.mp3"}));
+    HostFileSystem fs(drive.drives());
+    Result<FolderListing> listing = fs.listFiles("C:\\Music");
+    QVERIFY(listing && listing->watch);
+    QVERIFY(QFile::remove(drive.host("Music/b.mp3")));
+    QVERIFY(drive.createFile("Music/b.mp3/inner", "x"));
+
+    const std::unique_ptr<RenameBatch> batch =
+        fs.beginBatch("C:\\Music", HeldNames{&listing->names, &listing->otherNames, listing->watch.get()});
+    QCOMPARE(errorNumberOf(batch->rename("b.mp3", "B.MP3")), 53);
+    QCOMPARE(batch->rename("a.mp3", "A.MP3"), Result<>());
+    QCOMPARE(drive.filesIn("Music"), QStringList{"A.MP3"});
+    QVERIFY(QFileInfo(drive.host("Music/b.mp3")).isDir());
+}
+
+void TestHostFileSystem::batchTakesTheDriveTablesChanges()
+{
+    // A batch renames on a thread of its own, through a copy of the drive table that takes the
+    // changes the window's thread makes (a volume gone) before its next rename: a rename that
+    // fails after the drive went is the drive, not a missing file.
+    TestDrive drive;
+    QVERIFY(drive.createFiles({"Music/a.mp3"}));
+    HostFileSystem fs(drive.drives());
+    const std::unique_ptr<RenameBatch> batch = fs.beginBatch("C:\\Music", {});
+    QCOMPARE(errorNumberOf(batch->rename("gone.mp3", "x.mp3")), 53);
+    std::vector<Drive> unmounted = drive.drives().drives();
+    unmounted.front().mounted = false;
+    drive.drives().assign(unmounted);
+    QCOMPARE(errorNumberOf(batch->rename("gone.mp3", "x.mp3")), 68);
+    QCOMPARE(drive.filesIn("Music"), QStringList{"a.mp3"});
 }
 
 void TestHostFileSystem::renameThroughALinkedFolder()

@@ -112,6 +112,7 @@ QString listing(const QStringList& names)
 class TestHostileNames : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { useTheOraclesLocale(); }
     void cleanup();
     void uncarriedNamesAreNeitherListedNorTouched_data();
     void uncarriedNamesAreNeitherListedNorTouched();

@@ -7,6 +7,7 @@
 #include "FileListBox.h"
 #include "Form2.h"
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 #include "Settings.h"
 
 #include <QCheckBox>
@@ -138,25 +139,29 @@ void TestKeyboard::arrowsMoveAmongTheOptions_data()
     QTest::addColumn<QString>("selected"); // after the key
     QTest::addColumn<QString>("focus");    // after the key: the option, or the box its click fills
 
-    // Left column, top down: Option5, Option4, Option3; right column: Option2, Option1, Option6.
-    QTest::newRow("down") << " *.mp3"
-                          << "Option5" << int(Qt::Key_Down) << "Option4"
-                          << "Option4";
-    QTest::newRow("up") << " *.mp3"
-                        << "Option3" << int(Qt::Key_Up) << "Option4"
-                        << "Option4";
-    QTest::newRow("right to Incremental: its box") << " *.mp3"
-                                                   << "Option5" << int(Qt::Key_Right) << "Option2"
-                                                   << "Text2";
-    QTest::newRow("right to Replace: its box") << " *.mp3"
-                                               << "Option3" << int(Qt::Key_Right) << "Option6"
-                                               << "Text3";
-    QTest::newRow("left from Prefix") << " *.mp3"
-                                      << "Option1" << int(Qt::Key_Left) << "Option4"
-                                      << "Option4";
-    QTest::newRow("bottom edge") << " *.mp3"
-                                 << "Option3" << int(Qt::Key_Down) << "Option3"
-                                 << "Option3";
+    // Every option available: an arrow goes to the next option of the column, or across to the
+    // other column on the same line (the nearest line where that one has none), and at an edge
+    // stays. An option reached is clicked, which
+    // puts the focus into its box where it has one.
+    struct Move {
+        Qt::Key key;
+        const char* name;
+        int columns, lines;
+    };
+    const Move moves[]{{Qt::Key_Up, "up", 0, -1},
+                       {Qt::Key_Down, "down", 0, 1},
+                       {Qt::Key_Left, "left", -1, 0},
+                       {Qt::Key_Right, "right", 1, 0}};
+    for (const MethodRow& from : methodRows) {
+        for (const Move& move : moves) {
+            const MethodRow* to = move.columns != 0 ? nearestIn(from.column + move.columns, from.line)
+                                                    : methodAt(from.column, from.line + move.lines);
+            const MethodRow& reached = to ? *to : from;
+            const QString focus = to && *reached.focus ? reached.focus : reached.option;
+            QTest::addRow("%s %s", from.option, move.name)
+                << " *.mp3" << from.option << int(move.key) << reached.option << focus;
+        }
+    }
     QTest::newRow("unavailable options passed over") << "Mp3"
                                                      << "Option4" << int(Qt::Key_Right) << "Option4"
                                                      << "Option4";

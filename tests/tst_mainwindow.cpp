@@ -3,6 +3,7 @@
 // The main window as created and first shown: its controls, their states, the lamps and the menu.
 #include "FileListBox.h"
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,24 +96,8 @@ void TestMainWindow::optionCaptionsAndTooltips_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("toolTip");
-    QTest::newRow("Option1") << "Option1"
-                             << "&Prefix Filename Method"
-                             << " Common prefix (eg : Song_File1.xxx , Song_File2.xxx) ";
-    QTest::newRow("Option2") << "Option2"
-                             << "&Incremental Method"
-                             << " Same name with values  (eg : 001.xxx ,002.xxx) ";
-    QTest::newRow("Option3") << "Option3"
-                             << "&Capitalize Naming"
-                             << " Uppercase Letters  (eg : FILE1.XXX ,FILE2.XXX)  ";
-    QTest::newRow("Option4") << "Option4"
-                             << "&Small Letter Naming"
-                             << " Lowercase letters  (eg : file1.xxx ,file2.xxx)  ";
-    QTest::newRow("Option5") << "Option5"
-                             << "&Proper Case Naming"
-                             << " Propercase Letters  (eg : File1.Xxx ,File2.Xxx)  ";
-    QTest::newRow("Option6") << "Option6"
-                             << "&Replace"
-                             << " Replace a single character in the filename with given one ";
+    for (const MethodRow& method : methodRows)
+        QTest::newRow(method.option) << method.option << method.caption << method.toolTip;
 }
 
 void TestMainWindow::optionCaptionsAndTooltips()

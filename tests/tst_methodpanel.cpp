@@ -2,6 +2,7 @@
 
 // The extension rule and the option buttons' boxes, through the real window.
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,11 +57,13 @@ void TestMethodPanel::extensionRule()
     QCOMPARE(form.DotPos, dotPos);
     QCOMPARE(form.ExtText, extText);
     QCOMPARE(form.PatternLen, filters.last().trimmed().size());
-    for (QWidget* control : {(QWidget*)form.Option1, (QWidget*)form.Option2, (QWidget*)form.Option6,
-                             (QWidget*)form.Text3, (QWidget*)form.Text4})
-        QVERIFY2(control->isEnabled() == available, qPrintable(control->objectName()));
-    // Never touched by the rule.
-    QVERIFY(form.Option3->isEnabled() && form.Option4->isEnabled() && form.Option5->isEnabled());
+    // The options that need an extension follow the rule; the others are never touched by it.
+    for (const MethodRow& method : methodRows) {
+        auto* option = form.findChild<QRadioButton*>(method.option);
+        QVERIFY2(option, method.option);
+        QVERIFY2(option->isEnabled() == (available || !method.needsExtension), method.option);
+    }
+    QVERIFY(form.Text3->isEnabled() == available && form.Text4->isEnabled() == available);
     QVERIFY(form.Text1->isEnabled());
     QVERIFY(!form.Text2->isEnabled());
     QVERIFY(form.Option5->isChecked());
@@ -72,12 +75,10 @@ void TestMethodPanel::optionBoxes_data()
     QTest::addColumn<QList<bool>>("enabled"); // Text1 .. Text4
     QTest::addColumn<QString>("focus");       // empty: the focus stays where it was
 
-    QTest::newRow("prefix") << "Option1" << QList<bool>{true, false, false, false} << "Text1";
-    QTest::newRow("incremental") << "Option2" << QList<bool>{true, true, false, false} << "Text2";
-    QTest::newRow("upper") << "Option3" << QList<bool>{false, false, false, false} << "";
-    QTest::newRow("lower") << "Option4" << QList<bool>{false, false, false, false} << "";
-    QTest::newRow("replace") << "Option6" << QList<bool>{false, false, true, true} << "Text3";
-    QTest::newRow("proper, already selected") << "Option5" << QList<bool>{false, false, false, false} << "";
+    // Proper Case is selected at start: its click is one on the option already selected.
+    for (const MethodRow& method : methodRows)
+        QTest::newRow(method.option) << method.option << QList<bool>(method.boxes.begin(), method.boxes.end())
+                                     << method.focus;
 }
 
 void TestMethodPanel::optionBoxes()

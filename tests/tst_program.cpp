@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <optional>
+#include <thread>
 
 namespace {
 // A window that notes whether the program was already ending when it was closed.
@@ -33,14 +34,6 @@ private:
     const Program& m_program;
 };
 
-// The real hand-off on a clock that moves only when told.
-class SteppedProgram : public Program {
-public:
-    std::chrono::steady_clock::time_point clock{std::chrono::hours(1)};
-
-protected:
-    std::chrono::steady_clock::time_point now() const override { return clock; }
-};
 } // namespace
 
 class TestProgram : public QObject {
@@ -48,9 +41,6 @@ class TestProgram : public QObject {
 private slots:
     // The fixture's check cannot be used here: its platform has a TestProgram of its own.
     void cleanup() { QTRY_VERIFY(QApplication::topLevelWidgets().isEmpty()); }
-    void handOffDeliversPendingEvents();
-    void handOffKeepsItsPace_data();
-    void handOffKeepsItsPace();
     void endQuitsTheEventLoop();
     void endSignalAsksForTheEnd_data();
     void endSignalAsksForTheEnd();
@@ -58,56 +48,22 @@ private slots:
     void endDuringTheUnloadEndsAtOnce_data();
     void endDuringTheUnloadEndsAtOnce();
     void signalsGetTheirHandlingBack();
+    // Last: it ends the program outside an event loop.
+    void handOffGoesOnUntilTheEnd();
 };
 
-void TestProgram::handOffDeliversPendingEvents()
+void TestProgram::handOffGoesOnUntilTheEnd()
 {
+    // A batch's thread asks between two entries; the window's thread ends the program.
     Program program;
-    int delivered = 0;
-    QTimer::singleShot(0, [&] { ++delivered; });
-    QMetaObject::invokeMethod(
-        qApp, [&] { ++delivered; }, Qt::QueuedConnection);
-    QCOMPARE(delivered, 0);
-    program.handOff();
-    QCOMPARE(delivered, 2);
-    QVERIFY(!program.isEnding());
-}
-
-void TestProgram::handOffKeepsItsPace_data()
-{
-    QTest::addColumn<int>("afterMs");   // how long after the hand-off that delivered
-    QTest::addColumn<bool>("delivers"); // whether the next one delivers what came meanwhile
-
-    QTest::newRow("at once") << 0 << false;
-    QTest::newRow("just short of the pace") << 3 << false;
-    QTest::newRow("at the pace") << 4 << true;
-    QTest::newRow("well after") << 250 << true;
-}
-
-void TestProgram::handOffKeepsItsPace()
-{
-    // A batch hands off between every two entries, tens of microseconds apart; the events are
-    // processed at most once a pace, and always once it has passed.
-    QFETCH(int, afterMs);
-    QFETCH(bool, delivers);
-    SteppedProgram program;
-    int delivered = 0;
-    const auto post = [&] {
-        QMetaObject::invokeMethod(
-            qApp, [&] { ++delivered; }, Qt::QueuedConnection);
-    };
-    post();
-    program.handOff(); // the first one delivers, whenever it comes
-    QCOMPARE(delivered, 1);
-
-    post();
-    program.clock += std::chrono::milliseconds(afterMs);
-    program.handOff();
-    QCOMPARE(delivered, delivers ? 2 : 1);
-    program.clock += std::chrono::milliseconds(4);
-    program.handOff(); // a pace later, what waited is delivered
-    QCOMPARE(delivered, 2);
-    QCoreApplication::processEvents(); // nothing left behind for the next test
+    bool before = false;
+    std::thread([&] { before = program.handOff(); }).join();
+    QVERIFY(before);
+    program.end();
+    bool after = true;
+    std::thread([&] { after = program.handOff(); }).join();
+    QVERIFY(!after);
+    QVERIFY(program.isEnding());
 }
 
 void TestProgram::endQuitsTheEventLoop()

@@ -4,6 +4,7 @@
 // readable at every size, and what a screen reader learns of the count and the lamps.
 #include "CountLabel.h"
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -27,8 +28,12 @@ void TestReading::indicatorsDrawnWhole()
 {
     MainWindowFixture fixture;
     Form1 form(fixture.env.platform());
-    QList<QAbstractButton*> buttons{form.Check1,  form.Check2,  form.Option1, form.Option2,
-                                    form.Option3, form.Option4, form.Option5, form.Option6};
+    QList<QAbstractButton*> buttons{form.Check1, form.Check2};
+    for (const MethodRow& method : methodRows) {
+        auto* option = form.findChild<QRadioButton*>(method.option);
+        QVERIFY2(option, method.option);
+        buttons << option;
+    }
     for (QAbstractButton* button : buttons) {
         QStyleOptionButton option;
         option.initFrom(button);

@@ -5,6 +5,7 @@
 #include "DriveListBox.h"
 #include "FileListBox.h"
 #include "MainWindowFixture.h"
+#include "MethodRows.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 
@@ -83,7 +84,10 @@ void TestStartup::firstStartWithNothingStored()
     QCOMPARE(form.File1->pattern(), QStringLiteral("Mp3"));
     QCOMPARE(form.File1->count(), 0);
     QVERIFY(!form.Command1->isEnabled());
-    QVERIFY(!form.Option1->isEnabled() && !form.Option2->isEnabled() && !form.Option6->isEnabled());
+    for (const MethodRow& method : methodRows) {
+        const auto* option = form.findChild<QRadioButton*>(method.option);
+        QVERIFY2(option && option->isEnabled() == !method.needsExtension, method.option);
+    }
     QCOMPARE(form.ExtText, QString());
     QCOMPARE(form.Drive1->drive(), QStringLiteral("c:"));
     QCOMPARE(form.Dir1->path(), QStringLiteral("C:\\")); // the process's current folder
@@ -369,8 +373,10 @@ void TestStartup::restoredFilterRunsTheFilterSteps()
     QCOMPARE(fixture.entries(), listed);
     QVERIFY(form.Command1->isEnabled());
     QCOMPARE(form.ExtText, extension);
-    for (QRadioButton* option : {form.Option1, form.Option2, form.Option6})
-        QCOMPARE(option->isEnabled(), extensionMethods);
+    for (const MethodRow& method : methodRows) {
+        const auto* option = form.findChild<QRadioButton*>(method.option);
+        QVERIFY2(option && option->isEnabled() == (extensionMethods || !method.needsExtension), method.option);
+    }
     QCOMPARE(form.Text3->isEnabled(), extensionMethods);
     form.close();
 }

@@ -11,7 +11,6 @@
 #include <algorithm>
 
 namespace {
-constexpr qint64 frameMs = 16;
 constexpr qreal smallestPoints = 4;
 } // namespace
 
@@ -21,7 +20,6 @@ CountLabel::CountLabel(QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_textFont = font();
-    m_painted.start();
 }
 
 QSize CountLabel::sizeHint() const
@@ -83,36 +81,18 @@ void CountLabel::setText(const QString& text)
     m_announcer->changed(text, m_paced);
     if (resize)
         fit();
-    if (!m_paced || m_painted.hasExpired(frameMs)) {
-        m_pending = false;
-        m_painted.restart();
-        repaintNow();
-    } else {
-        m_pending = true;
-    }
+    update();
 }
 
 void CountLabel::setPaced(bool paced)
 {
     m_paced = paced;
-    if (!paced && m_pending) {
-        m_pending = false;
-        repaintNow();
-    }
     if (!paced)
         m_announcer->finished();
 }
 
-void CountLabel::repaintNow()
-{
-    update();
-}
-
 void CountLabel::showNow()
 {
-    m_pending = false;
-    m_painted.restart();
-    repaintNow();
     m_announcer->flush();
     repaint();
 }

@@ -4,7 +4,6 @@
 
 #include "CountSink.h"
 
-#include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
 
@@ -13,9 +12,9 @@ class CountAnnouncer;
 // The side panel's renamed count: bold text, centred, on a transparent ground, sized to its text
 // with its left edge fixed. A count too wide for the room right of that edge moves left, and one
 // wider than the whole panel is drawn in a smaller font, so that seven digits stay readable. A batch
-// changes the text at every entry, far faster than a screen shows; while paced, the repaint
-// follows at most once a frame, and unpacing shows the last text. Unlike a QLabel it asks no
-// layout pass of its parent at every change. What screen readers hear of it is its CountAnnouncer's.
+// sets the text once a frame at most (BatchLoop reads its count at every frame), and each text is
+// painted at the next paint. Unlike a QLabel it asks no layout pass of its parent at every change.
+// What screen readers hear of it is its CountAnnouncer's; paced while a batch runs.
 class CountLabel : public QWidget, public CountSink {
     Q_OBJECT
 public:
@@ -27,7 +26,7 @@ public:
     // The font the text is drawn in: the label's own, or a smaller one when the panel is too narrow.
     QFont textFont() const { return m_textFont; }
 
-    // Paints the current text at once, paced or not.
+    // Paints the current text at once.
     void showNow() override;
 
     QSize sizeHint() const override;
@@ -38,7 +37,6 @@ protected:
 
 private:
     void fit();
-    void repaintNow();
 
     QString m_text;
     QFont m_textFont;
@@ -47,7 +45,5 @@ private:
     int m_fittedLeft = -1; // where fit() last put the label
     bool m_fitting = false;
     bool m_paced = false;
-    bool m_pending = false; // a text not painted yet
-    QElapsedTimer m_painted;
     CountAnnouncer* m_announcer; // a child of the label
 };

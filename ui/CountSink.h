@@ -4,11 +4,11 @@
 
 #include <QString>
 
-// Where a batch shows its running count.
+// Where a batch shows its running count, on the window's thread.
 class CountSink {
 public:
     virtual ~CountSink() = default;
-    // After every entry: the count as it is to read.
+    // At every frame while the batch runs: the latest count as it is to read.
     virtual void setText(const QString& text) = 0;
     // Once the last entry is done: the count reaches the screen now, before the list is read again.
     virtual void showNow() = 0;

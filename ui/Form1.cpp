@@ -15,7 +15,7 @@
 #include "GroupBoxFrame.h"
 #include "Lamp.h"
 #include "LayoutTable.h"
-#include "NamingMethods.h"
+#include "MethodBindings.h"
 #include "PictureButton.h"
 #include "Program.h"
 #include "WholeAreaButton.h"
@@ -135,7 +135,7 @@ void Form1::buildControls()
     // In the layout's order, which is the order a screen reader walks them.
     for (const Form1Layout::Control& row : Form1Layout::controls()) {
         if (const NamingMethod* method = namingMethodOf(row.name))
-            this->*method->button = make<OptionButton>(Frame2, row.name);
+            this->*bindingOf(method->method).button = make<OptionButton>(Frame2, row.name);
     }
     Option5->setChecked(true);
     Text3 = make<QLineEdit>(Frame2, "Text3");
@@ -247,7 +247,7 @@ void Form1::connectHandlers()
     connect(Combo1, &QComboBox::currentIndexChanged, this, [this](int entry) { m_filterEntry = entry; });
     on(Combo1, &QComboBox::activated, [this](int) { Combo1_Click(); });
     Combo1->installEventFilter(this); // the wheel, only with the focus
-    for (const NamingMethod& method : namingMethods) {
+    for (const MethodBinding& method : methodBindings) {
         QRadioButton* option = this->*method.button;
         // Selected by code or keys (toggled), or clicked by the user even when already selected;
         // a click that selects runs the handler twice, to the same effect.

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class DirListBox;
 class DriveListBox;
 class FileListBox;
@@ -172,7 +174,7 @@ private:
     Result<> runBatch(); // the steps of the Rename command between its questions and its lamp
     void askForPrefix();
     Result<> runMethod(Method method, NameRule rule);
-    NameRule incrementRule(qint64 first);
+    NameRule incrementRule(qint64 first, std::shared_ptr<QString> pad);
     void showRenameDialog();
     PictureWorker& pictureWorker(); // made by the first click that previews
 
@@ -185,7 +187,6 @@ private:
     // The filter box's entry as its index-changed signal last told it: a text change that comes
     // with a new entry is a pick, whose click runs the filter steps.
     int m_filterEntry = -1;
-    bool m_arrowToQt = false;        // an arrow key handed on to the option's own move
     RememberedSettings m_restored;   // as read at start: a report names the settings changed since
     bool m_driveGoneInBatch = false; // the current drive went while a batch ran
 };

@@ -13,7 +13,7 @@
 #include "FileSystem.h"
 #include "Form2.h"
 #include "MessageBox.h"
-#include "NamingMethods.h"
+#include "MethodBindings.h"
 #include "NamingRules.h"
 #include "Program.h"
 #include "Prompts.h"
@@ -23,12 +23,41 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <memory>
 #include <utility>
+
+namespace {
+// A close of the window (Exit, the close box, the system's end) stops a running batch at the next
+// entry, before the unload handler stores anything.
+class StopOnClose final : public QObject {
+public:
+    StopOnClose(QWidget& window, BatchLoop& loop)
+        : m_window(window)
+        , m_loop(loop)
+    {
+        m_window.installEventFilter(this);
+    }
+    ~StopOnClose() override { m_window.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            m_loop.stop();
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    BatchLoop& m_loop;
+};
+} // namespace
 
 QString Form1::ProperCase(const QString& name) const
 {
@@ -59,7 +88,7 @@ void Form1::Command1_Click()
 
     Image3->hide();
     QList<QWidget*> held{Command1, Drive1, Dir1, File1, Combo1, Text1, Text2, Text3, Text4};
-    for (const NamingMethod& method : namingMethods)
+    for (const MethodBinding& method : methodBindings)
         held.append(this->*method.button);
     if (m_form2)
         held.append(m_form2);
@@ -84,9 +113,9 @@ Result<> Form1::runBatch()
 {
     // The options are tested one after the other, each after the previous method has finished;
     // once the program is ending, no further method runs.
-    for (const NamingMethod& method : namingMethods) {
+    for (const MethodBinding& method : methodBindings) {
         if ((this->*method.button)->isChecked()) {
-            if (method.asksForPrefix)
+            if (namingMethod(method.method).asksForPrefix)
                 askForPrefix();
             if (Result<> done = (this->*method.rename)(); !done)
                 return done;
@@ -108,16 +137,19 @@ void Form1::askForPrefix()
 }
 
 // One method's pass over the entries the file list shows when it begins: the work list is taken
-// from the list's model once, and the list is read again once the pass is done.
+// from the list's model once, and the list is read again once the pass is done. The window takes
+// no input to the lists, the boxes or the options while a batch runs, so the entries, the folder
+// and the texts the rule took at the start are what a reading at each entry would give.
 Result<> Form1::runMethod(Method method, NameRule rule)
 {
     WorkList work = File1->listModel().workList();
     FileCount = work.count();
-    // The folder list takes no input while a batch runs: its path is the folder of every entry.
-    // The file list hands the batch the folder's names it holds, while its watch vouches for them.
+    // The folder list's path is the folder of every entry. The file list hands the batch the
+    // folder's names it holds, while its watch vouches for them.
     BatchLoop loop(
         namingMethod(method), std::move(rule), std::move(work), [this] { return File1->beginBatch(Dir1->path()); },
         *Label4, m_platform.program);
+    const StopOnClose stopOnClose(*this, loop);
     if (Result<> done = loop.run(); !done || m_platform.program.isEnding())
         return done;
     return File1->refresh();
@@ -125,7 +157,8 @@ Result<> Form1::runMethod(Method method, NameRule rule)
 
 Result<> Form1::RenamePrefix()
 {
-    return runMethod(Method::Prefix, [this](const QString& entry, int) { return prefixedName(Text1->text(), entry); });
+    return runMethod(Method::Prefix,
+                     [prefix = Text1->text()](const QString& entry, int) { return prefixedName(prefix, entry); });
 }
 
 Result<> Form1::RenameUpper()
@@ -140,12 +173,15 @@ Result<> Form1::RenameLower()
 
 Result<> Form1::RenameProper()
 {
+    // ProperCase reads nothing of the window: the batch's thread may call it.
     return runMethod(Method::Proper, [this](const QString& entry, int) { return ProperCase(entry); });
 }
 
 Result<> Form1::RenameReplace()
 {
-    return runMethod(Method::Replace, [this](const QString& entry, int) { return ReplaceStr(entry); });
+    // ReplaceStr of every entry, with the two boxes as they read now.
+    return runMethod(Method::Replace, [from = nameFromVisible(Text3->text()), to = nameFromVisible(Text4->text())](
+                                          const QString& entry, int) { return replaceChar(entry, from, to); });
 }
 
 Result<> Form1::RenameIncrement()
@@ -154,21 +190,24 @@ Result<> Form1::RenameIncrement()
     const StartNumber start = readStartNumber(Text2->text());
     if (start.overflow)
         return FileError::of(ErrorNumber::Overflow);
-    return runMethod(Method::Increment, incrementRule(start.value));
+    const auto pad = std::make_shared<QString>(PadText);
+    const Result<> done = runMethod(Method::Increment, incrementRule(start.value, pad));
+    PadText = *pad;
+    return done;
 }
 
-NameRule Form1::incrementRule(qint64 first)
+NameRule Form1::incrementRule(qint64 first, std::shared_ptr<QString> pad)
 {
-    // Only a renamed entry uses up a number; it goes on past 32767. The extension follows the
-    // filter's current text; the rule runs again only when that text changed, since the same text
-    // gives the same result.
-    return [this, first, patterns = std::optional<PatternExtensions>()](const QString& entry, int renamed) mutable {
+    // The filter takes no input while the batch runs: the extension rule, which follows its text,
+    // gives the same result at every entry, so it runs once, here.
+    ChkExt();
+    // Only a renamed entry uses up a number; it goes on past 32767. `pad` is PadText as each entry
+    // set it, for the window once the pass is over.
+    return [first, pad = std::move(pad), prefix = Text1->text(), extension = ExtText,
+            patterns = std::make_shared<const PatternExtensions>(Combo1->currentText())](const QString& entry,
+                                                                                         int renamed) {
         const qint64 number = first + renamed;
-        PadText = padText(number);
-        if (const QString filter = Combo1->currentText(); !patterns || patterns->filterText() != filter) {
-            ChkExt();
-            patterns.emplace(filter);
-        }
-        return incrementName(Text1->text(), PadText, number, patterns->extensionOf(entry, ExtText));
+        *pad = padText(number);
+        return incrementName(prefix, *pad, number, patterns->extensionOf(entry, extension));
     };
 }

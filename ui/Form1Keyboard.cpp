@@ -10,9 +10,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 
 #include <algorithm>
+#include <cstdlib>
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
@@ -26,7 +26,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         if (auto* option = qobject_cast<QRadioButton*>(watched); option && !option->isChecked())
             option->click();
     }
-    if (event->type() == QEvent::KeyPress && !m_arrowToQt) {
+    if (event->type() == QEvent::KeyPress) {
         auto* option = qobject_cast<QRadioButton*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         const bool arrow = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Left ||
@@ -95,30 +95,32 @@ bool Form1::focusNextPrevChild(bool next)
 
 void Form1::moveAmongOptions(QRadioButton* from, QKeyEvent* key)
 {
-    // Qt's own move picks the option by the middles of the buttons, and the options of one column
-    // differ in width: Left or Right would step to a wider or narrower one of the same column.
-    // They go across to the other column only, and do nothing where it has no available option.
-    if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
-        const int side = key->key() == Qt::Key_Right ? 1 : -1;
-        const QList<QRadioButton*> group = groupOf(from);
-        if (std::none_of(group.cbegin(), group.cend(), [&](const QRadioButton* option) {
-                return canTakeFocus(option, this) && (option->x() - from->x()) * side > 0;
-            }))
-            return;
+    // The options stand in two columns. Qt's own move picks by the middles of the buttons, and the
+    // options differ in width and top edge: Right would step to a wider option of the same column,
+    // Up from the top of the left column to the right one, which stands a pixel higher. Left and
+    // Right go across to the available option of the other column nearest in height, Up and Down
+    // to the next available one of their own column; at an edge nothing moves.
+    const int across = key->key() == Qt::Key_Right ? 1 : key->key() == Qt::Key_Left ? -1 : 0;
+    const int down = key->key() == Qt::Key_Down ? 1 : key->key() == Qt::Key_Up ? -1 : 0;
+    QRadioButton* reached = nullptr;
+    int nearest = 0;
+    for (QRadioButton* option : groupOf(from)) {
+        if (option == from || !canTakeFocus(option, this))
+            continue;
+        const bool onTheWay = across != 0 ? (option->x() - from->x()) * across > 0
+                                          : option->x() == from->x() && (option->y() - from->y()) * down > 0;
+        const int distance = std::abs(option->y() - from->y());
+        if (onTheWay && (!reached || distance < nearest)) {
+            reached = option;
+            nearest = distance;
+        }
     }
-    // Qt's move passes over unavailable options and selects the one it reaches, but only when
-    // the option it leaves was the selected one.
-    const bool wasSelected = from->isChecked();
-    {
-        const QScopedValueRollback toQt(m_arrowToQt, true);
-        QCoreApplication::sendEvent(from, key);
-    }
-    auto* reached = qobject_cast<QRadioButton*>(QApplication::focusWidget());
-    if (!reached || reached == from || reached->parentWidget() != from->parentWidget())
+    if (!reached)
         return;
-    // Qt leaves the focus on the option it reached, also when its own click's handler moved it on.
-    // A click, as the mouse gives, runs that handler again, which moves the focus on into the
-    // option's box; an option reached from an unselected one is clicked only when it is not the
+    const bool wasSelected = from->isChecked();
+    reached->setFocus(across < 0 || down < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    // The option reached is selected as a click selects it, and its click's handler moves the focus
+    // on into its box; one reached from an unselected option is clicked only when it is not the
     // selected one already.
     if (wasSelected || !reached->isChecked())
         reached->click();

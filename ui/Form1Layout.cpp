@@ -4,7 +4,9 @@
 
 #include "NamingMethods.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace Form1Layout {
 namespace {
@@ -64,6 +66,18 @@ constexpr auto table = std::to_array<Control>({
     {"Image1", 150, 6240, 480, 480, noTab, F::Default, nullptr, nullptr},
     {"Image3", 150, 6240, 480, 480, noTab, F::Default, nullptr, nullptr},
 });
+
+// The option buttons are made from their rows here: a method without one would have no button.
+static_assert(
+    [] {
+        for (const NamingMethod& method : namingMethods) {
+            if (std::none_of(table.begin(), table.end(),
+                             [&](const Control& row) { return std::string_view(row.name) == method.option; }))
+                return false;
+        }
+        return true;
+    }(),
+    "each naming method's option button has its row in the layout");
 
 constexpr auto menu =
     std::to_array<MenuItem>({{"Rename", "Rename this file"}, {"Sp", "-"}, {"Delete", "Delete this file"}});

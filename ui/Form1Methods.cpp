@@ -4,7 +4,7 @@
 #include "Form1.h"
 
 #include "ExtensionRule.h"
-#include "NamingMethods.h"
+#include "MethodBindings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -24,7 +24,7 @@ void Form1::ChkExt()
     const bool available = methodsAvailable(ExtText, filter);
     for (const NamingMethod& method : namingMethods) {
         if (method.needsExtension)
-            (this->*method.button)->setEnabled(available);
+            (this->*bindingOf(method.method).button)->setEnabled(available);
     }
     Text3->setEnabled(available);
     Text4->setEnabled(available);
@@ -36,11 +36,11 @@ void Form1::OptionClick(const QRadioButton* option)
     static_assert(std::tuple_size_v<decltype(boxes)> == std::tuple_size_v<decltype(NamingMethod::boxes)>,
                   "a method's row says for each box whether a click enables it");
     for (const NamingMethod& method : namingMethods) {
-        if (this->*method.button != option)
+        if (this->*bindingOf(method.method).button != option)
             continue;
         for (std::size_t i = 0; i < boxes.size(); ++i)
             boxes[i]->setEnabled(method.boxes[i]);
-        if (method.focus)
-            (this->*method.focus)->setFocus();
+        if (method.focus != MethodBox::none)
+            boxes[std::size_t(method.focus)]->setFocus();
     }
 }

@@ -6,6 +6,7 @@
 #include "DrivePath.h"
 #include "FileSystem.h"
 #include "Form2Layout.h"
+#include "LayoutTable.h"
 #include "MainWindow.h"
 #include "MessageBox.h"
 #include "PictureButton.h"

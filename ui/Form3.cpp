@@ -3,6 +3,7 @@
 #include "Form3.h"
 
 #include "Form3Layout.h"
+#include "LayoutTable.h"
 #include "MainWindow.h"
 #include "Twips.h"
 #include "WindowPlacement.h"

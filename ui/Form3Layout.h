@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "LayoutTable.h"
+#include "LayoutRows.h"
 
 #include <array>
 

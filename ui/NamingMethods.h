@@ -2,82 +2,77 @@
 
 #pragma once
 
-#include "Form1.h"
-
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // The six naming methods, numbered as their option buttons Option1 to Option6.
 enum class Method { Prefix = 1, Increment, Upper, Lower, Proper, Replace };
 
-// Everything the window knows of one method: the option button that picks it, what a click on
-// that button does to the four boxes, its caption, and how the Rename command runs it.
+// The method panel's four boxes, Text1 to Text4, by their place in NamingMethod::boxes.
+namespace MethodBox {
+inline constexpr int prefix = 0; // Text1
+inline constexpr int start = 1;  // Text2
+inline constexpr int from = 2;   // Text3
+inline constexpr int to = 3;     // Text4
+inline constexpr int none = -1;
+} // namespace MethodBox
+
+// What is known of one method apart from any window: the option button that picks it, what a
+// click on that button does to the four boxes, its caption, and how the Rename command runs it.
+// The window's own members for each row are in MethodBindings.h.
 struct NamingMethod {
     Method method;
-    const char* option;           // object name of its option button
-    QRadioButton* Form1::*button; // the button itself
+    const char* option; // object name of its option button
     const char* caption;
     const char* toolTip;
-    std::array<bool, 4> boxes{};           // Text1 .. Text4 enabled by a click on the option, the others disabled
-    QLineEdit* Form1::*focus = nullptr;    // the box that then takes the focus; nullptr leaves the focus
-    bool needsExtension = false;           // offered only while the filter gives a usable extension
-    bool asksForPrefix = false;            // the Rename command first asks whether the typed prefix is wanted
-    bool typedCount = false;               // Label4 reads "0" before the first rename instead of nothing
-    Result<> (Form1::*rename)() = nullptr; // runs the method over the file list
+    std::array<bool, 4> boxes{}; // Text1 .. Text4 enabled by a click on the option, the others disabled
+    int focus = MethodBox::none; // the box that then takes the focus; none leaves the focus
+    bool needsExtension = false; // offered only while the filter gives a usable extension
+    bool asksForPrefix = false;  // the Rename command first asks whether the typed prefix is wanted
+    bool typedCount = false;     // Label4 reads "0" before the first rename instead of nothing
 };
 
 // In the order the Rename command tests the options.
 inline constexpr auto namingMethods = std::to_array<NamingMethod>({
     {.method = Method::Prefix,
      .option = "Option1",
-     .button = &Form1::Option1,
      .caption = "&Prefix Filename Method",
      .toolTip = " Common prefix (eg : Song_File1.xxx , Song_File2.xxx) ",
      .boxes = {true, false, false, false},
-     .focus = &Form1::Text1,
+     .focus = MethodBox::prefix,
      .needsExtension = true,
-     .typedCount = true,
-     .rename = &Form1::RenamePrefix},
+     .typedCount = true},
     {.method = Method::Increment,
      .option = "Option2",
-     .button = &Form1::Option2,
      .caption = "&Incremental Method",
      .toolTip = " Same name with values  (eg : 001.xxx ,002.xxx) ",
      .boxes = {true, true, false, false},
-     .focus = &Form1::Text2,
+     .focus = MethodBox::start,
      .needsExtension = true,
-     .asksForPrefix = true,
-     .rename = &Form1::RenameIncrement},
+     .asksForPrefix = true},
     {.method = Method::Upper,
      .option = "Option3",
-     .button = &Form1::Option3,
      .caption = "&Capitalize Naming",
      .toolTip = " Uppercase Letters  (eg : FILE1.XXX ,FILE2.XXX)  ",
-     .typedCount = true,
-     .rename = &Form1::RenameUpper},
+     .typedCount = true},
     {.method = Method::Lower,
      .option = "Option4",
-     .button = &Form1::Option4,
      .caption = "&Small Letter Naming",
      .toolTip = " Lowercase letters  (eg : file1.xxx ,file2.xxx)  ",
-     .typedCount = true,
-     .rename = &Form1::RenameLower},
+     .typedCount = true},
     {.method = Method::Proper,
      .option = "Option5",
-     .button = &Form1::Option5,
      .caption = "&Proper Case Naming",
      .toolTip = " Propercase Letters  (eg : File1.Xxx ,File2.Xxx)  ",
-     .typedCount = true,
-     .rename = &Form1::RenameProper},
+     .typedCount = true},
     {.method = Method::Replace,
      .option = "Option6",
-     .button = &Form1::Option6,
      .caption = "&Replace",
      .toolTip = " Replace a single character in the filename with given one ",
      .boxes = {false, false, true, true},
-     .focus = &Form1::Text3,
-     .needsExtension = true,
-     .rename = &Form1::RenameReplace},
+     .focus = MethodBox::from,
+     .needsExtension = true},
 });
 
 // namingMethod() finds a row by its method's number, so each row stands at that place.

@@ -71,6 +71,8 @@ public:
     // except the drive in use, which stays as not ready until another drive is in use. Drive C
     // stays whatever the host says. Raises changed() when anything the table holds changed.
     void follow(const std::vector<HostVolume>& volumes);
+    // Takes these drives as they are, another table's copied (a batch's thread keeps its own).
+    void assign(std::vector<Drive> drives) { replace(std::move(drives)); }
     // The drive the user is on (the drive list's current drive).
     void setInUse(QChar letter);
     QChar inUse() const { return m_inUse; }

@@ -134,6 +134,8 @@ struct HeldNames {
 
 // The renames of one batch inside one folder. Each pair follows the rules of FileSystem::rename for
 // the folder's path, a backslash and the name; a name holding a separator names another folder.
+// Made on the window's thread, it renames and finishes on the batch's own thread (and so does
+// FileSystem::rename, for the default batch), and is destroyed on the window's thread again.
 class RenameBatch {
 public:
     virtual ~RenameBatch() = default;
@@ -160,8 +162,8 @@ public:
 
     // The renames of a batch in one folder (as the folder list shows its path). The real one holds
     // the folder open and an index of its names for the whole batch, made from `held` while its
-    // watch vouches for them, else from a read of the folder; this default one renames by full
-    // paths through rename(), so a wrapper sees every call.
+    // watch vouches for them (asked here, on the caller's thread), else from a read of the folder;
+    // this default one renames by full paths through rename(), so a wrapper sees every call.
     virtual std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath, const HeldNames& held);
 
     // Removes one file; refuses one the user may not write, a folder or a missing file.

@@ -9,8 +9,10 @@
 #include "HostErrors.h"
 #include "HostNames.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -161,11 +163,18 @@ RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArra
 RenameEngine::RenameEngine(const DriveTable& drives, DrivePath folder, QByteArray hostFolder, const HeldNames& held)
     : RenameEngine(drives, std::move(folder), std::move(hostFolder), Opening{})
 {
-    // Asked once the folder is open: the names are vouched for the very folder renamed in.
-    if (held.files && held.watch && held.watch->unchanged())
-        indexFrom({held.files, held.others});
-    else
+    // Asked once the folder is open: the names are vouched for the very folder renamed in, the
+    // files among them as regular files (a listing with links carries no watch).
+    if (held.files && held.watch && held.watch->unchanged()) {
+        const std::size_t names = std::size_t(held.files->size() + (held.others ? held.others->size() : 0));
+        m_index.reserve(names + std::size_t(held.files->size())); // and a new name for each file
+        m_index.add(*held.files, true);
+        if (held.others)
+            m_index.add(*held.others, false);
+        m_indexed = true;
+    } else {
         indexByReading();
+    }
 }
 
 void RenameEngine::indexFrom(std::initializer_list<const NameList*> lists)
@@ -269,25 +278,44 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
 
     const Side source = sideOf(from);
     const Side target = sideOf(to);
+    // Each name folded once, from its host bytes, for every look-up below.
+    const CaseIndex::Key oldKey(from.name, from.hostName);
+    const CaseIndex::Key newKey(to.name, to.hostName);
+    // Both places read at once, rather than one after the other: memory is most of a look-up.
+    m_index.prefetch(newKey);
+    m_index.prefetch(oldKey);
+    // A name that only files of the listing hold, while its watch vouched for it as the batch
+    // began, is renamed without a look first, which costs a tenth of the rename; should another
+    // program have taken the file away meanwhile, the host's refusal says so. Any other name is
+    // looked at: the program never renames a folder, and a name nobody listed may be one.
+    const int oldPlace = source.inFolder && m_indexed ? m_index.find(oldKey) : -1;
+    const int newPlace = !m_indexed ? -1 : newKey == oldKey ? m_index.find(oldKey) : m_index.find(newKey);
+    const bool listedFile = m_index.onlyFiles(oldPlace);
     // lstat: a link is renamed as itself, not the file it leads to.
-    struct stat old;
-    if (::fstatat(source.dir, source.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-        const int error = errno;
-        return explained(FileError::of(hostErrorNumber(error, oldPathErrors)), source, false);
+    struct stat old {};
+    bool looked = false;
+    const auto lookAtOld = [&] {
+        looked = ::fstatat(source.dir, source.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        return looked;
+    };
+    if (!listedFile) {
+        if (!lookAtOld()) {
+            const int error = errno;
+            return explained(FileError::of(hostErrorNumber(error, oldPathErrors)), source, false);
+        }
+        if (S_ISDIR(old.st_mode))
+            return FileError::of(ErrorNumber::FileNotFound);
     }
-    if (S_ISDIR(old.st_mode))
-        return FileError::of(ErrorNumber::FileNotFound);
     if (source.inFolder && from.hostName == to.hostName)
         return {}; // the identical path: nothing to change
 
-    if (m_indexed && m_index.takenBesides(to.name, source.inFolder ? QStringView(from.name) : QStringView()) &&
-        (source.inFolder || !reachesThisFolder(from) || m_index.takenBesides(to.name, from.name)))
+    const bool takenHere = m_index.count(newPlace) > (source.inFolder && newKey == oldKey ? 1 : 0);
+    if (m_indexed && takenHere &&
+        (source.inFolder || !reachesThisFolder(from) || m_index.takenBesides(newKey, &oldKey)))
         return FileError::of(ErrorNumber::FileAlreadyExists);
 
     // Asked only off the common way, where a rename is taken as it stands.
-    const auto caseOnly = [&] {
-        return source.inFolder && from.name != to.name && CaseIndex::sameFolded(from.name, to.name);
-    };
+    const auto caseOnly = [&] { return source.inFolder && from.name != to.name && oldKey == newKey; };
     bool checkSpelling = false;
     std::optional<Result<>> moved;
     if (!m_ignoresCase || !caseOnly())
@@ -302,7 +330,8 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
         // another file whose inode number the volume repeats: the two-step way tells, and
         // puts the file back where it was when the name belongs to another.
         struct stat there;
-        if (::fstatat(target.dir, target.name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(there, old))
+        if ((!looked && !lookAtOld()) ||
+            ::fstatat(target.dir, target.name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(there, old))
             return moved->error();
         if (Result<> done = throughTransit(source, target, from, from.name); !done)
             return explained(done.error(), source, false);
@@ -319,13 +348,13 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
 
     if (checkSpelling)
         m_spellings.insert(to.hostName);
+    const bool isFile = listedFile || (looked && S_ISREG(old.st_mode));
     if (source.inFolder) {
         m_spellings.remove(from.hostName);
-        if (m_indexed)
-            m_index.remove(from.name);
+        m_index.remove(oldPlace, isFile);
     }
     if (m_indexed)
-        m_index.add(to.name);
+        m_index.add(newKey, newPlace, isFile);
     return {};
 }
 
@@ -512,35 +541,91 @@ Result<> renamePaths(const DriveTable& drives, const QString& oldPath, const QSt
 // renamed relative to it, so the batch neither maps two drive-letter paths per file nor follows
 // the folder's path if another program swaps the folder for another one meanwhile. A name that
 // holds a separator, or one the host cannot carry, is parsed as a single rename's path is.
+//
+// Made on the window's thread, it renames on the batch's: it maps paths and asks whether the
+// drive is ready through a drive table of its own, a copy of the window's that takes the changes
+// the window's thread makes (a volume mounted or gone) before the next rename.
 class FolderRenameBatch final : public RenameBatch {
 public:
     FolderRenameBatch(const DriveTable& drives, const QString& folderPath, const HeldNames& held)
-        : m_drives(drives)
+        : m_drives(drives.drives())
         , m_folderText(folderPath + QLatin1Char('\\'))
     {
+        m_following = QObject::connect(&drives, &DriveTable::changed, [this, &drives] {
+            const std::lock_guard lock(m_changesMutex);
+            m_changes = drives.drives();
+            m_changed.store(true, std::memory_order_release);
+        });
         std::optional<DrivePath> folder = parseDrivePath(folderPath);
         if (!folder)
             return;
-        Result<QByteArray> host = drives.toHost(*folder);
-        if (host)
-            m_engine.emplace(drives, *std::move(folder), *std::move(host), held);
+        Result<QByteArray> host = m_drives.toHost(*folder);
+        if (!host)
+            return;
+        m_engine.emplace(m_drives, *std::move(folder), *std::move(host), held);
+        m_from = m_to = m_engine->entry(QString(), QByteArray());
     }
+    ~FolderRenameBatch() override { QObject::disconnect(m_following); }
 
     Result<> rename(const QString& oldName, const QString& newName) override
     {
-        QByteArray oldBytes, newBytes;
-        if (m_engine && isPlainEntryName(oldName) && isPlainEntryName(newName) && encodeCarried(oldName, oldBytes) &&
-            encodeCarried(newName, newBytes))
-            return m_engine->rename(m_engine->entry(oldName, oldBytes), m_engine->entry(newName, newBytes));
+        takeDriveChanges();
+        if (m_engine && plainEntry(oldName, m_from) && plainEntry(newName, m_to))
+            return m_engine->rename(m_from, m_to);
         return renamePaths(m_drives, m_folderText + oldName, m_folderText + newName, m_engine ? &*m_engine : nullptr);
     }
 
-    Result<> finish() override { return m_engine ? m_engine->finish() : Result<>(); }
+    Result<> finish() override
+    {
+        takeDriveChanges();
+        return m_engine ? m_engine->finish() : Result<>();
+    }
 
 private:
-    const DriveTable& m_drives;
+    // `name` as an entry of the folder, into `entry`, which keeps the folder's part from one rename
+    // to the next; false for a name that holds a separator or that the host cannot carry.
+    static bool plainEntry(const QString& name, EntryPath& entry)
+    {
+        // Most names are plain ASCII: checked and turned into bytes in one pass.
+        const qsizetype size = name.size();
+        const char16_t* units = reinterpret_cast<const char16_t*>(name.constData());
+        entry.hostName.resize(size);
+        char* bytes = entry.hostName.data();
+        qsizetype i = 0;
+        for (; i < size; ++i) {
+            const char16_t c = units[i];
+            if (c >= 0x80 || c == u'/' || c == u'\\' || c == 0)
+                break;
+            bytes[i] = char(c);
+        }
+        const bool plain = i == size ? size > 0 && name != QLatin1String(".") && name != QLatin1String("..")
+                                     : isPlainEntryName(name) && encodeCarried(name, entry.hostName);
+        if (plain)
+            entry.name = name;
+        return plain;
+    }
+
+    void takeDriveChanges()
+    {
+        if (!m_changed.load(std::memory_order_acquire))
+            return;
+        std::vector<Drive> changes;
+        {
+            const std::lock_guard lock(m_changesMutex);
+            changes = std::move(m_changes);
+            m_changed.store(false, std::memory_order_relaxed);
+        }
+        m_drives.assign(std::move(changes));
+    }
+
+    DriveTable m_drives;  // the batch's own; before the engine, which holds it
     QString m_folderText; // the folder's drive-letter path and a backslash
     std::optional<RenameEngine> m_engine;
+    EntryPath m_from, m_to; // the names of the rename under way
+    QMetaObject::Connection m_following;
+    std::mutex m_changesMutex;
+    std::vector<Drive> m_changes; // the window's table as it last changed, not taken yet
+    std::atomic<bool> m_changed = false;
 };
 } // namespace
 

@@ -133,24 +133,15 @@ Program::Program() = default;
 
 Program::~Program() = default;
 
-void Program::handOff()
+bool Program::handOff()
 {
-    const std::chrono::steady_clock::time_point at = now();
-    if (m_lastHandOff && at - *m_lastHandOff < pace)
-        return;
-    QCoreApplication::processEvents();
-    m_lastHandOff = now(); // from the end: a long repaint does not eat into the next pace
-}
-
-std::chrono::steady_clock::time_point Program::now() const
-{
-    return std::chrono::steady_clock::now();
+    return !isEnding();
 }
 
 void Program::end()
 {
     // Marked first: quitting closes the remaining windows, and their handlers must see the end.
-    m_ending = true;
+    m_ending.store(true, std::memory_order_release);
     QCoreApplication::quit();
 }
 

@@ -2,12 +2,11 @@
 
 #pragma once
 
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
-// The program's hand-off to the window system and its end.
+// The program's hand-off between two entries of a batch, and its end.
 class Program {
 public:
     Program();
@@ -15,16 +14,14 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Between two entries of a batch: processes the pending window events and returns, unless
-    // it did so less than `pace` ago; then it returns at once. A batch renames an entry in tens of
-    // microseconds, and a hand-off that finds nothing to do changes nothing: at this pace the
-    // window still repaints the count and answers input within a frame, and an Exit or a close
-    // still takes effect between two entries, at the hand-off that processes it.
-    virtual void handOff();
-    static constexpr std::chrono::milliseconds pace{4};
+    // Between two entries of a batch, on the batch's own thread: whether it goes on to the next
+    // entry. The window's thread paints and answers meanwhile by itself; once the program is
+    // ending, the answer is no and the batch stops there.
+    virtual bool handOff();
     // Quits the event loop and marks the program as ending; stores nothing itself.
     virtual void end();
-    bool isEnding() const { return m_ending; }
+    // Any thread may ask: a batch's thread reads the mark before each entry.
+    bool isEnding() const { return m_ending.load(std::memory_order_acquire); }
     // Runs the unload step, then end(). While the step runs, an end the system asks for ends the
     // program at once: the step may be waiting on a report that no one answers at logout, and the
     // logout must not wait for it.
@@ -37,14 +34,9 @@ public:
     // process was started with ignored (nohup) is left ignored.
     void watchSystemEnd(std::function<void()> endRequested);
 
-protected:
-    // The clock the pace is kept by: the monotonic one, which a test's own can replace.
-    virtual std::chrono::steady_clock::time_point now() const;
-
 private:
     class SystemEndWatch;
-    bool m_ending = false;
+    std::atomic<bool> m_ending = false;
     bool m_unloading = false;
-    std::optional<std::chrono::steady_clock::time_point> m_lastHandOff; // none yet
     std::unique_ptr<SystemEndWatch> m_watch;
 };

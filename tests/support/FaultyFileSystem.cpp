@@ -106,8 +106,44 @@ void FaultyFileSystem::record(Op op, const QString& path, const QString& newPath
     m_calls.append({op, path, newPath, result});
 }
 
+void FaultyFileSystem::holdWhen(std::function<bool(const QString&)> matches, std::chrono::milliseconds longest,
+                                std::function<void()> ended)
+{
+    m_holds = std::move(matches);
+    m_longestHold = longest;
+    m_holdEnded = std::move(ended);
+}
+
+bool FaultyFileSystem::isHolding() const
+{
+    const std::lock_guard lock(m_holdMutex);
+    return m_holding;
+}
+
+void FaultyFileSystem::release()
+{
+    const std::lock_guard lock(m_holdMutex);
+    m_released = true;
+    m_holdChanged.notify_all();
+}
+
+void FaultyFileSystem::holdIfAsked(const QString& oldPath)
+{
+    if (!m_holds || !m_holds(oldPath))
+        return;
+    {
+        std::unique_lock lock(m_holdMutex);
+        m_holding = true;
+        m_holdChanged.wait_for(lock, m_longestHold, [this] { return m_released; });
+        m_holding = false;
+    }
+    if (m_holdEnded)
+        m_holdEnded();
+}
+
 Result<> FaultyFileSystem::rename(const QString& oldPath, const QString& newPath)
 {
+    holdIfAsked(oldPath);
     Result<> result = injected(Op::Rename, oldPath);
     if (result && m_caseInsensitive)
         result = caseClash(oldPath, newPath);

@@ -7,8 +7,11 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // The real file operations with failures injected by rule, for the faults the host cannot be made
 // to produce in a test: a busy file, a full disk, a volume that ignores letter case. An injected
@@ -35,6 +38,15 @@ public:
     void failNth(Op op, int nth, int number);
     // Every call of `op` whose path (the old path for a rename) satisfies `matches` fails.
     void failWhen(Op op, std::function<bool(const QString& path)> matches, int number);
+    // Every rename whose old path satisfies `matches` waits before it runs, as on a share that
+    // stopped answering, until release() or until `longest` has passed; `ended`, when given, runs
+    // on the renaming thread as the wait ends. A batch renames on a thread of its own: the window's
+    // thread may ask isHolding() and release() meanwhile.
+    void holdWhen(std::function<bool(const QString& path)> matches, std::chrono::milliseconds longest,
+                  std::function<void()> ended = {});
+    bool isHolding() const;
+    // Lets the rename waiting now go on, and every held rename after it pass at once.
+    void release();
     // Rename as on a FAT or exFAT stick: a new name that differs only in letter case from another
     // entry of the new path's folder is taken (58); a change of case of the file itself succeeds.
     void setCaseInsensitive(bool on) { m_caseInsensitive = on; }
@@ -63,8 +75,17 @@ private:
     // A listing that a new rule could turn into a failure is no longer known to be current.
     Result<FolderListing> watched(Result<FolderListing> listing);
 
+    void holdIfAsked(const QString& oldPath);
+
     FileSystem& m_real;
     QList<Rule> m_rules;
+    std::function<bool(const QString&)> m_holds;
+    std::function<void()> m_holdEnded;
+    std::chrono::milliseconds m_longestHold{0};
+    mutable std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    bool m_holding = false;
+    bool m_released = false;
     std::shared_ptr<int> m_ruleCount = std::make_shared<int>(0);
     QList<Call> m_calls;
     bool m_caseInsensitive = false;

@@ -5,6 +5,7 @@
 #include "DirListBox.h"
 #include "FileListBox.h"
 #include "Form2.h"
+#include "MethodRows.h"
 #include "ResultText.h"
 #include "Settings.h"
 
@@ -44,12 +45,12 @@ QString MainWindowFixture::storedSetting(const QString& key)
         .value_or(QStringLiteral("<absent>"));
 }
 
-Form1& MainWindowFixture::start(FileSystem* files)
+Form1& MainWindowFixture::start(FileSystem* files, Program* program)
 {
-    Platform platform = env.platform();
-    m_form = std::make_unique<Form1>(files ? Platform{platform.drives, *files, platform.settings, platform.pictures,
-                                                      platform.messages, platform.program}
-                                           : platform);
+    const Platform platform = env.platform();
+    m_form =
+        std::make_unique<Form1>(Platform{platform.drives, files ? *files : platform.files, platform.settings,
+                                         platform.pictures, platform.messages, program ? *program : platform.program});
     m_form->Form_Load();
     m_form->showCentred();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
@@ -58,7 +59,7 @@ Form1& MainWindowFixture::start(FileSystem* files)
 }
 
 bool MainWindowFixture::startIn(const QString& folder, const QString& filter, const QStringList& names,
-                                FileSystem* files)
+                                FileSystem* files, Program* program)
 {
     QStringList paths;
     for (const QString& name : names)
@@ -67,7 +68,7 @@ bool MainWindowFixture::startIn(const QString& folder, const QString& filter, co
         return false;
     if (!storeSetting(Settings::lastFolder, TestDrive::drivePath(folder)) || !storeSetting(Settings::fileType, filter))
         return false;
-    start(files);
+    start(files, program);
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         return false;
     if (m_form->Dir1->path() != TestDrive::drivePath(folder)) {
@@ -168,7 +169,11 @@ QStringList MainWindowFixture::entries() const
 
 bool MainWindowFixture::runBatch(Method method, const MethodInputs& inputs, bool report)
 {
-    auto* option = m_form->findChild<QRadioButton*>(QLatin1String(namingMethod(method).option));
+    auto* option = m_form->findChild<QRadioButton*>(QLatin1String(methodRow(method).option));
+    if (!option) {
+        qWarning("no option button %s", methodRow(method).option);
+        return false;
+    }
     QTest::mouseClick(option, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
     if (!option->isChecked()) {
         qWarning("%s is not taken", qPrintable(option->objectName()));

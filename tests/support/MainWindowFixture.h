@@ -28,14 +28,15 @@ public:
     QString storedSetting(const QString& key);
 
     // Creates the window, runs its load handler and shows it, as the program does. `files`
-    // stands in for the real file operations where a test wraps them.
-    Form1& start(FileSystem* files = nullptr);
+    // stands in for the real file operations where a test wraps them, `program` for the test's
+    // program with its hook between two entries (the real one has none).
+    Form1& start(FileSystem* files = nullptr, Program* program = nullptr);
     // Creates `names` in `folder` (a drive-relative path written with "/", "" for the root; each
     // file holding its relative path), stores the folder and the filter as the last session's and
     // starts. False when a file, the folder or a setting cannot be made or the window does not
     // come up on the folder.
     [[nodiscard]] bool startIn(const QString& folder, const QString& filter, const QStringList& names = {},
-                               FileSystem* files = nullptr);
+                               FileSystem* files = nullptr, Program* program = nullptr);
     Form1& form() { return *m_form; }
     // Destroys the window now, as the end of the program does.
     void destroyForm() { m_form.reset(); }

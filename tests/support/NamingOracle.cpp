@@ -2,9 +2,10 @@
 
 #include "NamingOracle.h"
 
-#include "NamingRules.h"
+#include "CaseTable.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -106,22 +107,117 @@ QString errorDescription(int number)
     return QStringLiteral("<no description for %1>").arg(number);
 }
 
+void useTheOraclesLocale()
+{
+    qputenv("LC_ALL", "C.UTF-8");
+    QLocale::setDefault(QLocale::c());
+}
+
+QString withoutBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype end = text.size();
+    while (first < end && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (end > first && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(first, end - first);
+}
+
+namespace {
+// The running number at least three digits long, zeros in front; a negative one has "00" before
+// its sign: 7 gives 007, 42 042, 100 100, -5 00-5.
+QString zeroPadded(qint64 number)
+{
+    const QString digits = QString::number(number);
+    return number < 0 ? QStringLiteral("00") + digits : digits.rightJustified(3, QLatin1Char('0'));
+}
+
+// Lower case, then the first of every run of the letters a to z made upper case.
+QString properCased(const QString& entry)
+{
+    QString name = CaseTable::lower(entry);
+    static const QRegularExpression word(QStringLiteral("[a-z]+"));
+    for (const QRegularExpressionMatch& match : word.globalMatch(name)) {
+        const qsizetype at = match.capturedStart();
+        name[at] = QChar(char16_t(name.at(at).unicode() - (u'a' - u'A')));
+    }
+    return name;
+}
+
+QStringList patternsOf(const QString& filter)
+{
+    QStringList patterns;
+    for (const QString& part : filter.split(QLatin1Char(';'))) {
+        if (!withoutBlanks(part).isEmpty())
+            patterns << withoutBlanks(part);
+    }
+    return patterns;
+}
+
+bool patternLists(const QString& pattern, const QString& name)
+{
+    if (pattern == QLatin1String("*.*"))
+        return true;
+    QString expression;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('*'))
+            expression += QStringLiteral(".*");
+        else if (c == QLatin1Char('?'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(expression),
+                                   QRegularExpression::CaseInsensitiveOption |
+                                       QRegularExpression::DotMatchesEverythingOption);
+    return whole.match(name).hasMatch();
+}
+
+QString fromLastDot(const QString& text)
+{
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : text.mid(dot);
+}
+} // namespace
+
+bool filterLists(const QString& filter, const QString& name)
+{
+    const QStringList patterns = patternsOf(filter);
+    return std::any_of(patterns.cbegin(), patterns.cend(),
+                       [&](const QString& pattern) { return patternLists(pattern, name); });
+}
+
+QString incrementExtension(const QString& filter, const QString& entry)
+{
+    const QString last = fromLastDot(withoutBlanks(filter));
+    const QStringList patterns = patternsOf(filter);
+    if (patterns.size() > 1) {
+        for (const QString& pattern : patterns) {
+            if (patternLists(pattern, entry))
+                return pattern.contains(QLatin1Char('.')) ? fromLastDot(pattern) : last;
+        }
+    }
+    return last;
+}
+
 QString predictedName(Method method, const QString& entry, const MethodInputs& inputs, qint64 number,
                       const QString& extension)
 {
     switch (method) {
     case Method::Prefix:
-        return prefixedName(inputs.prefix, entry);
+        return withoutBlanks(inputs.prefix) + entry;
     case Method::Increment:
-        return incrementName(inputs.prefix, padText(number), number, extension);
+        return withoutBlanks(inputs.prefix) + zeroPadded(number) + extension;
     case Method::Upper:
-        return upperName(entry);
+        return CaseTable::upper(entry);
     case Method::Lower:
-        return lowerName(entry);
+        return CaseTable::lower(entry);
     case Method::Proper:
-        return properCase(entry);
+        return properCased(entry);
     case Method::Replace:
-        return replaceChar(entry, inputs.from, inputs.to);
+        // The first code unit of each box; an empty "with" removes the character.
+        return inputs.from.isEmpty() ? entry : QString(entry).replace(inputs.from.front(), inputs.to.left(1));
     }
     return entry;
 }

@@ -9,8 +9,9 @@
 #include <QString>
 
 // What a batch, the Rename File dialog or a delete must leave on drive C, predicted without the
-// program's own path or file code: the new names come from the naming rules, the outcome of each
-// file operation from a model of a POSIX folder tree that never replaces a file.
+// program's own code: the new names from the naming rules written out again here, the letter
+// case from CaseTable, the outcome of each file operation from a model of a POSIX folder tree
+// that never replaces a file.
 
 struct MethodInputs {
     QString prefix; // Text1
@@ -18,9 +19,27 @@ struct MethodInputs {
     QString to;     // Text4
 };
 
+// The locale whose case mapping CaseTable writes out, C, made the program's own whatever the
+// shell's: in the environment (LC_ALL), where the program reads the user's locale, and as Qt's
+// default locale, which reads the start number. A suite that judges names by this oracle calls it
+// first.
+void useTheOraclesLocale();
+
 // The new entry name of `entry`; `number` and `extension` only for the incremental method.
 QString predictedName(Method method, const QString& entry, const MethodInputs& inputs, qint64 number = 0,
                       const QString& extension = QString());
+
+// Blanks (code 32) off both ends, and nothing else.
+QString withoutBlanks(const QString& text);
+
+// Whether the filter box's text lists this name: its patterns, split at ";" and without their
+// blanks, * and ? as wildcards, letter case ignored; "*.*" lists every name.
+bool filterLists(const QString& filter, const QString& name);
+
+// The extension the incremental method ends the entry's new name with: from the filter's last
+// ".", or, where the filter holds several patterns, from the last "." of the first one that lists
+// the entry.
+QString incrementExtension(const QString& filter, const QString& entry);
 
 // The description the program shows for an error number, as the design's table gives it.
 QString errorDescription(int number);

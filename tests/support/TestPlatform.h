@@ -11,32 +11,53 @@
 #include "ScriptedMessageBox.h"
 #include "TestDrive.h"
 
+#include <QObject>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <thread>
 
-// The real hand-off, with a hook that runs after it: a test acts there between two entries of a
-// batch, as a user or another program would. Its clock moves on a pace at every reading, so that
-// every hand-off processes what is pending: a click a test posts between two entries takes effect
-// before the next one, as it would on a batch slower than the pace.
+// The real hand-off, with a hook that runs between two entries of a batch: a test acts there as a
+// user or another program would. The hook runs on the window's thread while the batch's thread
+// waits for it, so that what it does takes effect before the next entry; once the program is
+// ending, the batch waits for no hook any more.
 class TestProgram : public Program {
 public:
     std::function<void()> afterHandOff;
-    int handOffs = 0;
-    void handOff() override
+    int handOffs = 0; // read it between batches or in the hook
+    bool handOff() override
     {
-        Program::handOff();
         ++handOffs;
         if (afterHandOff)
-            afterHandOff();
+            onWindowThread();
+        return Program::handOff();
     }
 
-protected:
-    std::chrono::steady_clock::time_point now() const override { return m_clock += pace; }
-
 private:
-    mutable std::chrono::steady_clock::time_point m_clock;
+    void onWindowThread()
+    {
+        if (QThread::currentThread() == m_context.thread()) {
+            afterHandOff();
+            return;
+        }
+        const auto done = std::make_shared<std::atomic<bool>>(false);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, done] {
+                if (!isEnding())
+                    afterHandOff();
+                done->store(true);
+            },
+            Qt::QueuedConnection);
+        while (!done->load() && !isEnding())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+
+    QObject m_context; // on the window's thread; a hook not run yet goes with it
 };
 
 // The real platform over a test drive, with settings in a temporary folder and a scripted

@@ -84,6 +84,9 @@ class Modes:
         # link) fails with EIO, however often it is tried: a bad sector, a server that refuses one
         # name.
         self.eio_on = {}
+        # "slow-on=OP:GLOB": every call of OP on a name matching GLOB (as for eio-on) takes a
+        # second before it runs: a share over a slow link, a stick's worn flash.
+        self.slow_on = {}
         # "done-eio=OP:GLOB": every call of OP (unlink, rename, link) on a name matching GLOB (the
         # new name of a rename or link) does what it was asked, then answers EIO.
         self.done_eio = {}
@@ -108,6 +111,9 @@ class Modes:
             elif key == "eio-on" and ":" in value:
                 op, _, pattern = value.partition(":")
                 self.eio_on[op] = pattern
+            elif key == "slow-on" and ":" in value:
+                op, _, pattern = value.partition(":")
+                self.slow_on[op] = pattern
             elif key == "done-eio" and ":" in value:
                 op, _, pattern = value.partition(":")
                 self.done_eio[op] = pattern
@@ -153,15 +159,19 @@ class LyingFS(Operations):
         if path == CONTROL:
             return getattr(self, "control_" + op, self.control_other)(*args)
         target = args[0] if op == "rename" else path  # the new name; fusepy gives link (new, old)
+        def named(pattern):
+            return pattern and isinstance(target, str) and fnmatch.fnmatchcase(target.rpartition("/")[2], pattern)
+
         with self.mutex:
             n = self.calls[op] = self.calls.get(op, 0) + 1
-            pattern = self.modes.eio_on.get(op)
-            if n in self.modes.eio_at.get(op, ()) or (
-                    pattern and isinstance(target, str) and fnmatch.fnmatchcase(target.rpartition("/")[2], pattern)):
+            if n in self.modes.eio_at.get(op, ()) or named(self.modes.eio_on.get(op)):
                 raise FuseOSError(errno.EIO)
             if self.lied and "look-eio" in self.modes and op in ("getattr", "readdir"):
                 self.lied = op != "readdir"
                 raise FuseOSError(errno.EIO)
+            slow = named(self.modes.slow_on.get(op))
+        if slow:
+            time.sleep(1)
         return getattr(self, op)(path, *args)
 
     # Answers EIO for a call that did what it was asked.
