@@ -456,15 +456,24 @@ NameSorter::~NameSorter()
 
 void NameSorter::handOver(const NameList& names)
 {
+    queue(names, m_handed, names.size(), true);
+}
+
+void NameSorter::queue(const NameList& names, qsizetype first, qsizetype last, bool growing)
+{
     order(); // before a thread reads it
     auto run = std::make_unique<Run>();
-    run->base = quint32(m_handed);
-    run->count = quint32(names.size() - m_handed);
-    // A copy: the list goes on growing, and its buffer may move meanwhile.
-    run->copy.appendFrom(names, m_handed, names.size());
-    run->names = &run->copy;
-    run->offset = run->base;
-    m_handed = names.size();
+    run->base = quint32(first);
+    run->count = quint32(last - first);
+    if (growing) {
+        // A copy: the list goes on growing, and its buffer may move meanwhile.
+        run->copy.appendFrom(names, first, last);
+        run->names = &run->copy;
+        run->offset = run->base;
+    } else {
+        run->names = &names;
+    }
+    m_handed = last;
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(run.get());
@@ -500,6 +509,9 @@ void NameSorter::work()
 
 SortedNames NameSorter::finish(const NameList& names)
 {
+    // A large list handed over whole is sorted on the threads too, a run at a time.
+    while (names.size() - m_handed > 2 * runSize)
+        queue(names, m_handed, m_handed + runSize, false);
     if (m_handed < names.size()) {
         // The last names, on this thread while the others finish theirs: the list is complete.
         auto run = std::make_unique<Run>();

@@ -53,6 +53,8 @@ public:
 
 private:
     void handOver(const NameList& names);
+    // Hands names [first, last) to the threads: copied while the list grows, else read in place.
+    void queue(const NameList& names, qsizetype first, qsizetype last, bool growing);
     void work();
     const NaturalOrder& order();
 
