@@ -2,14 +2,14 @@
 
 #include "NaturalOrder.h"
 
+#include "CodePointOrder.h"
+#include "NumberWeights.h"
 #include "Text.h"
 #include "UserLocale.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 #include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
 #include <QList>
 #include <QRandomGenerator>
@@ -26,238 +26,6 @@ namespace {
 int sign(qsizetype value)
 {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
-}
-
-constexpr char32_t notADigit = 0xFFFFFFFF;
-
-// A digit's value in any script (Unicode's decimal digits), or notADigit.
-char32_t digitValue(char32_t c)
-{
-    if (c < 0x80)
-        return c >= '0' && c <= '9' ? c - '0' : notADigit;
-    return u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER ? char32_t(u_charDigitValue(UChar32(c))) : notADigit;
-}
-
-// The code point at `i`, and how many code units it takes; a lone surrogate stands for itself.
-char32_t codePointAt(QStringView text, qsizetype i, qsizetype& units)
-{
-    const char16_t c = text[i].unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-        units = 2;
-        return QChar::surrogateToUcs4(c, text[i + 1].unicode());
-    }
-    units = 1;
-    return c;
-}
-
-int compareCodePoints(QStringView a, QStringView b)
-{
-    return sign(u_strCompare(reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
-                             reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()), true));
-}
-
-// A run of digits from `i`: its digits' values after its leading zeros, and how many zeros.
-struct Run {
-    QVarLengthArray<uchar, 32> digits;
-    qsizetype zeros = 0;
-    qsizetype end = 0;
-};
-
-Run runAt(QStringView text, qsizetype i)
-{
-    Run run;
-    bool leading = true;
-    while (i < text.size()) {
-        qsizetype units = 0;
-        const char32_t value = digitValue(codePointAt(text, i, units));
-        if (value == notADigit)
-            break;
-        if (leading && value == 0)
-            ++run.zeros;
-        else
-            run.digits.append(uchar(value));
-        leading = leading && value == 0;
-        i += units;
-    }
-    run.end = i;
-    return run;
-}
-
-// Code-point order of folded names: a run of digits by its value (after its leading zeros, the
-// longer run is larger, runs of one length compare digit by digit), every other code point by
-// its value. Where a run meets a character, it counts as the digit zero, so every run sorts
-// between '/' and ':' whatever its value and the order stays transitive. Names equal so are told
-// apart by their leading zeros (fewer first, at the first run where they differ), then by their
-// folded code points.
-int compareFolded(QStringView a, QStringView b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    int zerosTie = 0;
-    while (i < a.size() && j < b.size()) {
-        qsizetype unitsA = 0;
-        qsizetype unitsB = 0;
-        const char32_t ca = codePointAt(a, i, unitsA);
-        const char32_t cb = codePointAt(b, j, unitsB);
-        const bool digitA = digitValue(ca) != notADigit;
-        const bool digitB = digitValue(cb) != notADigit;
-        if (digitA && digitB) {
-            const Run runA = runAt(a, i);
-            const Run runB = runAt(b, j);
-            if (runA.digits.size() != runB.digits.size())
-                return sign(runA.digits.size() - runB.digits.size());
-            for (qsizetype k = 0; k < runA.digits.size(); ++k) {
-                if (runA.digits[k] != runB.digits[k])
-                    return runA.digits[k] < runB.digits[k] ? -1 : 1;
-            }
-            if (zerosTie == 0)
-                zerosTie = sign(runA.zeros - runB.zeros);
-            i = runA.end;
-            j = runB.end;
-            continue;
-        }
-        const char32_t ua = digitA ? U'0' : ca;
-        const char32_t ub = digitB ? U'0' : cb;
-        if (ua != ub)
-            return ua < ub ? -1 : 1;
-        i += unitsA;
-        j += unitsB;
-    }
-    if (i < a.size() || j < b.size())
-        return i < a.size() ? 1 : -1;
-    if (zerosTie != 0)
-        return zerosTie;
-    return compareCodePoints(a, b);
-}
-
-// The leading zeros of each run of digits, in order.
-QVarLengthArray<qsizetype, 8> zerosOf(QStringView text)
-{
-    QVarLengthArray<qsizetype, 8> zeros;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype units = 0;
-        if (digitValue(codePointAt(text, i, units)) != notADigit) {
-            const Run run = runAt(text, i);
-            zeros.append(run.zeros);
-            i = run.end;
-        } else {
-            i += units;
-        }
-    }
-    return zeros;
-}
-
-constexpr bool isAsciiDigitByte(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// The bytes a number's primary weights take in ICU's sort keys when numbers collate by value
-// (its numeric collation, CODAN): a lead byte for every weight, then the value, densely for up
-// to seven digits, else as pairs of digits after a byte that counts them. `digits` are the
-// number's digit characters without leading zeros (one zero for zero), at most 254.
-template<typename Put> void putIcuNumber(const char* digits, qsizetype length, uchar lead, Put&& put)
-{
-    if (length <= 7) {
-        int value = 0;
-        for (qsizetype i = 0; i < length; ++i)
-            value = value * 10 + (digits[i] - '0');
-        if (value < 74) {
-            put(lead);
-            put(uchar(2 + value));
-            return;
-        }
-        value -= 74;
-        if (value < 40 * 254) {
-            put(lead);
-            put(uchar(76 + value / 254));
-            put(uchar(2 + value % 254));
-            return;
-        }
-        value -= 40 * 254;
-        if (value < 16 * 254 * 254) {
-            put(lead);
-            put(uchar(116 + value / (254 * 254)));
-            put(uchar(2 + (value / 254) % 254));
-            put(uchar(2 + value % 254));
-            return;
-        }
-    }
-    const qsizetype pairs = (length + 1) / 2;
-    while (length >= 2 && digits[length - 1] == '0' && digits[length - 2] == '0')
-        length -= 2; // trailing pairs of zeros are left out
-    qsizetype pos = length % 2 == 1 ? 1 : 2;
-    int pair = length % 2 == 1 ? digits[0] - '0' : (digits[0] - '0') * 10 + (digits[1] - '0');
-    pair = 11 + 2 * pair;
-    // Each weight holds the lead byte and three more: here the count and two pairs, then three.
-    put(lead);
-    put(uchar(128 + pairs));
-    int room = 2;
-    while (pos < length) {
-        if (room == 1) {
-            put(uchar(pair));
-            put(lead);
-            room = 3;
-        } else {
-            put(uchar(pair));
-            --room;
-        }
-        pair = 11 + 2 * ((digits[pos] - '0') * 10 + (digits[pos + 1] - '0'));
-        pos += 2;
-    }
-    put(uchar(pair - 1)); // the last pair one less, so that a longer number sorts after it
-}
-
-constexpr qsizetype longestIcuNumber = 254; // ICU splits a longer run into numbers of its own
-
-// The code-point order's key: the folded text's code points, ASCII in one byte and the others
-// in four (0x80, then the code point's three bytes), and each run of digits as a marker ('0',
-// which lies between '/' and ':' as every run sorts) and its value written as ICU writes numbers.
-// A run of more than 254 digits (leading zeros aside) ends the key with a marker and two bytes
-// above every number's: they are told apart by their length, in the full comparison.
-constexpr uchar runMarker = '0';
-
-template<typename Put> void putCodePointNumber(const char* digits, qsizetype length, Put&& put)
-{
-    if (length > longestIcuNumber) {
-        put(runMarker);
-        put(0xFF);
-        put(0xFF);
-        return;
-    }
-    putIcuNumber(digits, length, runMarker, put);
-}
-
-// Returns false where the key ends early, at a run too long for it.
-template<typename Put> bool putCodePointKey(QStringView folded, Put&& put)
-{
-    for (qsizetype i = 0; i < folded.size();) {
-        qsizetype units = 0;
-        const char32_t c = codePointAt(folded, i, units);
-        if (digitValue(c) != notADigit) {
-            const Run run = runAt(folded, i);
-            QVarLengthArray<char, 32> digits;
-            for (const uchar digit : run.digits)
-                digits.append(char('0' + digit));
-            if (digits.isEmpty())
-                digits.append('0');
-            putCodePointNumber(digits.data(), digits.size(), put);
-            if (digits.size() > longestIcuNumber)
-                return false;
-            i = run.end;
-            continue;
-        }
-        if (c < 0x80) {
-            put(uchar(c));
-        } else {
-            put(0x80);
-            put(uchar(c >> 16));
-            put(uchar(c >> 8));
-            put(uchar(c));
-        }
-        i += units;
-    }
-    return true;
 }
 
 // ICU's sort key of a text, without its end.
@@ -450,8 +218,8 @@ bool NaturalOrder::checkQuickKeys()
 
 int NaturalOrder::tieBreak(QStringView a, QStringView b) const
 {
-    const auto zerosA = zerosOf(a);
-    const auto zerosB = zerosOf(b);
+    const auto zerosA = leadingZerosOfRuns(a);
+    const auto zerosB = leadingZerosOfRuns(b);
     if (const auto [at, bt] = std::mismatch(zerosA.begin(), zerosA.end(), zerosB.begin(), zerosB.end());
         at != zerosA.end() && bt != zerosB.end())
         return *at < *bt ? -1 : 1;
@@ -462,10 +230,8 @@ int NaturalOrder::tieBreak(QStringView a, QStringView b) const
 
 int NaturalOrder::compare(QStringView a, QStringView b) const
 {
-    if (!m_full) {
-        const int folded = compareFolded(caseFolded(a.toString()), caseFolded(b.toString()));
-        return folded != 0 ? folded : compareCodePoints(a, b);
-    }
+    if (!m_full)
+        return compareCodePointOrder(a, b);
     // By sort keys, not ucol_strcoll: where a digit of another script follows ASCII digits, ICU's
     // comparison skips the equal ASCII digits and reads the rest as another number, which
     // disagrees with its keys and leaves no order at all.
@@ -561,7 +327,7 @@ void NaturalOrder::appendKey(QByteArrayView name, QByteArray& key) const
 {
     const QString text = QString::fromUtf8(name);
     if (!m_full) {
-        putCodePointKey(caseFolded(text), [&](uchar value) { key.append(char(value)); });
+        appendCodePointKey(caseFolded(text), key);
         return;
     }
     key.append(primaryKey(m_primary, text));
