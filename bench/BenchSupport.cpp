@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,16 +157,50 @@ std::vector<QString> mixedNames(int count)
     return names;
 }
 
-std::vector<QString> musicNames(int count)
+namespace {
+// Music names: a stem, a blank, what `middle` makes of the file's number, an ending of ".mp3"
+// in one of three letter cases.
+std::vector<QString> musicLike(int count, const std::array<const char*, 6>& stems,
+                               const std::function<QString(int)>& middle)
 {
-    static const char* const stems[] = {"track", "Track", "TRACK", "Song", "song", "Mix"};
     static const char* const extensions[] = {".mp3", ".MP3", ".Mp3"};
     std::vector<QString> names;
     names.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i)
-        names.push_back(QLatin1String(stems[i % 6]) + QLatin1Char(' ') + QString::number(i + 1) +
-                        QStringLiteral(" Part ") + QString::number(i % 13) + QLatin1String(extensions[i % 3]));
+        names.push_back(QString::fromUtf8(stems[std::size_t(i % 6)]) + QLatin1Char(' ') + middle(i) +
+                        QLatin1String(extensions[i % 3]));
     return names;
+}
+} // namespace
+
+std::vector<QString> musicNames(int count)
+{
+    return musicLike(count, {"track", "Track", "TRACK", "Song", "song", "Mix"},
+                     [](int i) { return QString::number(i + 1) + QStringLiteral(" Part ") + QString::number(i % 13); });
+}
+
+std::vector<QString> accentedMusicNames(int count)
+{
+    return musicLike(count, {"Überfall", "überfall", "Äpfel", "Straße", "Öl", "Café"},
+                     [](int i) { return QString::number(i + 1) + QStringLiteral(" Teil ") + QString::number(i % 13); });
+}
+
+std::vector<QString> longMusicNames(int count)
+{
+    return musicLike(count, {"Track", "track", "TRACK", "Song", "song", "Tune"}, [](int i) {
+        return QStringLiteral("%1").arg(i + 1, 7, 10, QLatin1Char('0')) + QStringLiteral(" - Artist Name");
+    });
+}
+
+QByteArray benchLocale()
+{
+    const QByteArray chosen = qgetenv("QV_BENCH_LOCALE");
+    return chosen.isEmpty() ? QByteArray("de_DE.UTF-8") : chosen;
+}
+
+void useBenchLocale()
+{
+    ::setenv("LC_ALL", benchLocale().constData(), 1);
 }
 
 bool makeFolder(const QString& hostFolder, const std::vector<QString>& names)

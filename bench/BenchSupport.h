@@ -45,6 +45,16 @@ QString isolatedHome();
 std::vector<QString> mixedNames(int count);
 // File names that all match "*.mp3", in mixed letter case with unpadded numbers.
 std::vector<QString> musicNames(int count);
+// The same with a letter beyond ASCII in every name ("Überfall 12 Teil 3.mp3"), as a German
+// music folder's: each name's sort key comes from the collation itself.
+std::vector<QString> accentedMusicNames(int count);
+// Music names of thirty characters ("Track 0000042 - Artist Name.mp3"), as a music folder's run.
+std::vector<QString> longMusicNames(int count);
+
+// The user's locale the lists order names in: QV_BENCH_LOCALE, else de_DE.UTF-8, set as LC_ALL
+// for this process and the ones it starts. Call before QApplication.
+void useBenchLocale();
+QByteArray benchLocale();
 // Creates empty files of these names in a new folder; false (with a message) when one fails.
 bool makeFolder(const QString& hostFolder, const std::vector<QString>& names);
 // The plain names in a host folder, in no particular order.

@@ -2,9 +2,9 @@
 
 // Listing: the real file list pointed at a large folder, until its entries are read and ordered,
 // against a bare scan of an identical folder: readdir, the same case-insensitive match and the
-// same natural order. Two bare scans: one in plain C++ on the host's bytes (ASCII case folding,
-// which is exact for these names), and one that calls the program's own FilePattern and
-// naturalCompareFolded, so the gap between the two shows what the string work itself costs.
+// same natural order (the C locale's code-point order, which the plain scan writes out). Two bare scans: one in plain
+// C++ on the host's bytes (ASCII case folding, which is exact for these names), and one that calls the program's own
+// FilePattern and naturalCompareFolded, so the gap between the two shows what the string work itself costs.
 #include "BenchSupport.h"
 
 #include "FileListBox.h"
@@ -168,6 +168,7 @@ std::vector<std::string> plainScan(const QByteArray& folder)
 std::vector<QString> coreScan(const QByteArray& folder)
 {
     const FilePattern filePattern(pattern);
+    static const NaturalOrder codePoints("C");
     return scanFolder<QString>(
         folder,
         [&filePattern](const char* raw) -> std::optional<std::pair<QString, QString>> {
@@ -177,7 +178,7 @@ std::vector<QString> coreScan(const QByteArray& folder)
                 return std::nullopt;
             return std::pair{std::move(folded), std::move(name)};
         },
-        naturalCompareFolded);
+        [](const QString& a, const QString& b) { return codePoints.compare(a, b); });
 }
 
 std::vector<QString> entriesOf(const FileListBox& list)
@@ -193,6 +194,8 @@ std::vector<QString> entriesOf(const FileListBox& list)
 
 int main(int argc, char* argv[])
 {
+    // The baselines order as the C locale does, and so must the list they are measured against.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
     bench::isolateHome();
     QApplication app(argc, argv);
     bench::Report report(QStringLiteral("bench_listing"));

@@ -8,34 +8,11 @@
 #include "BenchSupport.h"
 
 #include "FileListModel.h"
-#include "FileSystem.h"
+#include "NamesAsListed.h"
 
 #include <QCoreApplication>
 
 namespace {
-
-// A folder of the given names, as the file system would list it.
-class NamesAsListed final : public FileSystem {
-public:
-    explicit NamesAsListed(const std::vector<QString>& names)
-        : m_names(names)
-    {
-    }
-    Result<FolderListing> listFiles(const QString&) override
-    {
-        FolderListing listing;
-        for (const QString& name : m_names)
-            listing.names.append(name);
-        return listing;
-    }
-    Result<FolderListing> listFolders(const QString&) override { return FolderListing{}; }
-    Result<> checkFolder(const QString&) override { return {}; }
-    Result<> rename(const QString&, const QString&) override { return FileError::of(ErrorNumber::PathFileAccess); }
-    Result<> remove(const QString&) override { return FileError::of(ErrorNumber::PathFileAccess); }
-
-private:
-    const std::vector<QString>& m_names;
-};
 
 void timeRows(const QString& name, const std::vector<QString>& names, double targetRatio, bench::Report& report)
 {
@@ -50,7 +27,7 @@ void timeRows(const QString& name, const std::vector<QString>& names, double tar
     for (int run = 0; run < bench::runs(); ++run) {
         readMs.push_back(bench::timeMs([&] {
             for (int row = 0, rows = model.rowCount(); row < rows; ++row)
-                bench::keep(QVariant(model.name(model.index(row).row()).toString()));
+                bench::keep(QVariant(model.name(model.index(row).row())));
         }));
         shownMs.push_back(bench::timeMs([&] {
             for (int row = 0, rows = model.rowCount(); row < rows; ++row)

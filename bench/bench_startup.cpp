@@ -87,19 +87,21 @@ std::optional<Start> start(const QByteArray& program, const QByteArray& folder, 
     return Start{double(words[1].toLongLong() - before) / 1e6, double(gone - before) / 1e6, words[2].toLongLong()};
 }
 
-// One folder size: its files, the target and how the target is read.
+// One folder: its size and names, the target and how the target is read.
 struct Size {
     int files;
+    bool accented;   // every name with a letter beyond ASCII
     double ratio;    // of the empty window with its label, or 0
     double withinMs; // on the program's median, or 0
 };
 
 // Times the start-up with `count` files restored; false when a start failed.
-bool timeStartUp(bench::Report& report, int count, double targetRatio, double targetMs)
+bool timeStartUp(bench::Report& report, int count, bool accented, double targetRatio, double targetMs)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/qv-bench-startup-XXXXXX"));
     const QString folder = root.path() + QStringLiteral("/music");
-    if (!root.isValid() || !bench::makeFolder(folder, bench::musicNames(count)))
+    if (!root.isValid() ||
+        !bench::makeFolder(folder, accented ? bench::accentedMusicNames(count) : bench::musicNames(count)))
         return false;
 
     // The settings of a previous run, as the program stores them, naming the folder as the
@@ -164,7 +166,9 @@ bool timeStartUp(bench::Report& report, int count, double targetRatio, double ta
     if (kinds[0].shown.size() != kinds[1].shown.size() || kinds[0].shown.size() != kinds[2].shown.size())
         return false;
 
-    const QString name = QStringLiteral("start-up to shown, %1 files restored").arg(count);
+    const QString name = QStringLiteral("start-up to shown, %1 %2files restored")
+                             .arg(count)
+                             .arg(accented ? QStringLiteral("accented ") : QString());
     if (targetMs > 0)
         report.addTimesWithin(name, kinds[0].shown, kinds[1].shown, targetMs);
     else
@@ -180,19 +184,26 @@ bool timeStartUp(bench::Report& report, int count, double targetRatio, double ta
 int main(int argc, char* argv[])
 {
     bench::isolateHome(); // the children read their settings from this XDG_CONFIG_HOME
+    bench::useBenchLocale();
     QApplication app(argc, argv);
     bench::Report report(QStringLiteral("bench_startup"));
 
-    // QV_BENCH_FILES picks one size, timed against the ratio target of 10,000 files.
-    std::vector<Size> sizes{{10'000, 1.5, 0}, {100'000, 2.5, 0}, {1'000'000, 0, 600}};
+    // QV_BENCH_FILES picks one size, timed against the ratio target of 10,000 files, ASCII and
+    // accented.
+    std::vector<Size> sizes{{10'000, false, 1.5, 0},
+                            {100'000, false, 2.5, 0},
+                            {1'000'000, false, 0, 450},
+                            {100'000, true, 0, 0},
+                            {1'000'000, true, 0, 0}};
     if (const int only = bench::files(0); only > 0)
-        sizes = {{only, 1.5, 0}};
+        sizes = {{only, false, 1.5, 0}, {only, true, 0, 0}};
     for (const Size& size : sizes) {
-        if (!timeStartUp(report, size.files, size.ratio, size.withinMs))
+        if (!timeStartUp(report, size.files, size.accented, size.ratio, size.withinMs))
             return report.print() == 0 ? 2 : 1;
     }
     report.note(QStringLiteral("program: bench_startup_main (app/main.cpp + quit after first expose), started in "
-                               "the folder above the one Peltomark.conf restores; baseline: bench_empty_window "
-                               "--label (QApplication + QWidget of the same size with one QLabel)"));
+                               "the folder above the one Peltomark.conf restores, LC_ALL=%1; baseline: "
+                               "bench_empty_window --label (QApplication + QWidget of the same size with one QLabel)")
+                    .arg(QString::fromLatin1(bench::benchLocale())));
     return report.print();
 }

@@ -7,10 +7,20 @@
 #include <QStringList>
 
 namespace {
+// A name's code unit: of its text, or of its UTF-8 bytes where they are ASCII.
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+char16_t unitOf(char c)
+{
+    return char16_t(uchar(c));
+}
+
 // "*" and "?" with backtracking to the last star only: each name character is visited a bounded
 // number of times per pattern character, so "*a*a*a*b" cannot blow up. `unit` folds each name
 // character as it is read (ASCII-only names), or leaves it (names folded already).
-template<char16_t (*unit)(char16_t)> bool wildcardMatch(QStringView pattern, QStringView name)
+template<typename Name, char16_t (*unit)(char16_t)> bool wildcardMatch(QStringView pattern, const Name& name)
 {
     const qsizetype patternSize = pattern.size();
     const qsizetype nameSize = name.size();
@@ -23,7 +33,7 @@ template<char16_t (*unit)(char16_t)> bool wildcardMatch(QStringView pattern, QSt
             starP = p++;
             starN = n;
         } else if (p < patternSize &&
-                   (pattern[p] == QLatin1Char('?') || pattern[p].unicode() == unit(name[n].unicode()))) {
+                   (pattern[p] == QLatin1Char('?') || pattern[p].unicode() == unit(unitOf(name[n])))) {
             ++p;
             ++n;
         } else if (starP >= 0) {
@@ -39,10 +49,19 @@ template<char16_t (*unit)(char16_t)> bool wildcardMatch(QStringView pattern, QSt
 }
 
 // Whether `name` holds `literal` (folded, ASCII only in name) at `from`, folding ASCII letters.
-bool holdsAt(QStringView name, qsizetype from, QStringView literal)
+bool holdsAt(QByteArrayView name, qsizetype from, QStringView literal)
 {
     for (qsizetype k = 0; k < literal.size(); ++k) {
-        if (foldAscii(name[from + k].unicode()) != literal[k].unicode())
+        if (foldAscii(char16_t(uchar(name[from + k]))) != literal[k].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiBytes(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (uchar(c) >= 0x80)
             return false;
     }
     return true;
@@ -99,16 +118,16 @@ bool FilePattern::matchesFolded(const QString& foldedName) const
     if (m_matchesAll)
         return true;
     for (const Part& part : m_parts) {
-        if (wildcardMatch<asIs>(part.folded, foldedName))
+        if (wildcardMatch<QString, asIs>(part.folded, foldedName))
             return true;
         if (part.withoutExtension && !foldedName.contains(QLatin1Char('.')) &&
-            wildcardMatch<asIs>(*part.withoutExtension, foldedName))
+            wildcardMatch<QString, asIs>(*part.withoutExtension, foldedName))
             return true;
     }
     return false;
 }
 
-bool FilePattern::matchesName(QStringView name) const
+bool FilePattern::matchesUtf8(QByteArrayView name) const
 {
     if (m_matchesAll)
         return true;
@@ -119,15 +138,15 @@ bool FilePattern::matchesName(QStringView name) const
     int wholeName = -1; // whether the name is ASCII only, once asked
     const auto ascii = [&] {
         if (wholeName < 0)
-            wholeName = isAsciiOnly(name) ? 1 : 0;
+            wholeName = isAsciiBytes(name) ? 1 : 0;
         return wholeName == 1;
     };
     bool unsure = false;
     for (const Part& part : m_parts) {
-        if (part.withoutExtension && !name.contains(QLatin1Char('.'))) {
+        if (part.withoutExtension && !name.contains('.')) {
             if (!ascii())
                 unsure = true;
-            else if (wildcardMatch<foldAscii>(*part.withoutExtension, name))
+            else if (wildcardMatch<QByteArrayView, foldAscii>(*part.withoutExtension, name))
                 return true;
         }
         const qsizetype length = part.literal.size();
@@ -144,8 +163,9 @@ bool FilePattern::matchesName(QStringView name) const
                 unsure = unsure || !ascii();
                 break;
             }
+            // UTF-8 bytes below 0x80 are whole ASCII characters, so an ASCII end is the name's own.
             const qsizetype from = part.shape == Shape::Prefix ? 0 : size - length;
-            if (!isAsciiOnly(name.mid(from, length)))
+            if (!isAsciiBytes(name.sliced(from, length)))
                 unsure = true;
             else if (holdsAt(name, from, part.literal))
                 return true;
@@ -154,10 +174,23 @@ bool FilePattern::matchesName(QStringView name) const
         case Shape::Wildcard:
             if (!ascii())
                 unsure = true;
-            else if (wildcardMatch<foldAscii>(part.folded, name))
+            else if (wildcardMatch<QByteArrayView, foldAscii>(part.folded, name))
                 return true;
             break;
         }
     }
-    return unsure && matchesFolded(caseFolded(name.toString()));
+    return unsure && matchesFolded(caseFolded(QString::fromUtf8(name)));
+}
+
+std::optional<std::vector<QString>> FilePattern::endings() const
+{
+    if (m_matchesAll || m_parts.empty())
+        return std::nullopt;
+    std::vector<QString> endings;
+    for (const Part& part : m_parts) {
+        if (part.shape != Shape::Suffix || part.withoutExtension)
+            return std::nullopt;
+        endings.push_back(part.literal);
+    }
+    return endings;
 }

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -17,9 +18,12 @@ public:
     bool matches(const QString& name) const;
     // For a name already case folded (QString::toCaseFolded), as a listing folds once per name.
     bool matchesFolded(const QString& foldedName) const;
-    // The same as matches(), without a folded copy of a name of ASCII only: for re-filtering a
-    // held listing at each keystroke.
-    bool matchesName(QStringView name) const;
+    // The same as matches() for a name in UTF-8, as a folder gives it, without a folded copy of a
+    // name of ASCII only: for re-filtering a held listing at each keystroke.
+    bool matchesUtf8(QByteArrayView name) const;
+    // When every part is a star and a plain ending ("*.mp3;*.wav"), those endings, folded: a list
+    // can match them against an index of its names' last characters.
+    std::optional<std::vector<QString>> endings() const;
 
     const QString& text() const { return m_text; }
 
@@ -29,7 +33,7 @@ private:
     struct Part {
         QString folded;
         Shape shape;
-        QString literal; // the part without its star, for the first three shapes
+        QString literal;                         // the part without its star, for the first three shapes
         std::optional<QString> withoutExtension; // the stem before trailing dots, if any
     };
     QString m_text;

@@ -9,7 +9,7 @@
 
 QString properCase(const QString& name)
 {
-    QString result = name.toLower();
+    QString result = lowerCased(name);
     bool wordStart = true;
     for (QChar& c : result) {
         // Only a to z make up a word: any other code unit, é included, starts the next one.
@@ -46,12 +46,12 @@ QString prefixedName(const QString& prefix, const QString& name)
 
 QString upperName(const QString& name)
 {
-    return name.toUpper();
+    return upperCased(name);
 }
 
 QString lowerName(const QString& name)
 {
-    return name.toLower();
+    return lowerCased(name);
 }
 
 QString padText(qint64 number)

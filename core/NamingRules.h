@@ -7,7 +7,8 @@
 // The naming rules of the six batch methods, each a pure function of an entry name and the
 // texts the user typed. The caller reads the texts afresh for every entry.
 
-// Lower case, then the first letter of every run of the letters a to z in upper case.
+// Lower case as the user's locale maps letters, then the first letter of every run of the letters
+// a to z in upper case (A to Z).
 QString properCase(const QString& name);
 
 // Every occurrence of the first character of `from` replaced by the first character of `to`
@@ -15,6 +16,7 @@ QString properCase(const QString& name);
 QString replaceChar(const QString& name, const QString& from, const QString& to);
 
 QString prefixedName(const QString& prefix, const QString& name); // trimmed prefix + name
+// Every letter in upper or lower case, as the user's locale maps them (Text.h).
 QString upperName(const QString& name);
 QString lowerName(const QString& name);
 

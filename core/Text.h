@@ -21,8 +21,18 @@ inline bool isAsciiOnly(QStringView text)
     return true;
 }
 
-// QString::toCaseFolded, with a quick way for plain ASCII, which most file names are.
+// QString::toCaseFolded, with a quick way for plain ASCII, which most file names are. Names are
+// compared folded so, whatever the locale: as a drive-letter volume compares them.
 QString caseFolded(const QString& text);
+
+// Upper and lower case as the user's locale maps letters (LC_ALL, else LC_CTYPE, else LANG), as
+// the desktop does: Unicode's full mapping (ß to SS, a final sigma as ς) with the language's own
+// rules (Turkish and Azeri i and ı, Lithuanian dots, Greek accents in capitals).
+QString upperCased(const QString& text);
+QString lowerCased(const QString& text);
+// The same for a locale named as ICU names it ("tr_TR"); an empty one: Unicode's mapping alone.
+QString upperCased(const QString& text, const QByteArray& locale);
+QString lowerCased(const QString& text, const QByteArray& locale);
 
 // The digits 0 to 9 only: numbers in names and start texts are read without a locale.
 constexpr bool isAsciiDigit(QChar c)

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool matched = pattern.matches(name);
     QV_FUZZ_CHECK(matched == pattern.matchesFolded(name.toCaseFolded()), "pattern %s", where);
     QV_FUZZ_CHECK(matched == pattern.matches(name.toCaseFolded()), "pattern %s", where);
-    QV_FUZZ_CHECK(matched == pattern.matchesName(name), "pattern %s", where);
+    QV_FUZZ_CHECK(matched == pattern.matchesUtf8(name.toUtf8()), "pattern %s", where);
     // Qt's folding turns a lone surrogate into U+FFFD only when a letter before it changes, so
     // case changes elsewhere are neutral on valid text alone; entry names are always valid.
     const bool valid = name.isValidUtf16() && patternText.isValidUtf16();

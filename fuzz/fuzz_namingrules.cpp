@@ -46,10 +46,12 @@ bool onlyBlanks(QStringView text)
 void checkProperCase(const QString& name)
 {
     const QString proper = properCase(name);
-    const QString lower = name.toLower();
+    const QString lower = lowerName(name);
     QV_FUZZ_CHECK(proper.size() == lower.size(), "name %s", shown(name).constData());
     // Only the case of a to z changes after the lower-casing.
-    QV_FUZZ_CHECK(proper.toLower() == lower, "name %s gives %s", shown(name).constData(), shown(proper).constData());
+    for (qsizetype i = 0; i < proper.size(); ++i)
+        QV_FUZZ_CHECK(proper[i] == lower[i] || (isLowerAscii(lower[i]) && proper[i] == lower[i].toUpper()),
+                      "name %s gives %s", shown(name).constData(), shown(proper).constData());
     // A letter a to z is upper case exactly where it starts a run of such letters.
     for (qsizetype i = 0; i < proper.size(); ++i) {
         if (!isAsciiLetter(proper[i]))

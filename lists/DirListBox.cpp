@@ -4,8 +4,6 @@
 
 #include "DriveTable.h"
 #include "FileSystem.h"
-#include "NaturalOrder.h"
-#include "VisibleName.h"
 
 #include <QDir>
 #include <QImage>
@@ -13,7 +11,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -55,13 +52,34 @@ bool isDriveText(const QString& text)
            (text.size() == 2 || text.at(2) == QLatin1Char(' '));
 }
 
+enum class FolderIcon { Open, Closed };
+
+// Qt's own folder pictures, the ones its styles show where no icon theme is set, read as the PNG
+// files they are: a reader left to find the format asks every installed image plugin, and loading
+// them all took a tenth of the start-up. The style's icon where they cannot be read.
+QIcon folderIcon(const QStyle& style, FolderIcon kind)
+{
+    const char* name = kind == FolderIcon::Open ? "diropen" : "dirclosed";
+    QIcon icon;
+    for (const int size : {16, 32, 128}) {
+        QImageReader reader(
+            QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png").arg(QLatin1String(name)).arg(size),
+            "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return style.standardIcon(kind == FolderIcon::Open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
 } // namespace
 
 DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* parent)
     : QListView(parent)
     , m_drives(drives)
     , m_files(files)
-    , m_model(new QStandardItemModel(this))
+    , m_model(new FolderListModel(files, this))
 {
     setModel(m_model);
     setItemDelegate(new IndentDelegate(this));
@@ -71,6 +89,8 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
     // The rows take their height from one sample row; the open and the closed folder icon come in
     // different sizes, so without one icon size the rows would change height from folder to folder.
     setIconSize(QSize(16, 16));
+    // The icons are decoded once, not at every change of folder.
+    m_model->setIcons(folderIcon(*style(), FolderIcon::Open), folderIcon(*style(), FolderIcon::Closed));
 
     // The process's current folder, else the root of the first drive.
     if (const auto current = m_drives.fromHost(QDir::currentPath()); current && showFolder(*current))
@@ -81,7 +101,8 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
             // An unreadable root still shows itself, so that the list names where it stands.
             m_current = root;
             m_lastShown.insert(root.drive, root);
-            fill({});
+            m_model->showAlone(root);
+            showCurrent();
         }
     }
 }
@@ -121,78 +142,21 @@ Result<> DirListBox::showFolder(const DrivePath& folder)
 {
     if (Result<> checked = m_files.checkFolder(folder.text()); !checked)
         return checked;
-    const Result<FolderListing> listing = m_files.listFolders(folder.text());
-    if (!listing)
-        return listing.error();
+    if (Result<> read = m_model->read(folder); !read)
+        return read;
 
     const bool moved = folder != m_current;
     m_current = folder;
     m_lastShown.insert(folder.drive, folder);
-    fill(QStringList(listing->names.begin(), listing->names.end()));
+    showCurrent();
     if (moved)
         emit changed();
     return {};
 }
 
-namespace {
-enum class FolderIcon { Open, Closed };
-
-// Qt's own folder pictures, the ones its styles show where no icon theme is set, read as the PNG
-// files they are: a reader left to find the format asks every installed image plugin, and loading
-// them all took a tenth of the start-up. The style's icon where they cannot be read.
-QIcon folderIcon(const QStyle& style, FolderIcon kind)
+void DirListBox::showCurrent()
 {
-    const char* name = kind == FolderIcon::Open ? "diropen" : "dirclosed";
-    QIcon icon;
-    for (const int size : {16, 32, 128}) {
-        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
-                                .arg(QLatin1String(name))
-                                .arg(size),
-                            "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (image.isNull())
-            return style.standardIcon(kind == FolderIcon::Open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon);
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
-}
-} // namespace
-
-void DirListBox::fill(const QStringList& subfolders)
-{
-    // The icons are decoded once, not at every change of folder.
-    if (m_openIcon.isNull()) {
-        m_openIcon = folderIcon(*style(), FolderIcon::Open);
-        m_closedIcon = folderIcon(*style(), FolderIcon::Closed);
-    }
-    const QIcon& openIcon = m_openIcon;
-    const QIcon& closedIcon = m_closedIcon;
-    const auto entry = [](const QIcon& icon, const QString& name, const DrivePath& folder, int level) {
-        auto* item = new QStandardItem(icon, visibleName(name)); // shown so that look-alikes differ
-        item->setData(folder.text(), FolderPathRole);
-        item->setData(level, LevelRole);
-        item->setEditable(false);
-        return item;
-    };
-
-    m_model->clear();
-    DrivePath ancestor{m_current.drive, {}};
-    m_model->appendRow(entry(openIcon, ancestor.text(), ancestor, 0));
-    for (const QString& name : m_current.parts) {
-        ancestor = ancestor.child(name);
-        m_model->appendRow(entry(openIcon, name, ancestor, int(ancestor.parts.size())));
-    }
-    const int currentRow = m_model->rowCount() - 1;
-
-    QStringList sorted = subfolders;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
-    const int level = int(m_current.parts.size()) + 1;
-    for (const QString& name : sorted)
-        m_model->appendRow(entry(closedIcon, name, m_current.child(name), level));
-
-    const QModelIndex current = m_model->index(currentRow, 0);
+    const QModelIndex current = m_model->index(m_model->folderRow(), 0);
     setCurrentIndex(current);
     scrollTo(current);
 }

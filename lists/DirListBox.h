@@ -3,25 +3,25 @@
 #pragma once
 
 #include "DrivePath.h"
+#include "FolderListModel.h"
 #include "Result.h"
 
 #include <QHash>
-#include <QIcon>
 #include <QListView>
 
 class DriveTable;
 class FileSystem;
-class QStandardItemModel;
 
 // The folder list: the current folder's ancestors from the drive's root, then its subfolders.
-// Opening an entry (double-click or Enter) makes it the current folder.
+// Opening an entry (double-click or Enter) makes it the current folder. Its model reads the
+// folders; the list picks the drive's folder, draws the rows and opens the one asked for.
 class DirListBox : public QListView {
     Q_OBJECT
 public:
-    // What each entry of the model carries besides its name.
+    // What each entry of the model carries besides its name (FolderListModel).
     enum Role {
-        FolderPathRole = Qt::UserRole + 1, // the entry's folder: "C:\Music"
-        LevelRole,                         // indentation steps: 0 for the root
+        FolderPathRole = FolderListModel::FolderPathRole,
+        LevelRole = FolderListModel::LevelRole,
     };
 
     DirListBox(const DriveTable& drives, FileSystem& files, QWidget* parent = nullptr);
@@ -43,16 +43,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QIcon m_openIcon;
-    QIcon m_closedIcon;
     DrivePath currentFolderOf(QChar letter);
     Result<> showFolder(const DrivePath& folder);
-    void fill(const QStringList& subfolders);
+    // Makes the folder's own row the current one, in view.
+    void showCurrent();
     void open(const QModelIndex& index);
 
     const DriveTable& m_drives;
     FileSystem& m_files;
-    QStandardItemModel* m_model;
+    FolderListModel* m_model;
     DrivePath m_current;
     QHash<QChar, DrivePath> m_lastShown; // per drive letter, this run
 };

@@ -2,6 +2,7 @@
 
 #include "FileListBox.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,6 +66,25 @@ void FileListBox::selectAll()
         return;
     selectionModel()->select(QItemSelection(m_model->index(0), m_model->index(count() - 1)),
                              QItemSelectionModel::ClearAndSelect);
+}
+
+void FileListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // QListView's own tells a screen reader of the first row selected and the first deselected,
+    // but lists every index of the selection to find them: a million for Ctrl+A, tens of
+    // milliseconds and a hundred bytes a row. The ranges name those rows at once.
+    if (QAccessible::isActive()) {
+        const auto tell = [this](const QItemSelection& ranges, QAccessible::Event kind) {
+            if (ranges.isEmpty() || !ranges.first().isValid())
+                return;
+            QAccessibleEvent event(this, kind);
+            event.setChild(ranges.first().top()); // no row is hidden: a row is its place
+            QAccessible::updateAccessibility(&event);
+        };
+        tell(selected, QAccessible::SelectionAdd);
+        tell(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected); // past QListView's
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event)

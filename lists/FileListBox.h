@@ -32,10 +32,7 @@ public:
     std::unique_ptr<RenameBatch> beginBatch(const QString& folderPath) { return m_model->beginBatch(folderPath); }
 
     int count() const { return m_model->count(); }
-    QString entry(int index) const
-    {
-        return index >= 0 && index < count() ? m_model->name(index).toString() : QString();
-    }
+    QString entry(int index) const { return index >= 0 && index < count() ? m_model->name(index) : QString(); }
     bool isEntrySelected(int index) const { return index >= 0 && index < count() && m_model->isSelected(index); }
     int selectedCount() const { return m_model->selectedCount(); }
     void setEntrySelected(int index, bool selected);
@@ -62,6 +59,7 @@ public slots:
     void selectAll() override;
 
 protected:
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

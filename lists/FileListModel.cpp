@@ -4,11 +4,13 @@
 
 #include "DrivePath.h"
 #include "NameOrder.h"
+#include "Text.h"
 #include "VisibleName.h"
 
 #include <QItemSelection>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -49,7 +51,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count())
         return QVariant();
-    return visibleName(name(index.row()).toString()); // shown so that look-alikes differ
+    return visibleName(name(index.row())); // shown so that look-alikes differ
 }
 
 Result<> FileListModel::setPath(const QString& folderPath)
@@ -117,8 +119,11 @@ Result<> FileListModel::read()
         shown = listed.error();
     m_readPath = m_path;
     m_watch = std::move(listing.watch);
-    setNames(std::move(listing.names));
-    m_otherNames = std::move(listing.otherNames); // after setNames, which clears every name
+    NameList otherNames = std::move(listing.otherNames);
+    setNames(std::move(listing));
+    m_otherNames = std::move(otherNames); // after setNames, which clears every name
+    if (m_names.size() > 10'000)
+        returnFreedMemory(); // what the read and its sort let go, on every thread
     m_shownPattern = m_pattern.text();
     endResetModel();
     emit entriesRead();
@@ -129,7 +134,7 @@ WorkList FileListModel::workList() const
 {
     WorkList work;
     for (int row = 0; row < count(); ++row)
-        work.names.append(name(row));
+        work.names.appendBytes(nameBytes(row));
     work.selected = m_selected;
     return work;
 }
@@ -150,40 +155,79 @@ void FileListModel::clearNames()
     m_names = {};
     m_otherNames = {};
     m_order = {};
+    m_extensions = {};
     m_rows = {};
     m_everyName = true;
     m_selected = {};
     m_selectedCount = 0;
 }
 
-void FileListModel::setNames(NameList names)
+void FileListModel::setNames(FolderListing listing)
 {
     clearNames();
-    m_names = std::move(names);
-    m_order = naturalOrder(m_names);
+    m_names = std::move(listing.names);
+    const std::size_t size = std::size_t(m_names.size());
+    if (listing.order.size() == size && listing.extensions.of.size() == size) {
+        m_order = std::move(listing.order);
+        m_extensions = std::move(listing.extensions);
+    } else {
+        SortedNames sorted = NameSorter().finish(m_names);
+        m_order = std::move(sorted.order);
+        m_extensions = std::move(sorted.extensions);
+    }
     show(matchingRows());
+}
+
+template<typename Matches> FileListModel::Rows FileListModel::rowsWhere(Matches matches) const
+{
+    // Every name while they all match, then a table of those that do.
+    const std::size_t size = m_order.size();
+    std::size_t rank = 0;
+    while (rank < size && matches(m_order[rank]))
+        ++rank;
+    Rows rows;
+    rows.everyName = rank == size;
+    if (rows.everyName)
+        return rows;
+    rows.table.assign(m_order.begin(), m_order.begin() + std::ptrdiff_t(rank));
+    for (++rank; rank < size; ++rank) {
+        if (matches(m_order[rank]))
+            rows.table.push_back(m_order[rank]);
+    }
+    return rows;
 }
 
 FileListModel::Rows FileListModel::matchingRows() const
 {
+    if (std::optional<Rows> rows = rowsOfExtensions())
+        return *std::move(rows);
     // The names in the order they lie in memory, then the matching ones in the list's order.
-    const std::size_t size = std::size_t(m_names.size());
-    std::vector<char> matches(size);
-    std::size_t matching = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        matches[i] = m_pattern.matchesName(m_names.at(qsizetype(i))) ? 1 : 0;
-        matching += std::size_t(matches[i]);
+    std::vector<char> matches(std::size_t(m_names.size()));
+    for (std::size_t i = 0; i < matches.size(); ++i)
+        matches[i] = m_pattern.matchesUtf8(m_names.bytes(qsizetype(i))) ? 1 : 0;
+    return rowsWhere([&](quint32 index) { return matches[index] != 0; });
+}
+
+std::optional<FileListModel::Rows> FileListModel::rowsOfExtensions() const
+{
+    const std::optional<std::vector<QString>> endings = m_pattern.endings();
+    if (!endings)
+        return std::nullopt;
+    // ".mp3" is every name whose extension is mp3: the index's kinds, which it holds in lower case.
+    std::array<bool, 256> wanted{};
+    for (const QString& ending : *endings) {
+        if (ending.size() < 2 || ending.front() != QLatin1Char('.') || ending.indexOf(QLatin1Char('.'), 1) >= 0 ||
+            !isAsciiOnly(ending))
+            return std::nullopt;
+        if (const std::optional<uchar> kind = m_extensions.find(ending.sliced(1).toLatin1()))
+            wanted[*kind] = true;
     }
-    Rows rows;
-    rows.everyName = matching == size;
-    if (!rows.everyName && matching > 0) {
-        rows.table.reserve(matching);
-        for (const quint32 index : m_order) {
-            if (matches[index])
-                rows.table.push_back(index);
-        }
-    }
-    return rows;
+    // A name whose extension the index does not hold is judged by the pattern itself.
+    return rowsWhere([&](quint32 index) {
+        const uchar kind = m_extensions.of[index];
+        return wanted[kind] ||
+               (kind == NameExtensions::other && m_pattern.matchesUtf8(m_names.bytes(qsizetype(index))));
+    });
 }
 
 bool FileListModel::isShown(const Rows& rows) const

@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QItemSelection;
@@ -18,8 +19,8 @@ class QItemSelection;
 // their natural order, the rows that match the pattern and which rows are selected. The view
 // draws the rows and the user's selection; the model loads.
 //
-// The names stay packed as read, with their order beside them; a change of pattern filters the
-// names held, without a new read. A plain vector behind a list model keeps a folder of a million
+// The names stay packed as read, in the folder's bytes, with their order and extensions beside
+// them as the read made them; a change of pattern filters the names held, without a new read. A plain vector behind a list model keeps a folder of a million
 // files cheap: no item objects, one reset per change of rows and none for a read that keeps them.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
@@ -47,10 +48,9 @@ public:
 
     // Inline: the view and the count read these once per row of lists of a million.
     int count() const { return int(m_selected.size()); }
-    QStringView name(int row) const
-    {
-        return m_names.at(m_everyName ? m_order[std::size_t(row)] : m_rows[std::size_t(row)]);
-    }
+    QString name(int row) const { return m_names[nameIndex(row)]; }
+    // A row's name in the UTF-8 its folder gave.
+    QByteArrayView nameBytes(int row) const { return m_names.bytes(nameIndex(row)); }
     bool isSelected(int row) const { return m_selected[std::size_t(row)] != 0; }
     int selectedCount() const { return m_selectedCount; }
     // Every row's name in the list's order, with its selected flag, as one value.
@@ -69,18 +69,27 @@ signals:
     void folderChanged();
 
 private:
+    qsizetype nameIndex(int row) const
+    {
+        return qsizetype(m_everyName ? m_order[std::size_t(row)] : m_rows[std::size_t(row)]);
+    }
     Result<> read();
     bool heldNamesAreCurrent() const;
     // Drops the names held, so that a new read does not find them still there.
     void clearNames();
-    // Takes a folder's names in any order, puts them in order and shows those matching the pattern.
-    void setNames(NameList names);
+    // Takes a folder's names with their order and extensions (made here when the listing brings
+    // none) and shows those matching the pattern.
+    void setNames(FolderListing listing);
     // The rows of the held names that match the pattern: every name in order, or a table.
     struct Rows {
         bool everyName = true;
         std::vector<quint32> table;
     };
     Rows matchingRows() const;
+    // The same for a pattern of extensions ("*.mp3;*.wav"): by the index of the names' extensions.
+    std::optional<Rows> rowsOfExtensions() const;
+    // The rows of the names, in order, for which `matches` (of a name's index) holds.
+    template<typename Matches> Rows rowsWhere(Matches matches) const;
     bool isShown(const Rows& rows) const;
     // Shows those rows, selecting none.
     void show(Rows rows);
@@ -96,6 +105,7 @@ private:
     NameList m_names;             // the whole folder, as read
     NameList m_otherNames;        // its entries that are not files, while the watch vouches
     std::vector<quint32> m_order; // the indexes of m_names in natural order
+    NameExtensions m_extensions;  // what a pattern of extensions is matched by at each keystroke
     bool m_everyName = true;      // every name is a row, in m_order: no row table needed
     std::vector<quint32> m_rows;  // otherwise: the index in m_names of each row
     std::vector<char> m_selected; // one flag per row

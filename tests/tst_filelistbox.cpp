@@ -212,6 +212,30 @@ private slots:
         QCOMPARE(list.fileName(), expected.isEmpty() ? QString() : list.entry(0));
     }
 
+    // A name is listed only when its bytes decode to a name that encodes back to them: else the
+    // program would act on another file than the one it shows.
+    void onlyNamesThatComeBackAreListed()
+    {
+        TestDrive drive;
+        HostFileSystem files(drive.drives());
+        QVERIFY(drive.createFolder("Music"));
+        const QByteArray music = QFile::encodeName(drive.host("Music")) + '/';
+        RawNames raw;
+        for (const char* name :
+             {"plain.mp3", "caf\xc3\xa9.mp3", "smile\xf0\x9f\x98\x80.mp3", "none\xef\xbf\xbf.mp3",
+              "last\xf4\x8f\xbf\xbf.mp3", "bad\xff.mp3", "cut\xc3.mp3", "overlong\xc0\xaf.mp3",
+              "overlong\xe0\x80\xaf.mp3", "half\xed\xa0\x80.mp3", "past\xf4\x90\x80\x80.mp3", "\xef\xbb\xbfmarked.mp3"})
+            QVERIFY(raw.create(music + name));
+        FileListBox list(files);
+        QCOMPARE(list.setPath("C:\\Music"), Result<>());
+        QStringList listed = entries(list);
+        listed.sort();
+        QCOMPARE(listed,
+                 (QStringList{QString::fromUtf8("caf\xc3\xa9.mp3"), QString::fromUtf8("last\xf4\x8f\xbf\xbf.mp3"),
+                              QString::fromUtf8("none\xef\xbf\xbf.mp3"), "plain.mp3",
+                              QString::fromUtf8("smile\xf0\x9f\x98\x80.mp3")}));
+    }
+
     void entriesAreInNaturalOrder()
     {
         TestDrive drive;

@@ -5,6 +5,8 @@
 #include "FaultyFileSystem.h"
 #include "FileListModel.h"
 #include "HostFileSystem.h"
+#include "LocaleScope.h"
+#include "NamesAsListed.h"
 #include "ResultText.h"
 #include "TestDrive.h"
 
@@ -18,7 +20,7 @@ QStringList rowsOf(const FileListModel& model)
 {
     QStringList names;
     for (int row = 0; row < model.count(); ++row)
-        names << model.name(row).toString();
+        names << model.name(row);
     return names;
 }
 
@@ -75,6 +77,9 @@ private slots:
     void workListHoldsTheRowsAndTheirFlags_data();
     void workListHoldsTheRowsAndTheirFlags();
     void workListKeepsWhatItWasGiven();
+    void patternsOfExtensions_data();
+    void patternsOfExtensions();
+    void aListingWithoutOrderIsOrdered();
 };
 
 void TestFileListModel::readsItsFolderWithoutAView()
@@ -218,6 +223,69 @@ void TestFileListModel::workListKeepsWhatItWasGiven()
     QCOMPARE(model.selectedCount(), 0);
     QCOMPARE(namesOf(work), (QStringList{"a.mp3", "b.mp3"}));
     QCOMPARE(selectedOf(work), (QList<int>{0, 1}));
+}
+
+// A pattern of extensions is matched by the index of the names' extensions, and the names the
+// index does not hold by the pattern itself: the rows must be those a match of every name gives.
+void TestFileListModel::patternsOfExtensions_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("rows");
+    const QStringList music{"a.mp3", "B.MP3", "c.Mp3", "d.mp3.bak", "e.mp", "mp3", ".mp3", "f.mp3 ", "g.mp33"};
+    QTest::newRow("one extension, any case") << music << "*.MP3" << QStringList{".mp3", "a.mp3", "B.MP3", "c.Mp3"};
+    QTest::newRow("two of them") << QStringList{"a.mp3", "b.wav", "c.txt", "d.WAV"} << "*.mp3;*.wav"
+                                 << QStringList{"a.mp3", "b.wav", "d.WAV"};
+    QTest::newRow("every name") << QStringList{"a.mp3", "B.MP3"} << "*.mp3" << QStringList{"a.mp3", "B.MP3"};
+    QTest::newRow("none") << music << "*.ogg" << QStringList{};
+    // Extensions beyond ASCII fold as Unicode folds them: the long s is an s, the full-width
+    // digit no 3.
+    QTest::newRow("beyond ASCII") << QStringList{"x.ſ", "y.s", "z.t", "w.mp３", "é.mp3"} << "*.S"
+                                  << QStringList{"x.ſ", "y.s"};
+    QTest::newRow("a full-width digit is not ASCII's")
+        << QStringList{"w.mp３", "é.mp3"} << "*.mp3" << QStringList{"é.mp3"};
+    QTest::newRow("an extension longer than the index holds")
+        << QStringList{"a.verylongextension1", "b.verylongextension2", "c.mp3"} << "*.VeryLongExtension1"
+        << QStringList{"a.verylongextension1"};
+    QTest::newRow("an ending with two dots")
+        << QStringList{"a.tar.gz", "b.gz", "c.tar"} << "*.tar.gz" << QStringList{"a.tar.gz"};
+    QStringList kinds;
+    for (int kind = 0; kind < 300; ++kind)
+        kinds << QStringLiteral("f%1.e%1").arg(kind);
+    QTest::newRow("more kinds than the index numbers") << kinds << "*.E299;*.e7" << QStringList{"f7.e7", "f299.e299"};
+}
+
+void TestFileListModel::patternsOfExtensions()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, rows);
+    const LocaleScope user("C.UTF-8"); // the rows' order: the code points'
+    TestDrive drive;
+    HostFileSystem files(drive.drives());
+    for (const QString& name : names)
+        QVERIFY(drive.createFile(QStringLiteral("Music/") + name, QByteArray()));
+    FileListModel model(files);
+    QCOMPARE(model.setPath(QStringLiteral("C:\\Music")), Result<>());
+    QCOMPARE(model.setPattern(pattern), Result<>());
+    QCOMPARE(rowsOf(model), rows);
+    // The same after a pattern that lists everything, from the names held.
+    QCOMPARE(model.setPattern(QStringLiteral("*.*")), Result<>());
+    QCOMPARE(model.count(), int(names.size()));
+    QCOMPARE(model.setPattern(pattern), Result<>());
+    QCOMPARE(rowsOf(model), rows);
+}
+
+// A file system that lists names as they come: the list orders them, and matches them, itself.
+void TestFileListModel::aListingWithoutOrderIsOrdered()
+{
+    const std::vector<QString> names{"track10.mp3", "b.txt", "Track9.MP3", "a.mp3"};
+    NamesAsListed files(names);
+    FileListModel model(files);
+    QCOMPARE(model.setPath(QStringLiteral("C:\\Music")), Result<>());
+    QCOMPARE(rowsOf(model), (QStringList{"a.mp3", "b.txt", "Track9.MP3", "track10.mp3"}));
+    QCOMPARE(model.setPattern(QStringLiteral("*.mp3")), Result<>());
+    QCOMPARE(rowsOf(model), (QStringList{"a.mp3", "Track9.MP3", "track10.mp3"}));
 }
 
 QTEST_MAIN(TestFileListModel)

@@ -141,7 +141,7 @@ void TestFilePattern::matches()
     const FilePattern filePattern(pattern);
     QCOMPARE(filePattern.matches(name), match);
     QCOMPARE(filePattern.matchesFolded(name.toCaseFolded()), match);
-    QCOMPARE(filePattern.matchesName(name), match);
+    QCOMPARE(filePattern.matchesUtf8(name.toUtf8()), match);
 }
 
 void TestFilePattern::keepsItsText()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "LocaleScope.h"
 #include "NamingRules.h"
 
 #include <QtTest>
@@ -168,29 +169,85 @@ void TestNamingRules::prefixedName()
 
 void TestNamingRules::caseMapping_data()
 {
+    QTest::addColumn<QByteArray>("locale"); // the user's, as the desktop session sets it
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("upper");
     QTest::addColumn<QString>("lower");
+    QTest::addColumn<QString>("proper");
 
-    QTest::newRow("ASCII, extension too") << "My Song.mp3"
+    QTest::newRow("ASCII, extension too") << QByteArray("C") << "My Song.mp3"
                                           << "MY SONG.MP3"
-                                          << "my song.mp3";
-    QTest::newRow("accented letter") << QString::fromUtf8("café.mp3") << QString::fromUtf8("CAFÉ.MP3")
-                                     << QString::fromUtf8("café.mp3");
-    QTest::newRow("Greek and Cyrillic") << QString::fromUtf8("Ωμέγα Жук.txt") << QString::fromUtf8("ΩΜΈΓΑ ЖУК.TXT")
-                                        << QString::fromUtf8("ωμέγα жук.txt");
-    QTest::newRow("digits and signs unchanged") << "01-_(x).mp3"
+                                          << "my song.mp3"
+                                          << "My Song.Mp3";
+    QTest::newRow("accented letter") << QByteArray("C") << QString::fromUtf8("café.mp3")
+                                     << QString::fromUtf8("CAFÉ.MP3") << QString::fromUtf8("café.mp3")
+                                     << QString::fromUtf8("Café.Mp3");
+    QTest::newRow("Greek and Cyrillic") << QByteArray("C") << QString::fromUtf8("Ωμέγα Жук.txt")
+                                        << QString::fromUtf8("ΩΜΈΓΑ ЖУК.TXT") << QString::fromUtf8("ωμέγα жук.txt")
+                                        << QString::fromUtf8("ωμέγα жук.Txt");
+    QTest::newRow("digits and signs unchanged") << QByteArray("C") << "01-_(x).mp3"
                                                 << "01-_(X).MP3"
-                                                << "01-_(x).mp3";
+                                                << "01-_(x).mp3"
+                                                << "01-_(X).Mp3";
+    QTest::newRow("sharp s to SS, the ligature to FI")
+        << QByteArray("en_US.UTF-8") << QString::fromUtf8("straße ﬁle.txt") << QString::fromUtf8("STRASSE FILE.TXT")
+        << QString::fromUtf8("straße ﬁle.txt") << QString::fromUtf8("StraßE ﬁLe.Txt");
+    QTest::newRow("English: i to I") << QByteArray("en_US.UTF-8") << "istanbul.txt"
+                                     << "ISTANBUL.TXT"
+                                     << "istanbul.txt"
+                                     << "Istanbul.Txt";
+    // A Greek word ends in ς wherever the language's rules apply, whatever the locale.
+    QTest::newRow("final sigma before a blank")
+        << QByteArray("C") << QString::fromUtf8("ΟΔΟΣ ΤΕΣΤ.TXT") << QString::fromUtf8("ΟΔΟΣ ΤΕΣΤ.TXT")
+        << QString::fromUtf8("οδος τεστ.txt") << QString::fromUtf8("οδος τεστ.Txt");
+    // Unicode reads a dot between letters as inside the word (as in "Mr.Smith"), so the Σ before
+    // the extension is not final: the platform's mapping, kept.
+    QTest::newRow("sigma before the extension's dot")
+        << QByteArray("el_GR.UTF-8") << QString::fromUtf8("ΟΔΟΣ.TXT") << QString::fromUtf8("ΟΔΟΣ.TXT")
+        << QString::fromUtf8("οδοσ.txt") << QString::fromUtf8("οδοσ.Txt");
+    QTest::newRow("Greek capitals without accents")
+        << QByteArray("el_GR.UTF-8") << QString::fromUtf8("ωμέγα.txt") << QString::fromUtf8("ΩΜΕΓΑ.TXT")
+        << QString::fromUtf8("ωμέγα.txt") << QString::fromUtf8("ωμέγα.Txt");
+    QTest::newRow("Turkish: i to İ") << QByteArray("tr_TR.UTF-8") << "istanbul.txt" << QString::fromUtf8("İSTANBUL.TXT")
+                                     << "istanbul.txt"
+                                     << "Istanbul.Txt";
+    QTest::newRow("Turkish: İ to i, I to ı")
+        << QByteArray("tr_TR.UTF-8") << QString::fromUtf8("İZMIR.TXT") << QString::fromUtf8("İZMIR.TXT")
+        << QString::fromUtf8("izmır.txt") << QString::fromUtf8("IzmıR.Txt");
+    QTest::newRow("Turkish: ı to I") << QByteArray("tr_TR.UTF-8") << QString::fromUtf8("ılık ırmak.txt")
+                                     << "ILIK IRMAK.TXT" << QString::fromUtf8("ılık ırmak.txt")
+                                     << QString::fromUtf8("ıLıK ıRmak.Txt");
+    QTest::newRow("Azeri: i to İ") << QByteArray("az_AZ.UTF-8") << "istanbul.txt" << QString::fromUtf8("İSTANBUL.TXT")
+                                   << "istanbul.txt"
+                                   << "Istanbul.Txt";
+    // Elsewhere İ keeps its dot as a combining one when made small.
+    QTest::newRow("English: İ to i with a dot above")
+        << QByteArray("en_US.UTF-8") << QString::fromUtf8("İZMIR.TXT") << QString::fromUtf8("İZMIR.TXT")
+        << QString::fromUtf8("i\u0307zmir.txt") << QString::fromUtf8("I\u0307Zmir.Txt");
+    QTest::newRow("Lithuanian: a dot kept over an accented small i")
+        << QByteArray("lt_LT.UTF-8") << QString::fromUtf8("ÌS.TXT") << QString::fromUtf8("ÌS.TXT")
+        << QString::fromUtf8("i\u0307\u0300s.txt") << QString::fromUtf8("I\u0307\u0300S.Txt");
+    QTest::newRow("Lithuanian: the dot dropped in capitals")
+        << QByteArray("lt_LT.UTF-8") << QString::fromUtf8("i\u0307s.txt") << "IS.TXT"
+        << QString::fromUtf8("i\u0307s.txt") << QString::fromUtf8("I\u0307S.Txt");
+    QTest::newRow("elsewhere: no dot over an accented small i")
+        << QByteArray("de_DE.UTF-8") << QString::fromUtf8("ÌS.TXT") << QString::fromUtf8("ÌS.TXT")
+        << QString::fromUtf8("ìs.txt") << QString::fromUtf8("ìS.Txt");
 }
 
+// Capitalize, Small Letter and the first step of Proper Case map letters as the user's locale
+// does; Proper Case then puts the first of each run of a to z in A to Z, in every locale.
 void TestNamingRules::caseMapping()
 {
+    QFETCH(QByteArray, locale);
     QFETCH(QString, name);
     QFETCH(QString, upper);
     QFETCH(QString, lower);
+    QFETCH(QString, proper);
+    const LocaleScope user(locale);
     QCOMPARE(upperName(name), upper);
     QCOMPARE(lowerName(name), lower);
+    QCOMPARE(::properCase(name), proper);
 }
 
 void TestNamingRules::padText_data()

@@ -5,6 +5,7 @@
 #include "DriveListBox.h"
 #include "FaultyFileSystem.h"
 #include "FileListBox.h"
+#include "LocaleScope.h"
 #include "MainWindowFixture.h"
 #include "ResultText.h"
 
@@ -35,6 +36,8 @@ private slots:
     void filterStepsRunOncePerEdit_data();
     void filterStepsRunOncePerEdit();
     void startUpListsTheRestoredFolderOnce();
+    void listsOrderAsTheDesktopDoes_data();
+    void listsOrderAsTheDesktopDoes();
 };
 
 void TestNavigation::handlersNestInsideTheSetting()
@@ -335,6 +338,55 @@ void TestNavigation::startUpListsTheRestoredFolderOnce()
     fixture.typeFilter(QStringLiteral(" "));
     QCOMPARE(fixture.entries(), (QStringList{"a.mp3", "b.mp3", "d.mp3"}));
     QCOMPARE(readsOf(FaultyFileSystem::Op::ListFiles), 2);
+    form.close();
+}
+
+void TestNavigation::listsOrderAsTheDesktopDoes_data()
+{
+    QTest::addColumn<QByteArray>("locale"); // the user's, as the desktop session sets it
+    QTest::addColumn<QStringList>("expected");
+    // The orders of ICU's collation with numbers by value, as Dolphin, Nautilus and Thunar list a
+    // folder: accents beside their letters, the language's own letters where it puts them.
+    QTest::newRow("German") << QByteArray("de_DE.UTF-8")
+                            << QStringList{"Äpfel",   "apple",      "eagle",      "éclair",     "emile",
+                                           "Émile",   "istanbul 4", "İstanbul 5", "Istanbul 6", "Ofen",
+                                           "Ölkanne", "Österreich", "Straße 2",   "Strasse 10", "track9",
+                                           "track10", "Zebra",      "zoo",        "zz"};
+    QTest::newRow("Swedish") << QByteArray("sv_SE.UTF-8")
+                             << QStringList{"apple", "vals", "wok", "zebra", "ångström", "äpple", "Ödla", "öl"};
+    QTest::newRow("Turkish") << QByteArray("tr_TR.UTF-8")
+                             << QStringList{"cam", "çay", "dere", "ılık", "Istanbul 6", "istanbul 4", "İstanbul 5"};
+    QTest::newRow("French") << QByteArray("fr_FR.UTF-8") << QStringList{"cote", "coté", "côte", "côté"};
+    QTest::newRow("other scripts' digits")
+        << QByteArray("en_US.UTF-8")
+        << QStringList{"chapter 2", "chapter ٣", "chapter ９", "chapter 10", "chapter １１", "chapter ١٢"};
+    // The C locale keeps code-point order: every accented name after z.
+    QTest::newRow("C") << QByteArray("C") << QStringList{"apple", "eagle", "Ofen",  "track9", "track10",
+                                                         "Zebra", "zoo",   "Äpfel", "éclair", "Ölkanne"};
+}
+
+// The folder list and the file list of the real window, in one order: the user's collation.
+void TestNavigation::listsOrderAsTheDesktopDoes()
+{
+    QFETCH(QByteArray, locale);
+    QFETCH(QStringList, expected);
+    const LocaleScope user(locale);
+    MainWindowFixture fixture;
+    QStringList files;
+    for (auto name = expected.crbegin(); name != expected.crend(); ++name) {
+        QVERIFY(fixture.env.drive.createFolder(QStringLiteral("Music/") + *name));
+        files << *name + QStringLiteral(".txt");
+    }
+    QVERIFY(fixture.startIn(QStringLiteral("Music"), QStringLiteral(" *.txt"), files));
+    Form1& form = fixture.form();
+    QStringList listed;
+    for (const QString& entry : fixture.entries())
+        listed << entry.chopped(4);
+    QCOMPARE(listed, expected);
+    QStringList folders;
+    for (int row = 0; row < form.Dir1->model()->rowCount(); ++row)
+        folders << form.Dir1->model()->index(row, 0).data().toString();
+    QCOMPARE(folders, QStringList{"C:\\"} + QStringList{"Music"} + expected);
     form.close();
 }
 

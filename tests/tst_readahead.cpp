@@ -2,8 +2,10 @@
 
 // The restored folder read ahead, on a thread of its own while the window is built: what the lists
 // take from it is what a read at that moment would give, whatever changed in between.
+#include "CollationOracle.h"
 #include "DirListBox.h"
 #include "FileListBox.h"
+#include "LocaleScope.h"
 #include "MainWindowFixture.h"
 #include "ProgramSuite.h"
 #include "QuorVaneApp.h"
@@ -37,6 +39,15 @@ QStringList sortedNames(const NameList& names)
     QStringList list(names.begin(), names.end());
     list.sort();
     return list;
+}
+
+// The names in the order the listing gives them.
+QStringList inOrder(const FolderListing& listing)
+{
+    QStringList names;
+    for (const quint32 index : listing.order)
+        names << listing.names[qsizetype(index)];
+    return names;
 }
 
 // What a change does to the folder "Music" of drive C between the read ahead and its use.
@@ -121,6 +132,7 @@ private slots:
     void noReadAheadOfAFolderThatCannotBeRead();
     void fileAddedBeforeTheWindowLoadsIsListed();
     void programReadsTheRememberedFolderAhead();
+    void aLargeFolderComesInTheDesktopsOrder();
     void cleanup();
 
 private:
@@ -257,6 +269,7 @@ void TestReadAhead::finishesAChangeOfCaseCutOffAtTheTransitName()
     const Result<FolderListing> listed = env.files.listFiles(musicFolder);
     QVERIFY(listedFolders && listed);
     QCOMPARE(sortedNames(listed->names), (QStringList{"other.mp3", "song.mp3"}));
+    QCOMPARE(inOrder(*listed), (QStringList{"other.mp3", "song.mp3"})); // in order under its new name
     QCOMPARE(env.drive.filesIn(QStringLiteral("Music")), (QStringList{"other.mp3", "song.mp3"}));
 }
 
@@ -333,6 +346,36 @@ void TestReadAhead::programReadsTheRememberedFolderAhead()
         QCOMPARE(app.form().File1->entry(1), QStringLiteral("c.mp3"));
         QVERIFY(!host.files.isReadingAhead()); // taken, or let go once the window is loaded
     }
+}
+
+// Sorted in runs on threads of their own while the folder is read, on the read ahead's thread or
+// the caller's, and merged: the names come in ICU's order all the same.
+void TestReadAhead::aLargeFolderComesInTheDesktopsOrder()
+{
+    const LocaleScope user("de_DE.UTF-8");
+    TestPlatform env;
+    static const char* const stems[] = {"Äpfel", "apple", "Zebra", "éclair", "track", "Track", "Straße", "strasse"};
+    static const char* const extensions[] = {".mp3", ".MP3", ".flac"};
+    QStringList names;
+    for (int i = 0; i < 70000; ++i)
+        names << QStringLiteral("Music/%1 %2 - %3%4")
+                     .arg(QString::fromUtf8(stems[i % 8]))
+                     .arg((i * 7919) % 70000)
+                     .arg(i % 13, i % 3 + 1, 10, QLatin1Char('0'))
+                     .arg(QLatin1String(extensions[i % 3]));
+    QVERIFY(env.drive.createFiles(names));
+    const IcuCollation icu("de_DE");
+    QVERIFY(icu.ok());
+    const QStringList expected = icu.sorted(env.drive.filesIn(QStringLiteral("Music")));
+    QCOMPARE(expected.size(), 70000);
+
+    env.files.readAhead(musicFolder);
+    const Result<FolderListing> ahead = env.files.listFiles(musicFolder);
+    QVERIFY(ahead);
+    QCOMPARE(inOrder(*ahead), expected);
+    const Result<FolderListing> here = env.files.listFiles(musicFolder);
+    QVERIFY(here);
+    QCOMPARE(inOrder(*here), expected);
 }
 
 void TestReadAhead::cleanup()

@@ -205,8 +205,11 @@ void CaseIndex::add(QStringView name, bool isFile)
 
 void CaseIndex::add(const NameList& names, bool areFiles)
 {
-    for (qsizetype i = 0; i < names.size(); ++i)
-        add(Key(names.at(i)), areFiles);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArrayView name = names.bytes(i);
+        if (const Key key = Key::ofHost(name.data(), std::size_t(name.size())); key.isValid())
+            add(key, areFiles);
+    }
 }
 
 void CaseIndex::remove(QStringView name)

@@ -2,44 +2,62 @@
 
 #pragma once
 
+#include "NameExtensions.h"
 #include "Result.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <iterator>
 #include <memory>
 #include <vector>
 
-// Names packed one after the other in one buffer: a folder of a million files costs two
-// allocations instead of a million, and a scan of its names reads memory in order.
+// Names packed one after the other in one buffer, in the bytes the host gave them: UTF-8, one byte
+// a character for ASCII names, which most are. A folder of a million files costs two allocations
+// instead of a million, half the memory of UTF-16, and a scan of its names reads memory in order.
+// Only names the drive-letter form carries are held (HostNames.h), so each name's bytes are the
+// UTF-8 of its text and back.
 class NameList {
 public:
     qsizetype size() const { return qsizetype(m_ends.size()); }
     bool empty() const { return m_ends.empty(); }
-    QStringView at(qsizetype i) const
+    // A name's bytes as the host holds them.
+    QByteArrayView bytes(qsizetype i) const
     {
         const qsizetype start = i == 0 ? 0 : qsizetype(m_ends[std::size_t(i) - 1]);
-        return QStringView(m_text).mid(start, qsizetype(m_ends[std::size_t(i)]) - start);
+        return QByteArrayView(m_text.constData() + start, qsizetype(m_ends[std::size_t(i)]) - start);
     }
-    QString operator[](qsizetype i) const { return at(i).toString(); }
+    // A name as text.
+    QString operator[](qsizetype i) const { return QString::fromUtf8(bytes(i)); }
 
-    // Room for `count` names of `units` code units in all, so that a large folder's names are not
+    // Room for `count` names of `bytes` bytes in all, so that a large folder's names are not
     // copied each time the buffer grows. Room never written takes no memory.
-    void reserve(qsizetype units, qsizetype count)
+    void reserve(qsizetype bytes, qsizetype count)
     {
-        m_text.reserve(units);
+        m_text.reserve(bytes);
         m_ends.reserve(std::size_t(count));
     }
 
-    void append(QStringView name)
+    void append(QStringView name) { appendBytes(name.toUtf8()); }
+    // The host's bytes of a name the drive-letter form carries.
+    void appendBytes(QByteArrayView name)
     {
         m_text.append(name);
         m_ends.push_back(quint32(m_text.size()));
     }
-    void append(QLatin1StringView name)
+
+    // Names [first, last) of another list, in one copy.
+    void appendFrom(const NameList& other, qsizetype first, qsizetype last)
     {
-        m_text.append(name);
-        m_ends.push_back(quint32(m_text.size()));
+        if (first >= last)
+            return;
+        const quint32 start = first == 0 ? 0 : other.m_ends[std::size_t(first) - 1];
+        const quint32 shift = quint32(m_text.size()) - start;
+        m_text.append(other.m_text.constData() + start, qsizetype(other.m_ends[std::size_t(last) - 1] - start));
+        m_ends.reserve(m_ends.size() + std::size_t(last - first));
+        for (qsizetype i = first; i < last; ++i)
+            m_ends.push_back(other.m_ends[std::size_t(i)] + shift);
     }
 
     // Reads as a sequence of QString, for the callers that want copies.
@@ -77,7 +95,7 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
-    QString m_text;
+    QByteArray m_text;
     std::vector<quint32> m_ends; // where each name ends in m_text
 };
 
@@ -93,6 +111,10 @@ public:
 // Names read from one folder.
 struct FolderListing {
     NameList names;
+    // The indexes of `names` in the lists' natural order (NameOrder.h), and their extensions, when
+    // the reader made them as it read; empty when it did not, and the list makes them itself.
+    std::vector<quint32> order;
+    NameExtensions extensions;
     // Set when the file system can tell later that a new read would give the same names; a
     // listing without one must be read again every time.
     std::shared_ptr<FolderWatch> watch;

@@ -7,6 +7,7 @@
 #include "FolderScan.h"
 #include "HostErrors.h"
 #include "HostNames.h"
+#include "NameOrder.h"
 #include "TransitRecovery.h"
 
 #include <QFile>
@@ -219,17 +220,17 @@ Result<> fail(int number)
     return FileError::of(number);
 }
 
-// Adds a host name the drive-letter form can carry. ASCII names go in as they stand, sparing the
-// codec for the rarer other names.
+// Adds a host name the drive-letter form can carry, in the bytes the host gave it: those of ASCII
+// as they stand, the others once their UTF-8 is seen to come back unchanged, without the codec.
 void appendCarriedName(const char* bytes, size_t length, NameList& names)
 {
     switch (classifyHostBytes(bytes, length)) {
     case HostBytes::Ascii:
-        names.append(QLatin1StringView(bytes, qsizetype(length)));
+        names.appendBytes(QByteArrayView(bytes, qsizetype(length)));
         return;
     case HostBytes::Other:
-        if (QString name; decodeCarried(bytes, length, name))
-            names.append(QStringView(name));
+        if (isCarriedUtf8(bytes, length))
+            names.appendBytes(QByteArrayView(bytes, qsizetype(length)));
         return;
     case HostBytes::Refused:
         return;
@@ -263,13 +264,16 @@ Result<FolderReader::Opened> FolderReader::open(const QString& folderPath) const
 FolderReader::Scan FolderReader::scan(int fd)
 {
     Scan scan;
-    // A folder's size grows with its names: ext4, XFS and Btrfs give it about two bytes for each
-    // byte of name. Room for that many at once spares a million names a copy each time their
-    // buffer would grow; room never written takes no memory.
+    // A folder's size grows with its names: ext4 and XFS hold every name in it, with eight bytes
+    // or more beside each. Room for that many at once spares a million names a copy each time
+    // their buffer would grow (which would hold them twice for a moment); room never written takes
+    // no memory.
     if (struct stat folder; ::fstat(fd, &folder) == 0 && folder.st_size > 0) {
         const qsizetype bytes = std::min<qsizetype>(qsizetype(folder.st_size), qsizetype(1) << 27);
-        scan.pass.files.names.reserve(bytes / 2, bytes / 32);
+        scan.pass.files.names.reserve(bytes, bytes / 12);
     }
+    // The files are put in order as they are read, a run at a time on threads of their own.
+    NameSorter fileOrder;
     scan.read = scanFolder(fd, [&](const struct dirent& entry) {
         const char* rawName = entry.d_name;
         // The type from the folder itself spares a stat per entry; links and file systems that do
@@ -293,9 +297,16 @@ FolderReader::Scan FolderReader::scan(int fd)
         appendCarriedName(rawName, length, (isFile ? scan.pass.files : scan.pass.folders).names);
         scan.inTransit =
             scan.inTransit || (std::strncmp(rawName, transitNamePrefix, sizeof transitNamePrefix - 1) == 0);
+        fileOrder.read(scan.pass.files.names);
         return true;
     });
     scan.error = errno;
+    if (scan.read) {
+        SortedNames sorted = fileOrder.finish(scan.pass.files.names);
+        scan.pass.files.order = std::move(sorted.order);
+        scan.pass.files.extensions = std::move(sorted.extensions);
+        scan.pass.folders.order = naturalOrder(scan.pass.folders.names);
+    }
     return scan;
 }
 
@@ -323,11 +334,17 @@ Result<FolderReader::Pass> FolderReader::finish(const Opened& opened, std::share
     if (watch) {
         scan.pass.files.otherNames = scan.pass.folders.names;
         for (qsizetype i = 0; i < scan.others.size(); ++i)
-            scan.pass.files.otherNames.append(scan.others.at(i));
+            scan.pass.files.otherNames.appendBytes(scan.others.bytes(i));
     }
-    if (scan.inTransit)
+    if (scan.inTransit) {
         finishTransits(m_drives, opened.folder, opened.host, scan.pass.files.names, scan.pass.folders.names,
                        scan.others);
+        // Names may have changed, come or gone.
+        SortedNames sorted = NameSorter().finish(scan.pass.files.names);
+        scan.pass.files.order = std::move(sorted.order);
+        scan.pass.files.extensions = std::move(sorted.extensions);
+        scan.pass.folders.order = naturalOrder(scan.pass.folders.names);
+    }
     scan.pass.files.watch = scan.pass.folders.watch = watch;
     return std::move(scan.pass);
 }
@@ -363,6 +380,8 @@ void FolderReader::readAhead(const QString& folderPath)
         promise.set_value(std::move(result));
     }).detach();
     m_ahead = Ahead{*opened, std::move(watch), std::move(scanned)};
+    // The user's order, made here while the thread reads, rather than there before it sorts.
+    NaturalOrder::user();
 }
 
 bool FolderReader::readAheadDone() const

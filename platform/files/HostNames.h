@@ -84,6 +84,60 @@ inline HostBytes classifyHostBytes(const char* bytes, std::size_t length)
     return kind;
 }
 
+// Whether bytes are UTF-8 as Qt writes it: each character in its shortest form, no halves of a
+// surrogate pair, nothing past U+10FFFF. Such bytes decode to a name that encodes back to them, but
+// for a leading byte-order mark, which this leaves to the round trip itself (isCarriedUtf8).
+inline bool isStrictUtf8(const char* text, std::size_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t i = 0; i < length;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t more = 0;
+        unsigned char low = 0x80; // the range of the byte after the first
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;  // no overlong form
+            high = c == 0xED ? 0x9F : 0xBF; // no surrogate half
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
+        } else {
+            return false;
+        }
+        if (length - i <= more || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k <= more; ++k) {
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF)
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
+// Whether the form carries the name of these host bytes, beyond ASCII: the round trip asked only
+// where the bytes alone cannot tell.
+inline bool isCarriedUtf8(const char* bytes, std::size_t length)
+{
+    if (!isStrictUtf8(bytes, length))
+        return false;
+    const bool byteOrderMark = length >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+                               static_cast<unsigned char>(bytes[1]) == 0xBB &&
+                               static_cast<unsigned char>(bytes[2]) == 0xBF;
+    if (!byteOrderMark)
+        return true;
+    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(length));
+    return QFile::encodeName(QFile::decodeName(raw)) == raw;
+}
+
 // The name of a host entry from its bytes; false when the form cannot carry it.
 inline bool decodeCarried(const char* bytes, std::size_t length, QString& name)
 {

@@ -18,7 +18,7 @@ NameList without(const NameList& names, const QSet<QString>& gone, const std::ve
     NameList kept;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (!gone.contains(names[i]))
-            kept.append(names.at(i));
+            kept.appendBytes(names.bytes(i));
     }
     for (const QString& name : added)
         kept.append(QStringView(name));
@@ -42,7 +42,7 @@ void finishTransits(const DriveTable& drives, const DrivePath& folder, const QBy
     std::vector<Transit> transits;
     std::vector<std::pair<QString, QByteArray>> transitFolders;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const std::optional<QString> carried = transitTarget(files.at(i));
+        const std::optional<QString> carried = transitTarget(files[i]);
         if (!carried || !isPlainEntryName(*carried))
             continue;
         Transit transit{files[i], *carried, {}, {}};
@@ -51,7 +51,7 @@ void finishTransits(const DriveTable& drives, const DrivePath& folder, const QBy
     }
     for (qsizetype i = 0; i < folders.size(); ++i) {
         QByteArray bytes;
-        if (isTransitFolderName(folders.at(i)) && encodeCarried(folders[i], bytes))
+        if (isTransitFolderName(folders[i]) && encodeCarried(folders[i], bytes))
             transitFolders.emplace_back(folders[i], bytes);
     }
     if (transits.empty() && transitFolders.empty())
