@@ -76,7 +76,7 @@ QIcon folderIcon(const QStyle& style, FolderIcon kind)
 } // namespace
 
 DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* parent)
-    : QListView(parent)
+    : ListBoxView(parent)
     , m_drives(drives)
     , m_files(files)
     , m_model(new FolderListModel(files, this))

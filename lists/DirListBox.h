@@ -4,10 +4,10 @@
 
 #include "DrivePath.h"
 #include "FolderListModel.h"
+#include "ListBoxView.h"
 #include "Result.h"
 
 #include <QHash>
-#include <QListView>
 
 class DriveTable;
 class FileSystem;
@@ -15,7 +15,7 @@ class FileSystem;
 // The folder list: the current folder's ancestors from the drive's root, then its subfolders.
 // Opening an entry (double-click or Enter) makes it the current folder. Its model reads the
 // folders; the list picks the drive's folder, draws the rows and opens the one asked for.
-class DirListBox : public QListView {
+class DirListBox : public ListBoxView {
     Q_OBJECT
 public:
     // What each entry of the model carries besides its name (FolderListModel).

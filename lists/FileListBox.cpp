@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 
 FileListBox::FileListBox(FileSystem& files, QWidget* parent)
-    : QListView(parent)
+    : ListBoxView(parent)
     , m_model(new FileListModel(files, this))
 {
     setModel(m_model);

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "FileListModel.h"
+#include "ListBoxView.h"
 #include "Result.h"
 
-#include <QListView>
 
 class FileSystem;
 
@@ -13,7 +13,7 @@ class FileSystem;
 // selection. Its model reads the folder and holds the entries and their selected flags; the list
 // draws them and turns the user's input into its events. Entries change only through setPath,
 // setPattern and refresh.
-class FileListBox : public QListView {
+class FileListBox : public ListBoxView {
     Q_OBJECT
 public:
     explicit FileListBox(FileSystem& files, QWidget* parent = nullptr);
