@@ -126,6 +126,14 @@ bool preloadStamps(char* argv[])
     const QByteArray preload = before && *before ? library + ':' + before : library;
     ::setenv("LD_PRELOAD", preload.constData(), 1);
     ::setenv("QV_BENCH_PRELOADED", "1", 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer build: its runtime wants to be the first library loaded, and the library of
+    // stamps, built without it for the other renamers it is loaded into, comes before it now.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const QByteArray asan =
+        QByteArray(options && *options ? options : "") + (options && *options ? ":" : "") + "verify_asan_link_order=0";
+    ::setenv("ASAN_OPTIONS", asan.constData(), 1);
+#endif
     ::execv(self, argv);
     std::fprintf(stderr, "cannot start again with %s: %s\n", library.constData(), std::strerror(errno));
     return false;
