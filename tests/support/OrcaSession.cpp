@@ -127,8 +127,9 @@ bool OrcaSession::start()
         m_why = QStringLiteral("Orca did not start: ") + m_orca.errorString();
         return false;
     }
-    QTest::qWaitFor([this] { return m_started || m_orca.state() == QProcess::NotRunning; }, startMs);
-    if (m_started && m_orca.state() != QProcess::NotRunning)
+    // Either way out of the wait is told apart below.
+    if (QTest::qWaitFor([this] { return m_started || m_orca.state() == QProcess::NotRunning; }, startMs) &&
+        m_started && m_orca.state() != QProcess::NotRunning)
         return true;
     QFile output(home.filePath(QStringLiteral("orca.out")));
     m_why = QStringLiteral("Orca did not come up: ") +
