@@ -88,14 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool matched = pattern.matches(name);
     QV_FUZZ_CHECK(matched == pattern.matchesFolded(name.toCaseFolded()), "pattern %s", where);
     QV_FUZZ_CHECK(matched == pattern.matches(name.toCaseFolded()), "pattern %s", where);
-    // A folder's bytes stand for the text they decode to; a lone surrogate has no UTF-8 of its
-    // own, so only valid text keeps its match through the bytes.
+    // A folder's bytes stand for the text they decode to. Only a text they give back keeps its
+    // match through them: a lone surrogate has no UTF-8 of its own, and a leading U+FEFF is read
+    // as a byte order mark (the folder reader never lists such a name).
     const QByteArray bytes = name.toUtf8();
     QV_FUZZ_CHECK(pattern.matchesUtf8(bytes) == pattern.matches(QString::fromUtf8(bytes)), "pattern %s", where);
     // Qt's folding turns a lone surrogate into U+FFFD only when a letter before it changes, so
     // case changes elsewhere are neutral on valid text alone; entry names are always valid.
     const bool valid = name.isValidUtf16() && patternText.isValidUtf16();
-    if (name.isValidUtf16())
+    if (QString::fromUtf8(bytes) == name)
         QV_FUZZ_CHECK(matched == pattern.matchesUtf8(bytes), "pattern %s", where);
     if (valid) {
         QV_FUZZ_CHECK(matched == pattern.matches(flippedAscii(name)), "pattern %s", where);
