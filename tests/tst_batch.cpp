@@ -2,6 +2,7 @@
 
 // The Rename command end to end: real files, the real window, scripted answers.
 #include "DirListBox.h"
+#include "DriveListBox.h"
 #include "FaultyFileSystem.h"
 #include "FileListBox.h"
 #include "LyingVolume.h"
@@ -10,6 +11,8 @@
 #include "Settings.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -133,6 +136,7 @@ private slots:
     void countShownAfterEveryEntry();
     void rootFolderWithDoubledSeparator();
     void exitDuringBatchStopsBetweenEntries();
+    void inputHeldWhileBatchRuns_data();
     void inputHeldWhileBatchRuns();
     void namesTakenInAnotherCase_data();
     void namesTakenInAnotherCase();
@@ -482,25 +486,58 @@ void TestBatch::exitDuringBatchStopsBetweenEntries()
     QCOMPARE(fixture.storedSetting(Settings::fileType), QStringLiteral(" *.mp3"));
 }
 
+void TestBatch::inputHeldWhileBatchRuns_data()
+{
+    QTest::addColumn<bool>("screenReader");
+    QTest::newRow("keys and clicks") << false;
+    // Its actions and edits reach the widgets without an input event.
+    QTest::newRow("a screen reader's actions") << true;
+}
+
 void TestBatch::inputHeldWhileBatchRuns()
 {
+    QFETCH(bool, screenReader);
+
     MainWindowFixture fixture;
     QVERIFY(fixture.env.drive.createFiles({"Other/a.mp3"}));
     QVERIFY(readyToRename(fixture, QStringLiteral(" *.mp3"), {"a.mp3", "b.mp3"}, QStringLiteral("Option1"),
                           QStringLiteral("p")));
     Form1& form = fixture.form();
+    const auto press = [](QWidget* widget, const QString& action) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+        QVERIFY(reader && reader->actionInterface());
+        reader->actionInterface()->doAction(action);
+    };
+    const auto edit = [](QWidget* box) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(reader && reader->editableTextInterface());
+        reader->editableTextInterface()->insertText(0, QStringLiteral("zz"));
+        reader->editableTextInterface()->replaceText(0, 1, QStringLiteral("x"));
+        reader->editableTextInterface()->deleteText(0, 1);
+        reader->setText(QAccessible::Value, QStringLiteral("zz"));
+    };
     fixture.env.program.afterHandOff = [&] {
         if (fixture.env.program.handOffs != 1)
             return;
-        QTest::keyClicks(form.Text1, QStringLiteral("zz"));
-        QTest::mouseClick(form.Option3, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
-        QTest::keyClicks(form.Combo1->lineEdit(), QStringLiteral("x"));
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        if (screenReader) {
+            edit(form.Text1);
+            press(form.Option3, QAccessibleActionInterface::toggleAction());
+            edit(form.Combo1->lineEdit());
+            press(form.Drive1, QAccessibleActionInterface::showMenuAction());
+            press(form.Command1, QAccessibleActionInterface::pressAction());
+            QTest::qWait(200); // a press clicks once its animation ends
+        } else {
+            QTest::keyClicks(form.Text1, QStringLiteral("zz"));
+            QTest::mouseClick(form.Option3, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+            QTest::keyClicks(form.Combo1->lineEdit(), QStringLiteral("x"));
+            QTest::mouseClick(form.Command1, Qt::LeftButton);
+        }
     };
     form.Command1->click();
     QCOMPARE(form.Text1->text(), QStringLiteral("p"));
     QVERIFY(form.Option1->isChecked());
     QCOMPARE(form.Combo1->currentText(), QStringLiteral(" *.mp3"));
+    QVERIFY(!form.Drive1->view()->isVisible());
     QCOMPARE(fixture.env.drive.filesIn("Music"), (QStringList{"pa.mp3", "pb.mp3"}));
     QCOMPARE(fixture.env.drive.filesIn("Other"), QStringList{"a.mp3"});
     QVERIFY(fixture.env.messages.shown().isEmpty());

@@ -6,6 +6,34 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
+namespace {
+// Every window's guard; a screen reader's call may come for any window's widgets.
+QList<const BatchInputGuard*>& guards()
+{
+    static QList<const BatchInputGuard*> all;
+    return all;
+}
+} // namespace
+
+BatchInputGuard::BatchInputGuard(QObject* parent)
+    : QObject(parent)
+{
+    guards().append(this);
+}
+
+BatchInputGuard::~BatchInputGuard()
+{
+    guards().removeOne(this);
+}
+
+bool BatchInputGuard::heldByABatch(const QObject* object)
+{
+    return std::any_of(guards().begin(), guards().end(),
+                       [object](const BatchInputGuard* guard) { return guard->isHeld(object); });
+}
+
 void BatchInputGuard::hold(const QList<QWidget*>& widgets)
 {
     if (m_held.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "AccessibleButton.h"
 
+#include "BatchInputGuard.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QKeySequence>
@@ -85,7 +87,7 @@ QStringList AccessibleButton::actionNames() const
 
 void AccessibleButton::doAction(const QString& action)
 {
-    if (!widget()->isEnabled())
+    if (!widget()->isEnabled() || BatchInputGuard::heldByABatch(widget()))
         return;
     auto* push = qobject_cast<QPushButton*>(button());
     if (action == showMenuAction() && push && push->menu())

@@ -2,6 +2,8 @@
 
 #include "AccessibleComboBox.h"
 
+#include "BatchInputGuard.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -87,7 +89,7 @@ QString AccessibleComboBox::localizedActionDescription(const QString& action) co
 
 void AccessibleComboBox::doAction(const QString& action)
 {
-    if (action != showMenuAction() && action != pressAction())
+    if ((action != showMenuAction() && action != pressAction()) || BatchInputGuard::heldByABatch(combo()))
         return;
     if (combo()->view()->isVisible())
         combo()->hidePopup();

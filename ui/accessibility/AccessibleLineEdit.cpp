@@ -2,6 +2,8 @@
 
 #include "AccessibleLineEdit.h"
 
+#include "BatchInputGuard.h"
+
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QValidator>
@@ -52,6 +54,8 @@ void AccessibleLineEdit::setText(QAccessible::Text kind, const QString& text)
         QAccessibleWidget::setText(kind, text);
         return;
     }
+    if (BatchInputGuard::heldByABatch(lineEdit()))
+        return;
     QString newText = text;
     if (const QValidator* validator = lineEdit()->validator()) {
         int position = 0;
@@ -166,15 +170,21 @@ QString AccessibleLineEdit::attributes(int, int* startOffset, int* endOffset) co
 
 void AccessibleLineEdit::deleteText(int startOffset, int endOffset)
 {
+    if (BatchInputGuard::heldByABatch(lineEdit()))
+        return;
     lineEdit()->setText(lineEdit()->text().remove(startOffset, endOffset - startOffset));
 }
 
 void AccessibleLineEdit::insertText(int offset, const QString& text)
 {
+    if (BatchInputGuard::heldByABatch(lineEdit()))
+        return;
     lineEdit()->setText(lineEdit()->text().insert(offset, text));
 }
 
 void AccessibleLineEdit::replaceText(int startOffset, int endOffset, const QString& text)
 {
+    if (BatchInputGuard::heldByABatch(lineEdit()))
+        return;
     lineEdit()->setText(lineEdit()->text().replace(startOffset, endOffset - startOffset, text));
 }
