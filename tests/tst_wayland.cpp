@@ -175,6 +175,15 @@ private slots:
     }
     void cleanup() { QVERIFY(MainWindowFixture::nothingLeftOpen()); }
 
+    // Qt 6.4's Wayland client may destroy a window's buffer on this thread while its event thread
+    // still holds a queued event of that buffer, and then aborts in libwayland (a race fixed in
+    // later Qt): the hidden window's events are let through before the window goes.
+    static void closeAndSettle(Form1& form)
+    {
+        form.close();
+        QTest::qWait(100);
+    }
+
     void mainWindowShows()
     {
         MainWindowFixture fixture;
@@ -186,7 +195,7 @@ private slots:
         QCOMPARE(window->title(), QLatin1String("QuorVane Ver " QUORVANE_VERSION));
         QVERIFY(form.isVisible());
         QVERIFY(form.Text1->isVisible());
-        form.close();
+        closeAndSettle(form);
     }
 
     void keysReachThePrefixBox()
@@ -200,7 +209,7 @@ private slots:
             QTest::keyClick(window, key);
         QTest::keyClick(window, Qt::Key_Backspace);
         QCOMPARE(form.Text1->text(), QStringLiteral("Hits_"));
-        form.close();
+        closeAndSettle(form);
     }
 
 private:
