@@ -92,12 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // match through them: a lone surrogate has no UTF-8 of its own, and a leading U+FEFF is read
     // as a byte order mark (the folder reader never lists such a name).
     const QByteArray bytes = name.toUtf8();
-    QV_FUZZ_CHECK(pattern.matchesUtf8(bytes) == pattern.matches(QString::fromUtf8(bytes)), "pattern %s", where);
+    const QString decoded = QString::fromUtf8(bytes);
+    const bool matchedByBytes = pattern.matchesUtf8(bytes);
+    QV_FUZZ_CHECK(matchedByBytes == pattern.matches(decoded), "pattern %s", where);
     // Qt's folding turns a lone surrogate into U+FFFD only when a letter before it changes, so
     // case changes elsewhere are neutral on valid text alone; entry names are always valid.
     const bool valid = name.isValidUtf16() && patternText.isValidUtf16();
-    if (QString::fromUtf8(bytes) == name)
-        QV_FUZZ_CHECK(matched == pattern.matchesUtf8(bytes), "pattern %s", where);
+    if (decoded == name)
+        QV_FUZZ_CHECK(matched == matchedByBytes, "pattern %s", where);
     if (valid) {
         QV_FUZZ_CHECK(matched == pattern.matches(flippedAscii(name)), "pattern %s", where);
         QV_FUZZ_CHECK(matched == FilePattern(flippedAscii(patternText)).matches(name), "pattern %s", where);
