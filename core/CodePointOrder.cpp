@@ -39,12 +39,6 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype& units)
     return c;
 }
 
-int compareCodePointsOf(QStringView a, QStringView b)
-{
-    return sign(u_strCompare(reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
-                             reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()), true));
-}
-
 // A run of digits from `i`: its digits' values after its leading zeros, and how many zeros.
 struct Run {
     QVarLengthArray<uchar, 32> digits;
@@ -116,28 +110,26 @@ int compareFolded(QStringView a, QStringView b)
         return i < a.size() ? 1 : -1;
     if (zerosTie != 0)
         return zerosTie;
-    return compareCodePointsOf(a, b);
+    return compareCodePoints(a, b);
 }
 
-// The leading zeros of each run of digits, in order.
-QVarLengthArray<qsizetype, 8> zerosOf(QStringView text)
+} // namespace
+
+int compareCodePoints(QStringView a, QStringView b)
 {
-    QVarLengthArray<qsizetype, 8> zeros;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype units = 0;
-        if (digitValue(codePointAt(text, i, units)) != notADigit) {
-            const Run run = runAt(text, i);
-            zeros.append(run.zeros);
-            i = run.end;
-        } else {
-            i += units;
-        }
-    }
-    return zeros;
+    return sign(u_strCompare(reinterpret_cast<const UChar*>(a.utf16()), int32_t(a.size()),
+                             reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size()), true));
 }
 
-template<typename Put> bool putCodePointKey(QStringView folded, Put&& put)
+int compareCodePointOrder(QStringView a, QStringView b)
 {
+    const int folded = compareFolded(caseFolded(a.toString()), caseFolded(b.toString()));
+    return folded != 0 ? folded : compareCodePoints(a, b);
+}
+
+void appendCodePointKey(QStringView folded, QByteArray& key)
+{
+    const auto put = [&](uchar value) { key.append(char(value)); };
     for (qsizetype i = 0; i < folded.size();) {
         qsizetype units = 0;
         const char32_t c = codePointAt(folded, i, units);
@@ -150,7 +142,7 @@ template<typename Put> bool putCodePointKey(QStringView folded, Put&& put)
                 digits.append('0');
             putCodePointNumber(digits.data(), digits.size(), put);
             if (digits.size() > longestIcuNumber)
-                return false;
+                return;
             i = run.end;
             continue;
         }
@@ -164,28 +156,20 @@ template<typename Put> bool putCodePointKey(QStringView folded, Put&& put)
         }
         i += units;
     }
-    return true;
-}
-
-} // namespace
-
-int compareCodePointOrder(QStringView a, QStringView b)
-{
-    const int folded = compareFolded(caseFolded(a.toString()), caseFolded(b.toString()));
-    return folded != 0 ? folded : compareCodePointsOf(a, b);
-}
-
-void appendCodePointKey(QStringView folded, QByteArray& key)
-{
-    putCodePointKey(folded, [&](uchar value) { key.append(char(value)); });
 }
 
 QVarLengthArray<qsizetype, 8> leadingZerosOfRuns(QStringView text)
 {
-    return zerosOf(text);
-}
-
-int compareCodePoints(QStringView a, QStringView b)
-{
-    return compareCodePointsOf(a, b);
+    QVarLengthArray<qsizetype, 8> zeros;
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype units = 0;
+        if (digitValue(codePointAt(text, i, units)) != notADigit) {
+            const Run run = runAt(text, i);
+            zeros.append(run.zeros);
+            i = run.end;
+        } else {
+            i += units;
+        }
+    }
+    return zeros;
 }

@@ -58,15 +58,6 @@ bool holdsAt(QByteArrayView name, qsizetype from, QStringView literal)
     return true;
 }
 
-bool isAsciiBytes(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (uchar(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 bool isOnlyStars(const QString& part)
 {
     for (const QChar c : part) {

@@ -9,7 +9,6 @@
 
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
-#include <unicode/ustring.h>
 
 #include <QList>
 #include <QRandomGenerator>
@@ -248,12 +247,8 @@ bool NaturalOrder::hasQuickKey(QByteArrayView name) const
 {
     const char* bytes = name.data();
     const qsizetype size = name.size();
-    if (!m_full) {
-        char any = 0;
-        for (qsizetype i = 0; i < size; ++i)
-            any |= bytes[i];
-        return (uchar(any) & 0x80) == 0;
-    }
+    if (!m_full)
+        return isAsciiBytes(name);
     if (!m_quick)
         return false;
     for (qsizetype i = 0; i < size;) {

@@ -21,6 +21,15 @@ inline bool isAsciiOnly(QStringView text)
     return true;
 }
 
+// The same for bytes (UTF-8 a folder gives), without a branch per byte.
+inline bool isAsciiBytes(QByteArrayView bytes)
+{
+    char any = 0;
+    for (const char c : bytes)
+        any |= c;
+    return (uchar(any) & 0x80) == 0;
+}
+
 // QString::toCaseFolded, with a quick way for plain ASCII, which most file names are. Names are
 // compared folded so, whatever the locale: as a drive-letter volume compares them.
 QString caseFolded(const QString& text);

@@ -99,7 +99,6 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
         const DrivePath root{m_drives.drives().front().letter, {}};
         if (!showFolder(root)) {
             // An unreadable root still shows itself, so that the list names where it stands.
-            m_current = root;
             m_lastShown.insert(root.drive, root);
             m_model->showAlone(root);
             showCurrent();
@@ -109,7 +108,7 @@ DirListBox::DirListBox(const DriveTable& drives, FileSystem& files, QWidget* par
 
 QString DirListBox::path() const
 {
-    return m_current.text();
+    return folder().text();
 }
 
 Result<> DirListBox::setPath(const QString& text)
@@ -142,11 +141,10 @@ Result<> DirListBox::showFolder(const DrivePath& folder)
 {
     if (Result<> checked = m_files.checkFolder(folder.text()); !checked)
         return checked;
+    const bool moved = folder != m_model->folder();
     if (Result<> read = m_model->read(folder); !read)
         return read;
 
-    const bool moved = folder != m_current;
-    m_current = folder;
     m_lastShown.insert(folder.drive, folder);
     showCurrent();
     if (moved)
@@ -168,7 +166,7 @@ void DirListBox::open(const QModelIndex& index)
     // A folder that has vanished since the list was filled is not opened; reading the current folder
     // again drops it from the list. Should that read fail too, the list stays as it was.
     if (!setPath(index.data(FolderPathRole).toString()))
-        ignoreFailure(showFolder(m_current));
+        ignoreFailure(showFolder(folder()));
 }
 
 void DirListBox::keyPressEvent(QKeyEvent* event)

@@ -28,7 +28,7 @@ public:
 
     // The current folder: "C:\Music", "C:\" at a root.
     QString path() const;
-    const DrivePath& folder() const { return m_current; }
+    const DrivePath& folder() const { return m_model->folder(); }
     // A folder path, or a drive text ("c:", "d: [label]"), which shows that drive's current folder:
     // the one last shown on it in this run, else the process's current folder when it lies on that
     // drive, else its root. Fails with 68 for a drive that is not ready, 76 for a missing folder.
@@ -52,6 +52,5 @@ private:
     const DriveTable& m_drives;
     FileSystem& m_files;
     FolderListModel* m_model;
-    DrivePath m_current;
     QHash<QChar, DrivePath> m_lastShown; // per drive letter, this run
 };

@@ -6,7 +6,6 @@
 #include "ListBoxView.h"
 #include "Result.h"
 
-
 class FileSystem;
 
 // The file list: the files of one folder that match a pattern, in natural order, with extended

@@ -20,8 +20,9 @@ class QItemSelection;
 // draws the rows and the user's selection; the model loads.
 //
 // The names stay packed as read, in the folder's bytes, with their order and extensions beside
-// them as the read made them; a change of pattern filters the names held, without a new read. A plain vector behind a list model keeps a folder of a million
-// files cheap: no item objects, one reset per change of rows and none for a read that keeps them.
+// them as the read made them; a change of pattern filters the names held, without a new read. A plain vector behind a
+// list model keeps a folder of a million files cheap: no item objects, one reset per change of rows and none for a read
+// that keeps them.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:

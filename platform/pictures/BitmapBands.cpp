@@ -63,7 +63,6 @@ struct Stored {
     qint64 pixels = 0;   // where the pixels start
     qint64 tableAt = 0;  // where the colour table starts
     quint32 colours = 0; // in the table, as many as lie before the pixels
-    int entrySize = 4;
 };
 
 // An OS/2 bitmap as a Windows one: the same pixels after a 40-byte info header and a table of
@@ -97,7 +96,6 @@ std::optional<Stored> readCore(const QByteArray& start, qint64 pixels)
         return std::nullopt;
     stored.pixels = pixels;
     stored.tableAt = fileHeaderSize + coreInfoSize;
-    stored.entrySize = 3;
     if (stored.bits <= 8)
         stored.colours = quint32(std::clamp<qint64>((pixels - stored.tableAt) / 3, 0, qint64(1) << stored.bits));
     return stored;

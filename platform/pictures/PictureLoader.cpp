@@ -38,6 +38,13 @@ FileError noPicture()
     return FileError::of(ErrorNumber::InvalidPicture);
 }
 
+Result<QImage> pictureOr(std::optional<QImage> picture)
+{
+    if (!picture)
+        return noPicture();
+    return *std::move(picture);
+}
+
 // The first raster format whose decoder recognises the content, or empty.
 QByteArray rasterFormatOf(QIODevice& device)
 {
@@ -104,10 +111,7 @@ Result<QImage> readIcon(QFile& file, QIODevice& device, QSize frame, const std::
     if (!entry->png)
         return readByQt(device, "ico", frame, file.size(), entry->index);
     PictureDevice inner(file, entry->offset, entry->length, stop);
-    std::optional<QImage> picture = PngRows::read(inner, frame, PictureBudget::allowance(file.size()), stop);
-    if (!picture)
-        return noPicture();
-    return *std::move(picture);
+    return pictureOr(PngRows::read(inner, frame, PictureBudget::allowance(file.size()), stop));
 }
 
 // An uncompressed bitmap, a band at a time when it is shrunk.
@@ -117,10 +121,7 @@ Result<QImage> readBitmap(QIODevice& device, const BitmapBands::Layout& bitmap, 
     const QSize target = PictureBudget::decodedSize(bitmap.size, frame);
     if (BitmapBands::cost(bitmap, target) > PictureBudget::allowance(fileSize))
         return noPicture();
-    std::optional<QImage> picture = BitmapBands::read(device, bitmap, target, stop);
-    if (!picture)
-        return noPicture();
-    return *std::move(picture);
+    return pictureOr(BitmapBands::read(device, bitmap, target, stop));
 }
 
 Result<QImage> decode(QFile& file, QSize frame, const std::stop_token& stop)
@@ -132,12 +133,8 @@ Result<QImage> decode(QFile& file, QSize frame, const std::stop_token& stop)
     const QByteArray format = rasterFormatOf(device);
     if (format.isEmpty() || !device.seek(0))
         return noPicture();
-    if (format == "png") {
-        std::optional<QImage> picture = PngRows::read(device, frame, PictureBudget::allowance(file.size()), stop);
-        if (!picture)
-            return noPicture();
-        return *std::move(picture);
-    }
+    if (format == "png")
+        return pictureOr(PngRows::read(device, frame, PictureBudget::allowance(file.size()), stop));
     if (format == "ico")
         return readIcon(file, device, frame, stop);
     if (format == "bmp") {
