@@ -223,22 +223,6 @@ void CaseIndex::addHost(const char* bytes, std::size_t length)
         add(key, false);
 }
 
-bool CaseIndex::takenBesides(const Key& name, const Key* self) const
-{
-    const int holders = count(name);
-    if (holders == 0)
-        return false;
-    return holders > (self && *self == name ? 1 : 0);
-}
-
-bool CaseIndex::takenBesides(QStringView name, QStringView self) const
-{
-    if (self.isEmpty())
-        return takenBesides(Key(name), nullptr);
-    const Key selfKey(self);
-    return takenBesides(Key(name), &selfKey);
-}
-
 bool CaseIndex::onlyFiles(int place) const
 {
     if (place < 0)

@@ -73,11 +73,6 @@ public:
     // How many entries hold the name in any letter case.
     int count(const Key& name) const { return count(find(name)); }
     int count(QStringView name) const { return count(Key(name)); }
-    // Whether an entry other than `self` holds `name` in any letter case; `self` is the entry
-    // being renamed when it lies in this folder, null when it does not.
-    bool takenBesides(const Key& name, const Key* self) const;
-    // The same by names, `self` empty when the entry lies in another folder.
-    bool takenBesides(QStringView name, QStringView self) const;
 
     // Where a name stands in the index, -1 where no entry ever held it: a rename finds its two
     // names once, and asks, removes and adds by their places. A place stays valid while the
@@ -95,9 +90,6 @@ public:
         if (!m_table.empty())
             __builtin_prefetch(&m_table[name.hash() & (m_table.size() - 1)]);
     }
-
-    // Whether two names are one name once case folded.
-    static bool sameFolded(QStringView a, QStringView b) { return Key(a) == Key(b); }
 
 private:
     // One cache line: a rename that finds a name reads its slot, and most names' folded bytes, in

@@ -336,10 +336,9 @@ Result<FolderReader::Pass> FolderReader::finish(const Opened& opened, std::share
         for (qsizetype i = 0; i < scan.others.size(); ++i)
             scan.pass.files.otherNames.appendBytes(scan.others.bytes(i));
     }
-    if (scan.inTransit) {
-        finishTransits(m_drives, opened.folder, opened.host, scan.pass.files.names, scan.pass.folders.names,
-                       scan.others);
-        // Names may have changed, come or gone.
+    if (scan.inTransit && finishTransits(m_drives, opened.folder, opened.host, scan.pass.files.names,
+                                         scan.pass.folders.names, scan.others)) {
+        // Names changed, came or went.
         SortedNames sorted = NameSorter().finish(scan.pass.files.names);
         scan.pass.files.order = std::move(sorted.order);
         scan.pass.files.extensions = std::move(sorted.extensions);

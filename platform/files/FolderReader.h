@@ -60,7 +60,7 @@ private:
         Pass pass;
         bool read = false; // false: errno `error` stopped it
         int error = 0;
-        bool inTransit = false; // a file under a transit name
+        bool inTransit = false; // a file or folder under a transit name
         bool linked = false;    // links or entries of unknown type, which the watch cannot vouch for
         NameList others;        // entries neither file nor folder: devices, sockets, pipes
     };

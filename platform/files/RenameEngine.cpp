@@ -289,7 +289,8 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
     // program have taken the file away meanwhile, the host's refusal says so. Any other name is
     // looked at: the program never renames a folder, and a name nobody listed may be one.
     const int oldPlace = source.inFolder && m_indexed ? m_index.find(oldKey) : -1;
-    const int newPlace = !m_indexed ? -1 : newKey == oldKey ? m_index.find(oldKey) : m_index.find(newKey);
+    const bool sameKey = newKey == oldKey;
+    const int newPlace = !m_indexed ? -1 : source.inFolder && sameKey ? oldPlace : m_index.find(newKey);
     const bool listedFile = m_index.onlyFiles(oldPlace);
     // lstat: a link is renamed as itself, not the file it leads to.
     struct stat old {};
@@ -309,13 +310,13 @@ Result<> RenameEngine::rename(const EntryPath& from, const EntryPath& to)
     if (source.inFolder && from.hostName == to.hostName)
         return {}; // the identical path: nothing to change
 
-    const bool takenHere = m_index.count(newPlace) > (source.inFolder && newKey == oldKey ? 1 : 0);
-    if (m_indexed && takenHere &&
-        (source.inFolder || !reachesThisFolder(from) || m_index.takenBesides(newKey, &oldKey)))
+    const int holders = m_index.count(newPlace); // none where nothing is indexed
+    if (holders > (source.inFolder && sameKey ? 1 : 0) &&
+        (source.inFolder || !reachesThisFolder(from) || holders > (sameKey ? 1 : 0)))
         return FileError::of(ErrorNumber::FileAlreadyExists);
 
     // Asked only off the common way, where a rename is taken as it stands.
-    const auto caseOnly = [&] { return source.inFolder && from.name != to.name && oldKey == newKey; };
+    const auto caseOnly = [&] { return source.inFolder && from.name != to.name && sameKey; };
     bool checkSpelling = false;
     std::optional<Result<>> moved;
     if (!m_ignoresCase || !caseOnly())
@@ -447,7 +448,7 @@ Result<> RenameEngine::finishTransit(const QByteArray& transit, const EntryPath&
         } else {
             return FileError::of(ErrorNumber::FileAlreadyExists);
         }
-    } else if (m_indexed && m_index.takenBesides(target.name, QStringView())) {
+    } else if (m_indexed && m_index.count(target.name) > 0) {
         return FileError::of(ErrorNumber::FileAlreadyExists);
     }
     const Result<RenameLadder::Way> done = m_ladder.settle(held.at(), to.at());

@@ -40,8 +40,6 @@ public:
     // The atomic way alone; nullopt where the volume refuses it (the caller journals the rename).
     // 58 when the new name is taken (the caller decides whether it is the old entry itself).
     std::optional<Result<>> atomic(At from, At to);
-    // Whether renames here go through a transit name: the volume refused the atomic way.
-    bool journals() const { return !m_noReplace; }
 
     // The first step of a journaled rename: onto `transit`, a name of the program's own that the
     // caller knows free (a plain rename, which nothing but this program makes such a name for).

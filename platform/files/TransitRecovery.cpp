@@ -32,7 +32,7 @@ NameList without(const NameList& names, const QSet<QString>& gone, const std::ve
 // some letter case; then it stays as it is, still listed by the filter that listed it before. A
 // claim left under the carried name is cleared, a second name of the same file ends the rename,
 // and an empty transit folder goes. Names of no other form are never touched, nor links.
-void finishTransits(const DriveTable& drives, const DrivePath& folder, const QByteArray& hostFolder, NameList& files,
+bool finishTransits(const DriveTable& drives, const DrivePath& folder, const QByteArray& hostFolder, NameList& files,
                     NameList& folders, const NameList& others)
 {
     struct Transit {
@@ -55,7 +55,7 @@ void finishTransits(const DriveTable& drives, const DrivePath& folder, const QBy
             transitFolders.emplace_back(folders[i], bytes);
     }
     if (transits.empty() && transitFolders.empty())
-        return;
+        return false;
 
     QSet<QString> listed;
     for (qsizetype i = 0; i < files.size(); ++i)
@@ -88,8 +88,10 @@ void finishTransits(const DriveTable& drives, const DrivePath& folder, const QBy
             goneFolders.insert(name);
         }
     }
-    if (!goneFiles.isEmpty() || !added.empty())
+    const bool filesChanged = !goneFiles.isEmpty() || !added.empty();
+    if (filesChanged)
         files = without(files, goneFiles, added);
     if (!goneFolders.isEmpty())
         folders = without(folders, goneFolders, {});
+    return filesChanged || !goneFolders.isEmpty();
 }
