@@ -204,10 +204,9 @@ NameRule Form1::incrementRule(qint64 first, std::shared_ptr<QString> pad)
     // Only a renamed entry uses up a number; it goes on past 32767. `pad` is PadText as each entry
     // set it, for the window once the pass is over.
     return [first, pad = std::move(pad), prefix = Text1->text(), extension = ExtText,
-            patterns = std::make_shared<const PatternExtensions>(Combo1->currentText())](const QString& entry,
-                                                                                         int renamed) {
+            patterns = PatternExtensions(Combo1->currentText())](const QString& entry, int renamed) {
         const qint64 number = first + renamed;
         *pad = padText(number);
-        return incrementName(prefix, *pad, number, patterns->extensionOf(entry, extension));
+        return incrementName(prefix, *pad, number, patterns.extensionOf(entry, extension));
     };
 }

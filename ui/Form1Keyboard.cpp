@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 
-#include <algorithm>
 #include <cstdlib>
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)

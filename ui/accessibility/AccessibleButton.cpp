@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QKeySequence>
-#include <QMenu>
 #include <QPushButton>
 
 namespace {

@@ -54,15 +54,13 @@ void AccessibleLineEdit::setText(QAccessible::Text kind, const QString& text)
         QAccessibleWidget::setText(kind, text);
         return;
     }
-    if (BatchInputGuard::heldByABatch(lineEdit()))
-        return;
     QString newText = text;
     if (const QValidator* validator = lineEdit()->validator()) {
         int position = 0;
         if (validator->validate(newText, position) != QValidator::Acceptable)
             return;
     }
-    lineEdit()->setText(newText);
+    edit(newText);
 }
 
 QAccessible::State AccessibleLineEdit::state() const
@@ -170,21 +168,21 @@ QString AccessibleLineEdit::attributes(int, int* startOffset, int* endOffset) co
 
 void AccessibleLineEdit::deleteText(int startOffset, int endOffset)
 {
-    if (BatchInputGuard::heldByABatch(lineEdit()))
-        return;
-    lineEdit()->setText(lineEdit()->text().remove(startOffset, endOffset - startOffset));
+    edit(lineEdit()->text().remove(startOffset, endOffset - startOffset));
 }
 
 void AccessibleLineEdit::insertText(int offset, const QString& text)
 {
-    if (BatchInputGuard::heldByABatch(lineEdit()))
-        return;
-    lineEdit()->setText(lineEdit()->text().insert(offset, text));
+    edit(lineEdit()->text().insert(offset, text));
 }
 
 void AccessibleLineEdit::replaceText(int startOffset, int endOffset, const QString& text)
 {
-    if (BatchInputGuard::heldByABatch(lineEdit()))
-        return;
-    lineEdit()->setText(lineEdit()->text().replace(startOffset, endOffset - startOffset, text));
+    edit(lineEdit()->text().replace(startOffset, endOffset - startOffset, text));
+}
+
+void AccessibleLineEdit::edit(const QString& text)
+{
+    if (!BatchInputGuard::heldByABatch(lineEdit()))
+        lineEdit()->setText(text);
 }

@@ -42,4 +42,6 @@ private:
     QLineEdit* lineEdit() const;
     // The text as the box lets it be read: none of a password's.
     QString readable() const;
+    // A screen reader's edit: the box's whole new text, held back while a batch runs.
+    void edit(const QString& text);
 };

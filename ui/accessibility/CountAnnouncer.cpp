@@ -57,24 +57,19 @@ void CountAnnouncer::changed(const QString& text, bool paced)
 {
     m_text = text;
     if (!paced || !m_told.isValid() || m_told.hasExpired(announceMs))
-        tell();
-}
-
-void CountAnnouncer::flush()
-{
-    tell();
+        flush();
 }
 
 void CountAnnouncer::finished()
 {
-    tell();
+    flush();
     if (!QAccessible::isActive() || name().isEmpty())
         return;
     QAccessibleEvent shown(m_count, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
 
-void CountAnnouncer::tell()
+void CountAnnouncer::flush()
 {
     if (!QAccessible::isActive())
         return;

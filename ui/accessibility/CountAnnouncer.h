@@ -30,8 +30,6 @@ public:
     QString name() const;
 
 private:
-    void tell();
-
     QWidget* m_count;
     QString m_text;
     QString m_toldName; // what screen readers heard last
