@@ -268,14 +268,13 @@ int main(int argc, char* argv[])
     runBatch(withRecording, QStringLiteral("calibration"));
     std::vector<std::pair<QByteArray, QByteArray>> renames; // old and new name, in the batch's order
     std::vector<std::pair<QString, QString>> renamedNames;
-    std::vector<QString> newNames, oldInOrder;
+    std::vector<QString> newNames;
     QByteArray pairsText;    // "old<TAB>new" a line, for the Python loop
     QByteArray oldNamesText; // the old names, NUL after each, for Perl's rename
     for (const auto& [oldPath, newPath] : recording.renames) {
         renamedNames.emplace_back(lastName(oldPath), lastName(newPath));
         renames.emplace_back(QFile::encodeName(lastName(oldPath)), QFile::encodeName(lastName(newPath)));
         newNames.push_back(lastName(newPath));
-        oldInOrder.push_back(lastName(oldPath));
         pairsText += renames.back().first + '\t' + renames.back().second + '\n';
         oldNamesText += renames.back().first + '\0';
     }

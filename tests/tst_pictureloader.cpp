@@ -67,15 +67,6 @@ bool showsQuarters(const QImage& image, int inset, int tolerance)
     return all;
 }
 
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 // What the process writes to its standard error, the terminal's, while `step` runs.
 QByteArray standardErrorOf(const std::function<void()>& step)
 {

@@ -2,6 +2,7 @@
 
 // The text helpers every rule leans on: blanks-only trimming, left cuts, case folding, and the
 // user's locale as the environment names it.
+#include "LocaleScope.h"
 #include "Text.h"
 #include "UserLocale.h"
 
@@ -90,11 +91,10 @@ void TestText::caseFoldedAgreesWithQt()
 void TestText::foldingIgnoresTheLocale()
 {
     for (const char* locale : {"C", "tr_TR.UTF-8", "az_AZ.UTF-8", "lt_LT.UTF-8"}) {
-        qputenv("LC_ALL", locale);
+        const LocaleScope user(locale);
         QCOMPARE(caseFolded(QStringLiteral("I.MP3")), QStringLiteral("i.mp3"));
         QCOMPARE(caseFolded(QString::fromUtf8("İZMIR.TXT")), QString::fromUtf8("İzmir.txt"));
     }
-    qunsetenv("LC_ALL");
 }
 
 void TestText::userLocaleAsPosixReadsIt_data()

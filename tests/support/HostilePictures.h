@@ -135,11 +135,9 @@ inline bool writeBlackPng(const QString& hostPath, quint32 width, quint32 height
     if (file.write("\x89PNG\r\n\x1a\n", 8) != 8 || !chunk("IHDR", header))
         return false;
     // A filter byte per row, then the pixels; each of Adam7's passes has rows of its own.
-    constexpr std::array<std::array<qint64, 4>, 7> passes{
-        {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
     qint64 total = 0;
     for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
-        const auto [x0, y0, dx, dy] = interlaced ? passes[pass] : std::array<qint64, 4>{0, 0, 1, 1};
+        const auto [x0, y0, dx, dy] = interlaced ? adam7Passes[pass] : wholePass;
         const qint64 columns = width > x0 ? (width - x0 + dx - 1) / dx : 0;
         const qint64 rows = height > y0 ? (height - y0 + dy - 1) / dy : 0;
         if (columns > 0)

@@ -79,6 +79,22 @@ inline bool writeLargeBitmap(const QString& hostPath, QSize size, const Quarters
     return file.flush();
 }
 
+// Adam7: where each pass starts and how far apart its pixels lie, across and down; a PNG without
+// interlacing is one pass over every pixel.
+inline constexpr std::array<std::array<qint64, 4>, 7> adam7Passes{
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+inline constexpr std::array<qint64, 4> wholePass{0, 0, 1, 1};
+
+// `image` in `format`, in memory.
+inline QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 // One chunk of a PNG file: length, type, data and the CRC of type and data.
 inline QByteArray pngChunk(const char* type, const QByteArray& data)
 {
@@ -126,12 +142,8 @@ inline bool writePng(const QString& hostPath, QSize size, const Quarters& colour
                 written = written && file.write(pngChunk("IDAT", out.left(produced))) > 0;
         } while (stream.avail_out == 0 || (flush == Z_FINISH && state != Z_STREAM_END));
     };
-    // Adam7: where each pass starts and how far apart its pixels lie, across and down.
-    constexpr std::array<std::array<int, 4>, 7> passes{
-        {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
-    constexpr std::array<int, 4> whole{0, 0, 1, 1};
     for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
-        const auto& [x0, y0, dx, dy] = interlaced ? passes[pass] : whole;
+        const auto& [x0, y0, dx, dy] = interlaced ? adam7Passes[pass] : wholePass;
         if (x0 >= size.width())
             continue;
         for (int y = y0; y < size.height(); y += dy) {
@@ -211,11 +223,7 @@ inline QByteArray iconOf(const QList<IconPicture>& pictures)
         if (picture.png) {
             QImage image(picture.size, QImage::Format_RGB32);
             image.fill(picture.colour);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "PNG");
-            data += bytes;
+            data += encoded(image, "PNG");
             continue;
         }
         const int stride = (width * picture.depth + 31) / 32 * 4;

@@ -39,6 +39,11 @@ INTRUDER = b"written by another program\n"
 ONE_INODE = 4242
 
 
+# Whether the last part of `path` matches the glob `pattern`; no pattern, or no path, matches nothing.
+def named(path, pattern):
+    return bool(pattern) and isinstance(path, str) and fnmatch.fnmatchcase(path.rpartition("/")[2], pattern)
+
+
 class Modes:
     """The lies in force. Each flag is named as on the command line."""
 
@@ -159,17 +164,14 @@ class LyingFS(Operations):
         if path == CONTROL:
             return getattr(self, "control_" + op, self.control_other)(*args)
         target = args[0] if op == "rename" else path  # the new name; fusepy gives link (new, old)
-        def named(pattern):
-            return pattern and isinstance(target, str) and fnmatch.fnmatchcase(target.rpartition("/")[2], pattern)
-
         with self.mutex:
             n = self.calls[op] = self.calls.get(op, 0) + 1
-            if n in self.modes.eio_at.get(op, ()) or named(self.modes.eio_on.get(op)):
+            if n in self.modes.eio_at.get(op, ()) or named(target, self.modes.eio_on.get(op)):
                 raise FuseOSError(errno.EIO)
             if self.lied and "look-eio" in self.modes and op in ("getattr", "readdir"):
                 self.lied = op != "readdir"
                 raise FuseOSError(errno.EIO)
-            slow = named(self.modes.slow_on.get(op))
+            slow = named(target, self.modes.slow_on.get(op))
         if slow:
             time.sleep(1)
         return getattr(self, op)(path, *args)
@@ -182,8 +184,7 @@ class LyingFS(Operations):
 
     # The same, where "done-eio" names the call and the name.
     def lie_if_told(self, op, name):
-        pattern = self.modes.done_eio.get(op)
-        if pattern and fnmatch.fnmatchcase(name.rpartition("/")[2], pattern):
+        if named(name, self.modes.done_eio.get(op)):
             self.lie()
 
     # The backing path of an entry; with case-insensitive names, each part is the existing entry
@@ -321,7 +322,7 @@ class LyingFS(Operations):
         if "rename-noop" in self.modes:
             return
         self.intrude(new)
-        if self.modes.mangles and fnmatch.fnmatchcase(new.rpartition("/")[2], self.modes.mangles):
+        if named(new, self.modes.mangles):
             new += "~1"
         real_old, real_new = self.real(old), self.real(new)
         if real_new == real_old or not os.path.lexists(real_new):
@@ -335,8 +336,7 @@ class LyingFS(Operations):
 
     def open_file(self, real, fi, flags, mode=0o644):
         fi.fh = os.open(real, flags, mode)
-        blocks = self.modes.block_read
-        if blocks and fnmatch.fnmatchcase(os.path.basename(real), blocks):
+        if named(real, self.modes.block_read):
             fi.direct_io = 1  # every read reaches read() below, none is served from the page cache
         return 0
 
@@ -352,8 +352,7 @@ class LyingFS(Operations):
         return self.open_file(self.fresh(path), fi, fi.flags | os.O_CREAT, mode)
 
     def read(self, path, size, offset, fi):
-        blocks = self.modes.block_read
-        if blocks and fnmatch.fnmatchcase(path.rpartition("/")[2], blocks):
+        if named(path, self.modes.block_read):
             with self.mutex:
                 self.blocked += 1
             self.released.wait()
